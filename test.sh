@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets everything up, builds ZELCA and runs every test: once in the normal
+# build, then once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/setup.sh --sanitize
+JOBS="$(nproc)"
+echo "== tests (build/) =="
+ctest --test-dir build --output-on-failure -j "$JOBS"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) =="
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+ctest --test-dir build-asan --output-on-failure -j "$JOBS"

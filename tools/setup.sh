@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what ZELCA needs to build, run and test on a Debian machine, then
+# configures and builds it. Idempotent: packages already present are not
+# fetched again, and the build is incremental.
+#
+#   tools/setup.sh            install and build (build/)
+#   tools/setup.sh --sanitize also build build-asan/ with ASan and UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libsdl2-dev libx11-dev
+  xvfb xdotool x11-apps tmux
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}" >&2
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+JOBS="$(nproc)"
+configure_and_build() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j "$JOBS"
+}
+
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${1:-}" = "--sanitize" ]; then
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELCA_SANITIZE=ON
+fi
