@@ -57,7 +57,10 @@ class Backend {
 
 namespace zelca::platform {
 struct Config;
-using BackendFactory = std::unique_ptr<Backend> (*)(const Config& config);
+// A factory that cannot make its backend (no display for a window) returns
+// null and sets *error to one line that says why and what to do instead;
+// start() passes that line on as its own error.
+using BackendFactory = std::unique_ptr<Backend> (*)(const Config& config, std::string* error);
 // Backends outside the core (the SDL window, the web page) register here
 // before start(); the headless backend is built in.
 void install_backend(int kind /* BackendKind */, BackendFactory factory);
