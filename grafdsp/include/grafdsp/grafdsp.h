@@ -2,6 +2,7 @@
 // The graphical interface toolkit: bevelled frames, shadowed text, the help
 // bar, colour schemes and windows; buttons; the pop-up option menu with
 // screen save and restore; a text input field and alert icons.
+#include <cstddef>
 #include <cstdint>
 
 namespace zelca {
@@ -36,6 +37,12 @@ void MenuMask(int16_t xini, int16_t yini, int16_t large, const char* const* Menu
 void SalvaBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int8_t tipo, void** buf);
 void TornaBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int8_t tipo, void** buf);
 void WAIT_MOUSE();
+// Where the screen saves take their blocks from: std::malloc unless replaced
+// (a test replaces it to see a save survive a heap that has nothing left).
+// Blocks are always given back with std::free. Passing nullptr restores
+// std::malloc; the previous allocator is returned.
+using BlockAllocator = void* (*)(std::size_t size);
+BlockAllocator SetBlockAllocator(BlockAllocator allocator);
 void Swap(int16_t* val1, int16_t* val2);
 
 // Returns the entered text, or the empty text after Escape. The text lives in
