@@ -1,0 +1,23 @@
+#pragma once
+// Screenshots of the graphics screen as indexed PNG files: one palette index
+// a pixel and the sixteen colours of the screen's palette (6-bit components
+// widened with expand6), so a reader gets back both the index and the colour.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace zelca::platform {
+
+// Writes the screen to `path`. False, with *error set (when given), on failure.
+bool write_png(const std::string& path, const Screen& s, std::string* error);
+
+// Reads an indexed PNG: the indices row by row, the size and the palette.
+// False, with *error set (when given), when the file cannot be read or is
+// not an indexed PNG.
+bool read_png_indices(const std::string& path, std::vector<uint8_t>* indices, int* w, int* h,
+                      std::vector<std::array<uint8_t, 3>>* palette, std::string* error);
+
+}  // namespace zelca::platform
