@@ -1,0 +1,368 @@
+// The program's life: options, the platform, the mouse check, the command
+// line on the console, the desktop, the first run, the command loop over the
+// desktop's eight buttons, and the farewell.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "app.h"
+#include "cmdline.h"
+#include "grafdsp/grafdsp.h"
+#include "int1_3/mouse.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/runtime.h"
+
+namespace zelca {
+
+const char* const kVersion = "zelca 0.1.0";
+
+const char* const kUsage =
+    "Usage: zelca [options] [vert [horiz [rule]]]\n"
+    "Explores two-dimensional binary cellular automata with a four-cell neighbourhood.\n"
+    "\n"
+    "  vert           rows of the universe, 1 to 158 (default 32)\n"
+    "  horiz          columns of the universe, 1 to 158 (default 32)\n"
+    "  rule           the rule number to start with, 0 to 32767 (default 31718)\n"
+    "\n"
+    "Options:\n"
+    "  --headless     no window: the screen lives in memory, input comes from --script\n"
+    "  --script FILE  the headless input script (see docs/headless-script.md)\n"
+    "  --scale N      window scale, a whole number from 1 (default: the largest that fits)\n"
+    "  --speed S      generations a second of a run in a window: a number, max, or\n"
+    "                 display (default: one generation a display frame)\n"
+    "  --seed N       seed of the random start configurations (default: the clock),\n"
+    "                 so that a whole use of the program can be repeated exactly\n"
+    "  --no-mouse     headless: the mouse driver reports no mouse\n"
+    "  --help         this text\n"
+    "  --version      the program's version\n"
+    "\n"
+    "The numbers are read after the options; a negative number is a number, not an option.\n";
+
+namespace {
+
+// An unsigned decimal number of at most 32 bits, nothing else.
+bool ParseUnsigned(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > 0xFFFFFFFFull) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// The start-up template of the desktop's buttons, in the order of S.
+const Gitem kButtons[8] = {
+    {10, 405, "W-"},
+    {342, 405, "W+"},
+    {5, 5, "Quit"},
+    {402, 390, "New"},
+    {14, 365, "Start gen >"},
+    {304, 365, "Window"},
+    {64, 405, "                              "},
+    {402, 428, "Activate 65536 rules"},
+};
+
+// The program's state, as the start-up sequence and the command loop keep it.
+struct State {
+  Gen g[2];
+  int32_t w_num = 31718;
+  int16_t gen_t = 1;
+  int16_t gent_hlp = 1;
+  int16_t prob_hlp = 0;
+  int16_t on65 = 0;
+  int8_t item = 0;
+  int16_t nv = 0, nh = 0;
+  char buf[15] = {};
+  int Drive = 9, Modo = 2;
+  Gitem S[8];
+  void* Menu = nullptr;
+};
+
+// Command 5: the start menus, then a run.
+void StartMenus(State& st) {
+  BarraHelp("Choose the initial configuration of the universe...");
+  st.gent_hlp = st.gen_t;
+  pointtype at = MOUSEPOS();
+  st.gen_t = GetItemOpts(static_cast<int16_t>(at.x - 35), static_cast<int16_t>(st.S[4].y - 60), 130,
+                         MenuStart, 7, &st.Menu);
+  if (st.gen_t == 5) {
+    st.prob_hlp = prob;
+    at = MOUSEPOS();
+    prob = GetItemOpts(static_cast<int16_t>(at.x - 20), static_cast<int16_t>(at.y - 135), 70, MenuProb,
+                       11, &st.Menu);
+    if (prob == 0) prob = st.prob_hlp;
+  }
+  if (st.gen_t == 0) st.gen_t = st.gent_hlp;
+  if (st.gen_t == 7) DrawBit(&st.g[0]);
+  Itera(st.gen_t, st.w_num, wolf, st.g);
+  // "Draw" holds for this one run; later runs use the type chosen before it.
+  if (st.gen_t == 7) st.gen_t = st.gent_hlp;
+}
+
+// The command loop; returns when the program is to end.
+void CommandLoop(State& st) {
+  for (;;) {
+    if (kbhit()) return;
+    st.item = SELECTbutton(st.S, 8);
+    switch (st.item) {
+      case 1:  // "W-": the previous rule, from 0 round to max
+        st.w_num = st.w_num - 1;
+        if (st.w_num < 0) st.w_num = static_cast<int32_t>(max);
+        PSlide(st.w_num);
+        Itera(st.gen_t, st.w_num, wolf, st.g);
+        break;
+      case 2:  // "W+": the next rule, from max round to 0
+        st.w_num = st.w_num + 1;
+        if (static_cast<uint32_t>(st.w_num) > max) st.w_num = 0;
+        PSlide(st.w_num);
+        Itera(st.gen_t, st.w_num, wolf, st.g);
+        break;
+      case 3:  // "Quit"
+        return;
+      case 4:  // "New"
+        Itera(st.gen_t, st.w_num, wolf, st.g);
+        break;
+      case 5:  // "Start gen >"
+        StartMenus(st);
+        break;
+      case 6:  // "Window"
+        st.nv = DV;
+        st.nh = DH;
+        if (GetSpace(&st.nv, &st.nh) >= 0) {
+          DV = st.nv;
+          DH = st.nh;
+        }
+        Itera(st.gen_t, st.w_num, wolf, st.g);
+        break;
+      case 7:  // the slider
+        st.w_num = GetSlide(st.w_num);
+        PSlide(st.w_num);
+        Itera(st.gen_t, st.w_num, wolf, st.g);
+        break;
+      case 8:  // "Activate 65536 rules"
+        st.on65 = static_cast<int16_t>(1 - st.on65);
+        max = st.on65 == 1 ? 65535u : 32767u;
+        GENbutton(st.S[7].x, st.S[7].y, st.S[7].Gi, static_cast<int8_t>(101 + st.on65));
+        st.w_num = static_cast<int32_t>(static_cast<uint32_t>(st.w_num) % max);
+        PSlide(st.w_num);
+        Itera(st.gen_t, st.w_num, wolf, st.g);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// From the mouse check to the end of the command loop.
+int Run(State& st, const Options& options) {
+  for (int i = 0; i < 8; ++i) st.S[i] = kButtons[i];
+  st.Drive = 9;
+  st.Modo = 2;
+  st.gen_t = 1;
+  st.on65 = 0;
+  st.Menu = nullptr;
+
+  if (INIT_MOUSE() == 1) {
+    std::printf("\nSorry, this program requires the MOUSE. Buy it, stingy!...");
+    std::fflush(stdout);
+    return 0;
+  }
+
+  const CmdLine cmd = ReadCmdLine(options.positional);
+  DV = cmd.dv;
+  DH = cmd.dh;
+  st.w_num = cmd.rule;
+  for (const std::string& line : cmd.messages) std::printf("%s", line.c_str());
+  std::printf("%s", cmd.usage.c_str());
+  std::fflush(stdout);
+  getch();
+
+  registerbgidriver(egavga_driver);
+  initgraph(&st.Drive, &st.Modo, "");
+  MOUSE_LIMITS(0, 0, 639, 479);
+  MOUSECURSOR(1);
+  Desk();
+  for (int i = 0; i < 8; ++i) GENbutton(st.S[i].x, st.S[i].y, st.S[i].Gi, 101);
+  std::snprintf(st.buf, sizeof st.buf, "%s", MenuStart[st.gen_t - 1]);
+  Field(155, 366, 15, "Actual:", st.buf);
+  Gen_wbit(st.w_num, wolf);
+  PSlide(st.w_num);
+  srand(options.have_seed ? options.seed : static_cast<uint32_t>(std::time(nullptr)));
+  Itera(st.gen_t, st.w_num, wolf, st.g);
+  CommandLoop(st);
+  Saluti();
+  return 1;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+      options->positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    bool have_value = false;
+    const std::size_t eq = arg.find('=');
+    if (eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      have_value = true;
+    }
+    const bool takes_value =
+        name == "--script" || name == "--scale" || name == "--speed" || name == "--seed";
+    if (takes_value && !have_value) {
+      if (i + 1 >= argc) {
+        *error = "option " + name + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+      have_value = true;
+    }
+    if (!takes_value && have_value) {
+      *error = "option " + name + " takes no value";
+      return false;
+    }
+    if (name == "--headless") {
+      options->headless = true;
+    } else if (name == "--no-mouse") {
+      options->no_mouse = true;
+    } else if (name == "--help") {
+      options->help = true;
+    } else if (name == "--version") {
+      options->version = true;
+    } else if (name == "--script") {
+      if (value.empty()) {
+        *error = "option --script needs a file name";
+        return false;
+      }
+      options->script = value;
+    } else if (name == "--scale") {
+      uint32_t n = 0;
+      if (!ParseUnsigned(value, &n) || n < 1 || n > 64) {
+        *error = "invalid value for --scale: '" + value + "' (a whole number from 1 to 64)";
+        return false;
+      }
+      options->scale = static_cast<int>(n);
+    } else if (name == "--speed") {
+      uint32_t n = 0;
+      if (value == "max") {
+        options->speed = Options::Speed::Max;
+      } else if (value == "display") {
+        options->speed = Options::Speed::Display;
+      } else if (ParseUnsigned(value, &n) && n >= 1) {
+        options->speed = Options::Speed::PerSecond;
+        options->per_second = n;
+      } else {
+        *error = "invalid value for --speed: '" + value + "' (a number from 1, max or display)";
+        return false;
+      }
+    } else if (name == "--seed") {
+      uint32_t n = 0;
+      if (!ParseUnsigned(value, &n)) {
+        *error = "invalid value for --seed: '" + value + "' (a number from 0 to 4294967295)";
+        return false;
+      }
+      options->have_seed = true;
+      options->seed = n;
+    } else {
+      *error = "unknown option " + name + " (see zelca --help)";
+      return false;
+    }
+  }
+  if (!options->script.empty() && !options->headless) {
+    *error = "option --script needs --headless";
+    return false;
+  }
+  if (options->no_mouse && !options->headless) {
+    *error = "option --no-mouse needs --headless";
+    return false;
+  }
+  return true;
+}
+
+void Saluti() {
+  textmode(3);
+  std::printf("Thank you for using ZELCA, see you...\n");
+  std::printf("Comments and bug reports: the ZELCA project's issue tracker.\n");
+  std::fflush(stdout);
+}
+
+int ZelcaMain(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "zelca: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", kVersion);
+    return 0;
+  }
+
+  platform::Config config;
+  config.backend = options.headless ? platform::BackendKind::Headless : platform::BackendKind::Window;
+  config.scale = options.scale;
+  config.script_path = options.script;
+  config.no_mouse = options.no_mouse;
+  switch (options.speed) {
+    case Options::Speed::Display:
+      config.speed.mode = platform::Speed::Mode::Display;
+      break;
+    case Options::Speed::PerSecond:
+      config.speed.mode = platform::Speed::Mode::PerSecond;
+      config.speed.per_second = options.per_second;
+      break;
+    case Options::Speed::Max:
+      config.speed.mode = platform::Speed::Mode::Max;
+      break;
+  }
+  int exit_code = 1;
+  if (!platform::start(config, &error, &exit_code)) {
+    if (error.rfind("zelca:", 0) == 0) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+    } else {
+      std::fprintf(stderr, "zelca: %s\n", error.c_str());
+    }
+    return exit_code != 0 ? exit_code : 1;
+  }
+
+  AttachDisplays();
+  // The grids are 51,200 bytes: they live on the heap for the program's life.
+  State* st = new State();
+  int code = 1;
+  try {
+    code = Run(*st, options);
+  } catch (const platform::QuitRequest&) {
+    // The window was closed, Ctrl+C was pressed or the script ended: the
+    // program ends as "Quit" does, wherever it was. A pop-up menu that was
+    // open still holds the screen area it saved.
+    std::free(st->Menu);
+    st->Menu = nullptr;
+    Saluti();
+    code = 1;
+  }
+  delete st;
+  platform::stop();
+  return code;
+}
+
+}  // namespace zelca
