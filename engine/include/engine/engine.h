@@ -42,18 +42,64 @@ extern const char* MenuProb[11];
 // has been chosen.
 extern const float kDensity[12];
 
+// Clears the universe area (rows 0..DV-1, columns 0..DH-1) of a grid; the
+// cells outside it are left as they are.
 void GenNulla(Gen* gp);
-void Gen_wbit(int32_t wnum, int16_t* w_bit);
-void Itera_Rule(const Gen* vgp, Gen* ngp);
-void CollegaBordi(Gen* gp);
-void Start_Gen(int16_t gen_type, Gen* gp);
-uint8_t SWProb(float p);
 
-// The program's own random generator: 0 to 32767, one sequence on every
-// platform and compiler for a given seed.
+// Fills the 16-entry rule table: entry n = bit 15 - n of the rule number.
+// A number of 0 or below gives an all-zero table. The table never receives
+// more than its 16 entries: of a number above 65535 only the low 16 bits are
+// used (exactly the entries the digit-by-digit decomposition would write
+// inside the table). Calls rule_display_hook with the number as given.
+void Gen_wbit(int32_t wnum, int16_t* w_bit);
+
+// Computes the next generation of vgp into ngp: the universe area of ngp is
+// cleared, then every interior cell (rows 1..DV-2, columns 1..DH-2) receives
+// wolf[8*UP1 + 4*LF2 + 2*RG3 + DW4] (low 8 bits), where UP1 is the cell in the
+// next row, LF2 the previous column, RG3 the next column and DW4 the previous
+// row. The code is masked to 4 bits, so a cell holding a value other than 0/1
+// can never index outside wolf. Cells outside the universe of ngp are not
+// touched. Uses the fastest step this processor supports (see StepKernel).
+void Itera_Rule(const Gen* vgp, Gen* ngp);
+
+// Copies the edges of the universe held in rows 1..DV, columns 1..DH into the
+// ring around it (rows 0 and DV+1, columns 0 and DH+1), for a wrap-around
+// neighbourhood. Not used by the program's runs.
+void CollegaBordi(Gen* gp);
+
+// Lays start configuration gen_type (1..7, see MenuStart) into the grid and
+// shows its label through start_display_hook. A type outside 1..7 does
+// nothing. "A random \"1\"" on a universe of one row (or one column) uses
+// row 0 (column 0); both draws are still made.
+void Start_Gen(int16_t gen_type, Gen* gp);
+
+// One random draw r = rand() % 10000; 1 if r < p * 10000 (double precision).
+uint8_t SWProb(float p);
+// The comparison of SWProb for a given draw r (0..9999).
+uint8_t SWProbOf(int32_t r, float p);
+
+// The program's own random generator, the same sequence for a seed on every
+// platform and compiler. A 32-bit linear congruential generator:
+//   state = state * 1103515245 + 12345   (mod 2^32, unsigned 32-bit)
+//   rand() = (state >> 16) & 0x7FFF      (0 .. 32767)
+// srand(seed) sets state = seed; before any srand the state is 1.
+// For seed 1 the first draws are 16838, 5758, 10113, 17515, 31051.
 constexpr int kRandMax = 32767;
 int rand();
 void srand(uint32_t seed);
+
+// The ways of computing a generation step. All give identical results.
+enum class StepKernel {
+  kReference,  // the literal double loop over the interior, cell by cell
+  kPortable,   // row-pointer scalar loop, for any processor
+  kAvx2,       // 32 cells at a time with AVX2 byte shuffles (x86-64 only)
+};
+// Whether a kernel can run on this processor (kReference and kPortable: always).
+bool StepKernelAvailable(StepKernel k);
+// The kernel Itera_Rule uses (the fastest available).
+StepKernel StepKernelInUse();
+// One step with a chosen kernel (it must be available); same contract as Itera_Rule.
+void Itera_Rule_with(StepKernel k, const Gen* vgp, Gen* ngp);
 
 // Display hooks, set by the desktop. Null: nothing is shown.
 // Called at the end of every Gen_wbit with the number as given and the table just built.

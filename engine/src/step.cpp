@@ -1,0 +1,141 @@
+// The generation step: the reference loop, a portable scalar kernel, the
+// dispatch to the fastest kernel of this processor, and the border linking.
+#include <cstring>
+
+#include "step_kernels.h"
+
+namespace zelca {
+
+namespace detail {
+
+ByteTable ByteTableOf(const int16_t* w) {
+  ByteTable b{};
+  for (int n = 0; n < 16; ++n) b.t[n] = static_cast<uint8_t>(w[n] & 0xFF);
+  return b;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The step as the automaton defines it, cell by cell.
+void StepReference(const Gen* vgp, Gen* ngp) {
+  GenNulla(ngp);
+  const int dv = detail::ClipSide(DV);
+  const int dh = detail::ClipSide(DH);
+  for (int v = 1; v <= dv - 2; ++v) {
+    for (int h = 1; h <= dh - 2; ++h) {
+      const int up1 = vgp->cell[(v + 1) * kGenSide + h];
+      const int lf2 = vgp->cell[v * kGenSide + h - 1];
+      const int rg3 = vgp->cell[v * kGenSide + h + 1];
+      const int dw4 = vgp->cell[(v - 1) * kGenSide + h];
+      const int code = (8 * up1 + 4 * lf2 + 2 * rg3 + dw4) & 15;
+      ngp->cell[v * kGenSide + h] = static_cast<int8_t>(wolf[code] & 0xFF);
+    }
+  }
+}
+
+// Writes the whole universe area in one pass: border rows and columns 0, the
+// interior from the byte table.
+void StepPortable(const Gen* vgp, Gen* ngp) {
+  const int dv = detail::ClipSide(DV);
+  const int dh = detail::ClipSide(DH);
+  if (dv <= 0 || dh <= 0) return;
+  if (dv <= 2 || dh <= 2) {
+    GenNulla(ngp);
+    return;
+  }
+  const detail::ByteTable table = detail::ByteTableOf(wolf);
+  const auto* old = reinterpret_cast<const uint8_t*>(vgp->cell);
+  auto* out = reinterpret_cast<uint8_t*>(ngp->cell);
+  std::memset(out, 0, static_cast<size_t>(dh));
+  std::memset(out + (dv - 1) * kGenSide, 0, static_cast<size_t>(dh));
+  for (int v = 1; v <= dv - 2; ++v) {
+    const uint8_t* up = old + (v + 1) * kGenSide;
+    const uint8_t* mid = old + v * kGenSide;
+    const uint8_t* dw = old + (v - 1) * kGenSide;
+    uint8_t* row = out + v * kGenSide;
+    row[0] = 0;
+    for (int h = 1; h <= dh - 2; ++h) {
+      const unsigned code = (8u * up[h] + 4u * mid[h - 1] + 2u * mid[h + 1] + dw[h]) & 15u;
+      row[h] = table.t[code];
+    }
+    row[dh - 1] = 0;
+  }
+}
+
+#if defined(ZELCA_STEP_AVX2)
+void StepAvx2Entry(const Gen* vgp, Gen* ngp) {
+  const int dv = detail::ClipSide(DV);
+  const int dh = detail::ClipSide(DH);
+  if (dv <= 2 || dh <= 2) {
+    GenNulla(ngp);
+    return;
+  }
+  detail::StepAvx2(vgp, ngp, dv, dh, detail::ByteTableOf(wolf));
+}
+
+bool CpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+using StepFn = void (*)(const Gen*, Gen*);
+
+StepKernel ChooseKernel() {
+#if defined(ZELCA_STEP_AVX2)
+  if (CpuHasAvx2()) return StepKernel::kAvx2;
+#endif
+  return StepKernel::kPortable;
+}
+
+StepFn KernelFn(StepKernel k) {
+  switch (k) {
+    case StepKernel::kReference: return StepReference;
+    case StepKernel::kPortable: return StepPortable;
+    case StepKernel::kAvx2:
+#if defined(ZELCA_STEP_AVX2)
+      return StepAvx2Entry;
+#else
+      return StepPortable;
+#endif
+  }
+  return StepPortable;
+}
+
+// Chosen on first use, so that a step made during another file's start-up
+// code finds the choice made.
+StepKernel KernelInUse() {
+  static const StepKernel k = ChooseKernel();
+  return k;
+}
+
+StepFn StepInUse() {
+  static const StepFn fn = KernelFn(KernelInUse());
+  return fn;
+}
+
+}  // namespace
+
+bool StepKernelAvailable(StepKernel k) {
+  if (k == StepKernel::kAvx2) {
+#if defined(ZELCA_STEP_AVX2)
+    return CpuHasAvx2();
+#else
+    return false;
+#endif
+  }
+  return true;
+}
+
+StepKernel StepKernelInUse() { return KernelInUse(); }
+
+void Itera_Rule(const Gen* vgp, Gen* ngp) { StepInUse()(vgp, ngp); }
+
+void Itera_Rule_with(StepKernel k, const Gen* vgp, Gen* ngp) {
+  if (!StepKernelAvailable(k)) k = StepKernel::kPortable;
+  KernelFn(k)(vgp, ngp);
+}
+
+}  // namespace zelca

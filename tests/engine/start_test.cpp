@@ -1,0 +1,180 @@
+// Start configurations and the density draw.
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+namespace zelca::test {
+namespace {
+
+std::vector<std::string> labels_shown;
+
+class StartTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    labels_shown.clear();
+    start_display_hook = [](const char* label) { labels_shown.emplace_back(label); };
+  }
+  // Lays a type into a grid full of 9s (so unwritten cells show).
+  Gen Lay(int16_t type, int dv, int dh) {
+    DV = static_cast<int16_t>(dv);
+    DH = static_cast<int16_t>(dh);
+    Gen g;
+    Fill(g, 9);
+    Start_Gen(type, &g);
+    return g;
+  }
+};
+
+TEST_F(StartTest, LabelsAreTheMenuTexts) {
+  const char* expected[7] = {"A mid \"1\"", "A random \"1\"", "All \"1\"", "Random p=0.5",
+                             "Random p=0.xx", "1\xED" "1\xED" "1\xED" "1\xED...", "Draw"};
+  for (int t = 1; t <= 7; ++t) {
+    EXPECT_STREQ(MenuStart[t - 1], expected[t - 1]);
+    Lay(static_cast<int16_t>(t), 8, 8);
+    ASSERT_EQ(labels_shown.size(), static_cast<size_t>(t));
+    EXPECT_EQ(labels_shown.back(), expected[t - 1]);
+  }
+  const char* probs[11] = {"p=0.01", "p=0.02", "p=0.03", "p=0.05", "p=0.10", "p=0.20",
+                           "p=0.40", "p=0.80", "p=0.85", "p=0.95", "p=0.99"};
+  for (int i = 0; i < 11; ++i) EXPECT_STREQ(MenuProb[i], probs[i]);
+}
+
+TEST_F(StartTest, MidCellIsAtHalfTheSize) {
+  struct Case {
+    int dv, dh, v, h;
+  };
+  for (const Case& c : {Case{32, 32, 16, 16}, Case{33, 33, 16, 16}, Case{3, 3, 1, 1},
+                        Case{1, 1, 0, 0}, Case{158, 5, 79, 2}}) {
+    const Gen g = Lay(1, c.dv, c.dh);
+    EXPECT_EQ(At(g, c.v, c.h), 1) << c.dv << "x" << c.dh;
+    EXPECT_EQ(CountLive(g, c.dv, c.dh), 1) << c.dv << "x" << c.dh;
+  }
+}
+
+TEST_F(StartTest, WritesTheUniverseOnlyAndTypeSevenNothing) {
+  for (int16_t type = 1; type <= 7; ++type) {
+    const Gen g = Lay(type, 20, 13);
+    for (int v = 0; v < kGenSide; ++v)
+      for (int h = 0; h < kGenSide; ++h) {
+        const bool inside = v < 20 && h < 13 && type != 7;
+        if (inside) {
+          ASSERT_TRUE(At(g, v, h) == 0 || At(g, v, h) == 1) << type;
+        } else {
+          ASSERT_EQ(At(g, v, h), 9) << "type " << type << " at " << v << "," << h;
+        }
+      }
+  }
+}
+
+TEST_F(StartTest, AllLiveAndAlternatingColumns) {
+  const Gen all = Lay(3, 7, 9);
+  EXPECT_EQ(CountLive(all, 7, 9), 63);
+  const Gen alt = Lay(6, 7, 9);
+  for (int v = 0; v < 7; ++v)
+    for (int h = 0; h < 9; ++h) EXPECT_EQ(At(alt, v, h), h % 2) << v << "," << h;
+}
+
+TEST_F(StartTest, SameSeedGivesTheSameConfiguration) {
+  for (int16_t type : {2, 4, 5}) {
+    prob = 3;
+    srand(777);
+    const Gen a = Lay(type, 50, 61);
+    srand(777);
+    const Gen b = Lay(type, 50, 61);
+    srand(778);
+    const Gen c = Lay(type, 50, 61);
+    EXPECT_EQ(std::memcmp(a.cell, b.cell, sizeof a.cell), 0) << type;
+    EXPECT_NE(std::memcmp(a.cell, c.cell, sizeof a.cell), 0) << type;
+  }
+}
+
+TEST_F(StartTest, RandomTypesDrawOncePerCellRowByRow) {
+  prob = 4;  // p=0.05
+  srand(99);
+  std::vector<int> draws;
+  for (int i = 0; i < 6 * 7; ++i) draws.push_back(rand() % 10000);
+  const int after = rand();
+  srand(99);
+  const Gen g = Lay(5, 6, 7);
+  for (int i = 0; i < 6 * 7; ++i) {
+    EXPECT_EQ(At(g, i / 7, i % 7), draws[i] <= 500 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(rand(), after);  // exactly one draw per cell
+}
+
+TEST_F(StartTest, RandomCellDrawsRowThenColumnAndAvoidsTheLastRowAndColumn) {
+  srand(5);
+  const int rv = rand();
+  const int rh = rand();
+  srand(5);
+  const Gen g = Lay(2, 20, 30);
+  EXPECT_EQ(At(g, rv % 19, rh % 29), 1);
+  EXPECT_EQ(CountLive(g, 20, 30), 1);
+  for (uint32_t seed = 0; seed < 300; ++seed) {
+    srand(seed);
+    const Gen s = Lay(2, 4, 3);
+    for (int h = 0; h < 3; ++h) ASSERT_EQ(At(s, 3, h), 0);
+    for (int v = 0; v < 4; ++v) ASSERT_EQ(At(s, v, 2), 0);
+  }
+}
+
+TEST_F(StartTest, RandomCellOnASingleRowOrColumnStaysInside) {
+  struct Case {
+    int dv, dh;
+  };
+  for (const Case& c : {Case{1, 1}, Case{1, 40}, Case{40, 1}}) {
+    for (uint32_t seed = 1; seed < 50; ++seed) {
+      srand(seed);
+      const int rv = rand();
+      const int rh = rand();
+      const int after = rand();
+      srand(seed);
+      const Gen g = Lay(2, c.dv, c.dh);
+      const int v = c.dv > 1 ? rv % (c.dv - 1) : 0;
+      const int h = c.dh > 1 ? rh % (c.dh - 1) : 0;
+      ASSERT_EQ(At(g, v, h), 1) << c.dv << "x" << c.dh;
+      ASSERT_EQ(CountLive(g, c.dv, c.dh), 1);
+      ASSERT_EQ(rand(), after) << "both draws are made";
+    }
+  }
+}
+
+TEST(DensityTest, DrawValuesThatGiveALiveCell) {
+  // The largest draw r (of 0..9999) that gives a live cell for each density.
+  const int last_live[12] = {4999, 99, 199, 299, 500, 1000, 2000, 4000, 8000, 8500, 9499, 9900};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(SWProbOf(last_live[i], kDensity[i]), 1) << "density " << i;
+    EXPECT_EQ(SWProbOf(last_live[i] + 1, kDensity[i]), 0) << "density " << i;
+    EXPECT_EQ(SWProbOf(0, kDensity[i]), 1) << "density " << i;
+  }
+}
+
+TEST_F(StartTest, DensityBeforeAnyChoiceIsOneHalf) {
+  prob = 0;
+  srand(31);
+  const Gen a = Lay(5, 40, 40);
+  srand(31);
+  const Gen b = Lay(4, 40, 40);
+  EXPECT_EQ(std::memcmp(a.cell, b.cell, sizeof a.cell), 0);
+}
+
+TEST_F(StartTest, SWProbUsesTheNextDrawModuloTenThousand) {
+  srand(42);
+  std::vector<int> r;
+  for (int i = 0; i < 200; ++i) r.push_back(rand() % 10000);
+  srand(42);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(SWProb(0.05f), r[i] <= 500 ? 1 : 0) << i;
+}
+
+TEST_F(StartTest, TypeOutsideTheMenuDoesNothing) {
+  for (int16_t type : {0, 8, -1}) {
+    const Gen g = Lay(type, 10, 10);
+    EXPECT_EQ(At(g, 0, 0), 9);
+  }
+  EXPECT_TRUE(labels_shown.empty());
+}
+
+}  // namespace
+}  // namespace zelca::test
