@@ -1,0 +1,1 @@
+zelca_bench(engine_bench engine_bench.cpp zelca_engine)
