@@ -1,0 +1,367 @@
+// zelca-batch: runs the automaton without display. Lays a start configuration
+// into the first grid, builds the rule table and computes a number of
+// generations alternating the two grids, then writes the final universe.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "cmdline.h"
+#include "engine/engine.h"
+#include "pattern.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: zelca-batch [options] [vert [horiz [rule]]]\n"
+    "  -r, --rule N          the rule, any of 0 to 65535 (overrides the third number)\n"
+    "  -g, --generations N   generations to compute after the start configuration (default 0)\n"
+    "  -s, --start TYPE      mid | random1 | all | random | p=0.01 ... p=0.99 | alt | PATH\n"
+    "                        (PATH: a pattern in RLE, its top-left cell at cell (0, 0)); default mid\n"
+    "      --seed N          seed of the random start types (default: from the clock)\n"
+    "  -o, --output FILE     the final universe; \"-\" or absent: standard output\n"
+    "  -f, --format rle|pbm  default: from the output file's extension, else rle\n"
+    "      --trace FILE      CSV \"generation,live\" for generations 0 to N\n"
+    "  -h, --help            this text\n";
+
+// An error in the arguments or the input: message on stderr, exit code 2.
+struct UsageError {
+  std::string message;
+};
+// An output that could not be written: exit code 1.
+struct OutputError {
+  std::string message;
+};
+
+struct Options {
+  bool help = false;
+  bool rule_given = false;
+  int32_t rule = 0;
+  uint64_t generations = 0;
+  std::string start = "mid";
+  bool seed_given = false;
+  uint32_t seed = 0;
+  std::string output = "-";
+  std::string format;  // empty: from the output's extension
+  std::string trace;
+  std::vector<std::string> positional;
+};
+
+// Strict unsigned decimal: digits only, at most `limit`.
+bool ParseUnsigned(const std::string& s, uint64_t limit, uint64_t* out) {
+  if (s.empty() || s.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t d = static_cast<uint64_t>(c - '0');
+    if (v > (limit - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  *out = v;
+  return true;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool is_long = a.size() > 2 && a[0] == '-' && a[1] == '-';
+    const bool is_short = !is_long && a.size() >= 2 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a != "--";
+    if (options_ended || (!is_long && !is_short && a != "--")) {
+      o.positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name;
+    std::string value;
+    bool has_value = false;
+    if (is_long) {
+      const size_t eq = a.find('=');
+      name = a.substr(0, eq);
+      if (eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        has_value = true;
+      }
+    } else {
+      name = a.substr(0, 2);
+      if (a.size() > 2) {
+        value = a.substr(2);
+        has_value = true;
+      }
+    }
+    auto is = [&name](const char* shortname, const char* longname) {
+      return (shortname != nullptr && name == shortname) || name == longname;
+    };
+    auto take_value = [&]() -> std::string {
+      if (has_value) return value;
+      if (i + 1 >= argc) throw UsageError{"option '" + name + "' needs a value"};
+      return argv[++i];
+    };
+    if (is("-h", "--help")) {
+      if (has_value) throw UsageError{"option '" + name + "' takes no value"};
+      o.help = true;
+    } else if (is("-r", "--rule")) {
+      const std::string v = take_value();
+      uint64_t n = 0;
+      if (!ParseUnsigned(v, 65535, &n)) {
+        throw UsageError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
+      }
+      o.rule = static_cast<int32_t>(n);
+      o.rule_given = true;
+    } else if (is("-g", "--generations")) {
+      const std::string v = take_value();
+      if (!ParseUnsigned(v, UINT64_MAX, &o.generations)) {
+        throw UsageError{name + ": '" + v + "' is not a number of generations (0 or more)"};
+      }
+    } else if (is("-s", "--start")) {
+      o.start = take_value();
+    } else if (is(nullptr, "--seed")) {
+      const std::string v = take_value();
+      uint64_t n = 0;
+      if (!ParseUnsigned(v, UINT32_MAX, &n)) {
+        throw UsageError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
+      }
+      o.seed = static_cast<uint32_t>(n);
+      o.seed_given = true;
+    } else if (is("-o", "--output")) {
+      o.output = take_value();
+      if (o.output.empty()) throw UsageError{name + ": empty file name"};
+    } else if (is("-f", "--format")) {
+      o.format = take_value();
+      if (o.format != "rle" && o.format != "pbm") {
+        throw UsageError{name + ": unknown format '" + o.format + "' (rle or pbm)"};
+      }
+    } else if (is(nullptr, "--trace")) {
+      o.trace = take_value();
+      if (o.trace.empty()) throw UsageError{name + ": empty file name"};
+    } else {
+      throw UsageError{"unknown option '" + name + "'"};
+    }
+  }
+  return o;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The start configuration: a menu type (with a density index for type 5) or a pattern file.
+struct Start {
+  int16_t type = 1;
+  int16_t prob = 0;
+  std::string path;  // non-empty: a pattern file
+  bool random() const { return path.empty() && (type == 2 || type == 4 || type == 5); }
+};
+
+Start ParseStart(const std::string& s) {
+  Start st;
+  if (s == "mid") return st;
+  if (s == "random1") { st.type = 2; return st; }
+  if (s == "all") { st.type = 3; return st; }
+  if (s == "random") { st.type = 4; return st; }
+  if (s == "alt") { st.type = 6; return st; }
+  if (s.rfind("p=", 0) == 0) {
+    for (int i = 0; i < 11; ++i) {
+      if (s == zelca::MenuProb[i]) {
+        st.type = 5;
+        st.prob = static_cast<int16_t>(i + 1);
+        return st;
+      }
+    }
+    throw UsageError{"--start: density '" + s +
+                     "' is not one of p=0.01 p=0.02 p=0.03 p=0.05 p=0.10 p=0.20 p=0.40 p=0.80 p=0.85 p=0.95 p=0.99"};
+  }
+  struct stat sb {};
+  const bool exists = ::stat(s.c_str(), &sb) == 0;
+  if (exists || s.find('/') != std::string::npos || s.find('.') != std::string::npos) {
+    st.path = s;
+    return st;
+  }
+  throw UsageError{"--start: unknown start type '" + s + "' (mid, random1, all, random, p=0.xx, alt or a pattern file)"};
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError{"cannot read pattern '" + path + "': " + std::strerror(errno)};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw UsageError{"cannot read pattern '" + path + "'"};
+  return ss.str();
+}
+
+// An output stream that reports every failure: standard output for "-".
+class Output {
+ public:
+  explicit Output(const std::string& path) : path_(path) {
+    if (path == "-") {
+      file_ = stdout;
+      name_ = "standard output";
+    } else {
+      file_ = std::fopen(path.c_str(), "wb");
+      name_ = "'" + path + "'";
+      if (file_ == nullptr) throw OutputError{"cannot write " + name_ + ": " + std::strerror(errno)};
+    }
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  }
+  void Write(const std::string& s) {
+    if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) Fail();
+  }
+  void Close() {
+    if (std::fflush(file_) != 0 || std::ferror(file_)) Fail();
+    if (file_ != stdout) {
+      FILE* f = file_;
+      file_ = nullptr;
+      if (std::fclose(f) != 0) Fail();
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    const int e = errno;
+    throw OutputError{"cannot write " + name_ + ": " + (e != 0 ? std::strerror(e) : "write error")};
+  }
+  std::string path_;
+  std::string name_;
+  FILE* file_ = nullptr;
+};
+
+int CountLive(const zelca::Gen& g) {
+  int n = 0;
+  for (int v = 0; v < zelca::DV; ++v) {
+    const int8_t* r = &g.cell[v * zelca::kGenSide];
+    for (int h = 0; h < zelca::DH; ++h) n += r[h] != 0;
+  }
+  return n;
+}
+
+zelca::Gen grids[2];
+
+int Run(int argc, char** argv) {
+  const Options o = ParseOptions(argc, argv);
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional);
+  for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
+  const int32_t rule = o.rule_given ? o.rule : cl.rule;
+  const Start start = ParseStart(o.start);
+
+  zelca::DV = cl.dv;
+  zelca::DH = cl.dh;
+  zelca::prob = start.prob;
+
+  std::string pattern;
+  if (!start.path.empty()) pattern = ReadFile(start.path);
+
+  std::string format = o.format;
+  if (format.empty()) format = EndsWith(o.output, ".pbm") ? "pbm" : "rle";
+
+  if (start.random()) {
+    uint32_t seed = o.seed;
+    if (!o.seed_given) {
+      seed = static_cast<uint32_t>(std::time(nullptr));
+      std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
+    }
+    zelca::srand(seed);
+  }
+
+  if (start.path.empty()) {
+    zelca::Start_Gen(start.type, &grids[0]);
+  } else {
+    zelca::GenNulla(&grids[0]);
+    zelca::batch::PatternError err;
+    if (!zelca::batch::ReadRle(pattern, zelca::DV, zelca::DH, &grids[0], &err)) {
+      throw UsageError{start.path + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) + ": " +
+                       err.message};
+    }
+  }
+  zelca::Gen_wbit(rule, zelca::wolf);
+
+  // Outputs are opened before the run, so a long run never ends unwritten.
+  Output out(o.output);
+  std::unique_ptr<Output> trace;
+  if (!o.trace.empty()) trace = std::make_unique<Output>(o.trace);
+
+  std::string trace_text;
+  auto trace_line = [&trace_text](uint64_t gen, int live) {
+    trace_text += std::to_string(gen);
+    trace_text += ',';
+    trace_text += std::to_string(live);
+    trace_text += '\n';
+  };
+  if (trace) {
+    trace_text = "generation,live\n";
+    trace_line(0, CountLive(grids[0]));
+  }
+
+  const bool progress = o.generations > 0 && ::isatty(STDERR_FILENO) == 1;
+  bool progress_shown = false;
+  auto last_shown = std::chrono::steady_clock::now();
+  int cur = 0;
+  for (uint64_t t = 1; t <= o.generations; ++t) {
+    zelca::Itera_Rule(&grids[cur], &grids[1 - cur]);
+    cur = 1 - cur;
+    if (trace) {
+      trace_line(t, CountLive(grids[cur]));
+      if (trace_text.size() > (1u << 16)) {
+        trace->Write(trace_text);
+        trace_text.clear();
+      }
+    }
+    if (progress && (t & 4095u) == 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_shown >= std::chrono::milliseconds(250)) {
+        last_shown = now;
+        std::fprintf(stderr, "\rzelca-batch: generation %llu of %llu", static_cast<unsigned long long>(t),
+                     static_cast<unsigned long long>(o.generations));
+        progress_shown = true;
+      }
+    }
+  }
+  if (progress_shown) {
+    std::fprintf(stderr, "\rzelca-batch: generation %llu of %llu\n",
+                 static_cast<unsigned long long>(o.generations), static_cast<unsigned long long>(o.generations));
+  }
+
+  if (trace) {
+    trace->Write(trace_text);
+    trace->Close();
+  }
+  out.Write(format == "pbm" ? zelca::batch::WritePbm(grids[cur], zelca::DV, zelca::DH)
+                            : zelca::batch::WriteRle(grids[cur], zelca::DV, zelca::DH, rule));
+  out.Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
+    return 2;
+  } catch (const OutputError& e) {
+    std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
+    return 1;
+  }
+}
