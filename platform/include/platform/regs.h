@@ -7,6 +7,7 @@ namespace zelca {
 
 struct WORDREGS {
   uint16_t ax, bx, cx, dx, si, di, cflag, flags;
+  uint16_t bp;  // base pointer: the offset half of es:bp (the video BIOS's font load)
 };
 struct BYTEREGS {
   uint8_t al, ah, bl, bh, cl, ch, dl, dh;

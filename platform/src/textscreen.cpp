@@ -1,0 +1,452 @@
+// The text screen's state (cells, cursor, palette registers, user font), the
+// far-address table, and the terminal that shows the screen.
+#include "platform/textscreen.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "font8x8.h"
+#include "runtime_internal.h"
+#include "terminal.h"
+#include "textscreen_internal.h"
+
+namespace zelca::platform {
+
+const uint8_t kDefaultPaletteRegisters[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                              56, 57, 58, 59, 60, 61, 62, 63};
+
+namespace {
+
+struct State {
+  uint16_t cells[kTextCells];
+  TextCursor cursor;
+  uint8_t palette[16];
+  uint8_t font[256][kGlyphRows];
+  State() { reset(); }
+  void reset() {
+    for (uint16_t& c : cells) c = kBlankCell;
+    cursor = TextCursor{};
+    std::memcpy(palette, kDefaultPaletteRegisters, sizeof palette);
+    for (int code = 0; code < 256; ++code)
+      for (int row = 0; row < kGlyphRows; ++row) font[code][row] = kFont8x8[code][row / 2];
+  }
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+uint16_t* text_screen_memory() { return state().cells; }
+TextCursor& text_cursor() { return state().cursor; }
+uint8_t* text_palette_registers() { return state().palette; }
+
+uint8_t* text_font_glyph(int code) { return state().font[code & 0xFF]; }
+
+bool text_cursor_visible() {
+  const TextCursor& c = state().cursor;
+  if (c.start & 0x20) return false;       // the BIOS's "no cursor" bit
+  const int start = c.start & 0x1F, end = c.end & 0x1F;
+  return start < kGlyphRows && start <= end;
+}
+
+uint32_t palette_value_rgb(uint8_t v) {
+  auto component = [v](int primary_bit, int secondary_bit) -> uint32_t {
+    return ((v >> primary_bit) & 1) * 0xAAu + ((v >> secondary_bit) & 1) * 0x55u;
+  };
+  return (component(2, 5) << 16) | (component(1, 4) << 8) | component(0, 3);
+}
+
+void text_screen_reset() {
+  state().reset();
+  invalidate_terminal();
+}
+
+// --- far addresses ---------------------------------------------------------
+
+namespace {
+constexpr int kFarSlots = 1024;
+constexpr uint16_t kFarFirstSegment = 0x1000;
+constexpr uint16_t kScreenSegment = 0xB800;
+const void* g_far[kFarSlots];
+int g_far_next = 0;
+}  // namespace
+
+uint32_t far_address(const void* p) {
+  if (p == nullptr) return 0;
+  if (p >= static_cast<const void*>(state().cells) &&
+      p < static_cast<const void*>(state().cells + kTextCells)) {
+    const auto off = static_cast<uint32_t>(static_cast<const char*>(p) -
+                                           reinterpret_cast<const char*>(state().cells));
+    return (uint32_t{kScreenSegment} << 16) | off;
+  }
+  int slot = -1;
+  for (int i = 0; i < kFarSlots; ++i)
+    if (g_far[i] == p) slot = i;
+  if (slot < 0) {
+    slot = g_far_next;
+    g_far_next = (g_far_next + 1) % kFarSlots;
+    g_far[slot] = p;
+  }
+  return static_cast<uint32_t>(kFarFirstSegment + slot) << 16;
+}
+
+const void* far_pointer(uint16_t seg, uint16_t off) {
+  if (seg == kScreenSegment) {
+    if (off >= sizeof state().cells) return nullptr;
+    return reinterpret_cast<const char*>(state().cells) + off;
+  }
+  if (seg < kFarFirstSegment || seg >= kFarFirstSegment + kFarSlots) return nullptr;
+  const void* base = g_far[seg - kFarFirstSegment];
+  if (base == nullptr) return nullptr;
+  return static_cast<const char*>(base) + off;
+}
+
+// --- the terminal ------------------------------------------------------------
+
+namespace {
+
+// What a cell looks like on the terminal: its character and both colours.
+struct Look {
+  uint16_t cell = 0;
+  uint32_t fg = 0, bg = 0;
+  bool operator==(const Look&) const = default;
+};
+
+struct Terminal {
+  TextOutput mode = TextOutput::Auto;
+  TerminalColours colours = TerminalColours::Auto;
+  bool hooks_installed = false;
+  bool drawn_valid = false;
+  int cols = 0, rows = 0;
+  Look drawn[kTextCells];
+  // The cursor as last shown: -1 unknown.
+  int cursor_visible = -1, cursor_column = -1, cursor_row = -1, cursor_style = -1;
+};
+
+Terminal& tstate() {
+  static Terminal t;
+  return t;
+}
+
+// Set while the terminal shows the alternate screen; cleared by a signal
+// handler that restores it, so it stays a plain flag.
+volatile sig_atomic_t g_entered = 0;
+
+const char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+const char kLeave[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+void write_all(const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Async-signal-safe: one write and a flag.
+void leave_now() {
+  if (!g_entered) return;
+  g_entered = 0;
+  write_all(kLeave, sizeof kLeave - 1);
+}
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[3];
+
+void on_signal(int sig, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  leave_now();
+  term::restore();  // a key read may hold the terminal raw
+  for (int i = 0; i < 3; ++i) {
+    if (kSignals[i] != sig) continue;
+    const struct sigaction& prev = g_previous[i];
+    if (prev.sa_flags & SA_SIGINFO) {
+      if (prev.sa_sigaction != nullptr) prev.sa_sigaction(sig, info, context);
+    } else if (prev.sa_handler == SIG_DFL) {
+      // End as the signal would have ended the program; the terminal is back.
+      std::signal(sig, SIG_DFL);
+      std::raise(sig);
+    } else if (prev.sa_handler != SIG_IGN) {
+      prev.sa_handler(sig);
+    }
+  }
+  errno = saved_errno;
+}
+
+void at_exit() { leave_now(); }
+
+// Puts the terminal back at exit and on the signals that end a program, in
+// front of whatever handler the program already has.
+void install_hooks() {
+  Terminal& t = tstate();
+  if (!t.hooks_installed) {
+    t.hooks_installed = true;
+    std::atexit(at_exit);
+  }
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction current {};
+    sigaction(kSignals[i], nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_signal) continue;
+    struct sigaction sa {};
+    sa.sa_sigaction = on_signal;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kSignals[i], &sa, &g_previous[i]);
+  }
+}
+
+bool runtime_headless() {
+  Backend* b = rt::backend();
+  return b != nullptr && b->virtual_clock();
+}
+
+bool wants_terminal() {
+  const Terminal& t = tstate();
+  if (t.mode == TextOutput::Off) return false;
+  if (!::isatty(STDOUT_FILENO)) return false;
+  return t.mode == TextOutput::Terminal || !runtime_headless();
+}
+
+bool true_colour() {
+  const Terminal& t = tstate();
+  if (t.colours != TerminalColours::Auto) return t.colours == TerminalColours::TrueColour;
+  const char* ct = std::getenv("COLORTERM");
+  return ct != nullptr && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
+}
+
+// The 256-colour palette's nearest entry (its colour cube and grey ramp;
+// the first sixteen are the terminal's own and are left alone).
+int nearest_256(uint32_t rgb) {
+  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
+  auto nearest_level = [](int c) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (std::abs(kLevels[i] - c) < std::abs(kLevels[best] - c)) best = i;
+    return best;
+  };
+  const int ri = nearest_level(r), gi = nearest_level(g), bi = nearest_level(b);
+  auto dist = [&](int rr, int gg, int bb) {
+    return (rr - r) * (rr - r) + (gg - g) * (gg - g) + (bb - b) * (bb - b);
+  };
+  int best = 16 + 36 * ri + 6 * gi + bi;
+  int best_d = dist(kLevels[ri], kLevels[gi], kLevels[bi]);
+  for (int i = 0; i < 24; ++i) {
+    const int v = 8 + 10 * i;
+    const int d = dist(v, v, v);
+    if (d < best_d) {
+      best_d = d;
+      best = 232 + i;
+    }
+  }
+  return best;
+}
+
+void append_number(std::string& out, unsigned v) {
+  char buf[12];
+  const int n = std::snprintf(buf, sizeof buf, "%u", v);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+void append_colour(std::string& out, bool truecolour, int layer /* 38 or 48 */, uint32_t rgb) {
+  append_number(out, static_cast<unsigned>(layer));
+  if (truecolour) {
+    out += ";2;";
+    append_number(out, rgb >> 16);
+    out += ';';
+    append_number(out, (rgb >> 8) & 0xFF);
+    out += ';';
+    append_number(out, rgb & 0xFF);
+  } else {
+    out += ";5;";
+    append_number(out, static_cast<unsigned>(nearest_256(rgb)));
+  }
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void append_move(std::string& out, int column, int row) {  // 0-based
+  out += "\x1b[";
+  append_number(out, static_cast<unsigned>(row + 1));
+  out += ';';
+  append_number(out, static_cast<unsigned>(column + 1));
+  out += 'H';
+}
+
+Look look_of(uint16_t cell, const uint8_t* palette) {
+  const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+  return Look{cell, palette_value_rgb(palette[attr & 0x0F] & 0x3F),
+              palette_value_rgb(palette[attr >> 4] & 0x3F)};
+}
+
+// Appends what brings the terminal from `drawn` (when valid) to the screen's
+// state, within cols by rows, and updates `drawn`. Returns whether anything
+// other than the cursor was drawn.
+bool draw_cells(std::string& out, Look* drawn, bool valid, int cols, int rows) {
+  const State& s = state();
+  const bool tc = true_colour();
+  bool have_sgr = false, any = false;
+  uint32_t fg = 0, bg = 0;
+  const int w = cols < kTextColumns ? cols : kTextColumns;
+  const int h = rows < kTextRows ? rows : kTextRows;
+  for (int y = 0; y < h; ++y) {
+    int next_x = -1;  // where the terminal's cursor stands after the last cell written
+    for (int x = 0; x < w; ++x) {
+      const int i = y * kTextColumns + x;
+      const Look l = look_of(s.cells[i], s.palette);
+      if (valid && drawn[i] == l) continue;
+      drawn[i] = l;
+      any = true;
+      if (next_x != x) append_move(out, x, y);
+      if (!have_sgr || l.fg != fg || l.bg != bg) {
+        out += "\x1b[";
+        if (!have_sgr || l.fg != fg) append_colour(out, tc, 38, l.fg);
+        if (!have_sgr || l.bg != bg) {
+          if (!have_sgr || l.fg != fg) out += ';';
+          append_colour(out, tc, 48, l.bg);
+        }
+        out += 'm';
+        have_sgr = true;
+        fg = l.fg;
+        bg = l.bg;
+      }
+      append_utf8(out, kCp437ToUnicode[l.cell & 0xFF]);
+      next_x = x + 1;
+    }
+  }
+  if (any) out += "\x1b[0m";
+  return any;
+}
+
+// Appends the cursor's position, shape and visibility when they changed (or
+// when `force`).
+void draw_cursor(std::string& out, Terminal& t, bool force, int cols, int rows) {
+  const TextCursor& c = state().cursor;
+  const bool on = text_cursor_visible() && c.column < cols && c.row < rows &&
+                  c.column < kTextColumns && c.row < kTextRows;
+  // A cursor of half the cell or more is a block, a smaller one an underline.
+  const int style = ((c.end & 0x1F) - (c.start & 0x1F) + 1) >= kGlyphRows / 2 ? 1 : 3;
+  if (on) {
+    if (force || t.cursor_column != c.column || t.cursor_row != c.row)
+      append_move(out, c.column, c.row);
+    if (force || t.cursor_style != style) {
+      out += "\x1b[";
+      append_number(out, static_cast<unsigned>(style));
+      out += " q";
+    }
+    if (force || t.cursor_visible != 1) out += "\x1b[?25h";
+    t.cursor_column = c.column;
+    t.cursor_row = c.row;
+    t.cursor_style = style;
+  } else if (force || t.cursor_visible != 0) {
+    out += "\x1b[?25l";
+  }
+  t.cursor_visible = on ? 1 : 0;
+}
+
+void terminal_size(int* cols, int* rows) {
+  struct winsize ws {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    *cols = ws.ws_col;
+    *rows = ws.ws_row;
+  } else {
+    *cols = kTextColumns;
+    *rows = kTextRows;
+  }
+}
+
+}  // namespace
+
+void invalidate_terminal() { tstate().drawn_valid = false; }
+
+void text_screen_present() {
+  if (!wants_terminal()) return;
+  Terminal& t = tstate();
+  std::string out;
+  std::fflush(stdout);  // what the program printed comes first
+  if (!g_entered) {
+    install_hooks();
+    out.append(kEnter, sizeof kEnter - 1);
+    g_entered = 1;
+    t.drawn_valid = false;
+  }
+  int cols = 0, rows = 0;
+  terminal_size(&cols, &rows);
+  if (cols != t.cols || rows != t.rows) {
+    if (t.drawn_valid) out += "\x1b[0m\x1b[2J";
+    t.cols = cols;
+    t.rows = rows;
+    t.drawn_valid = false;
+  }
+  const bool full = !t.drawn_valid;
+  const bool drew = draw_cells(out, t.drawn, t.drawn_valid, cols, rows);
+  t.drawn_valid = true;
+  // Drawing moves the terminal's cursor: put it back where the text cursor is.
+  if (drew) t.cursor_column = t.cursor_row = -1;
+  draw_cursor(out, t, full, cols, rows);
+  if (!out.empty()) write_all(out.data(), out.size());
+}
+
+namespace {
+int g_update_depth = 0;
+}  // namespace
+
+TextScreenUpdate::TextScreenUpdate() { ++g_update_depth; }
+TextScreenUpdate::~TextScreenUpdate() {
+  if (--g_update_depth == 0) text_screen_present();
+}
+
+void set_text_output(TextOutput mode) {
+  tstate().mode = mode;
+  if (mode == TextOutput::Off) text_screen_leave();
+}
+
+bool text_output_active() { return g_entered != 0; }
+
+void text_screen_leave() {
+  std::fflush(stdout);
+  leave_now();
+  Terminal& t = tstate();
+  t.drawn_valid = false;
+  t.cursor_visible = t.cursor_column = t.cursor_row = t.cursor_style = -1;
+}
+
+void set_terminal_colours(TerminalColours mode) {
+  tstate().colours = mode;
+  invalidate_terminal();
+}
+
+std::string render_text_frame() {
+  static Look scratch[kTextCells];
+  std::string out;
+  draw_cells(out, scratch, false, kTextColumns, kTextRows);
+  return out;
+}
+
+}  // namespace zelca::platform
