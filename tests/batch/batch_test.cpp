@@ -1,0 +1,257 @@
+// zelca-batch run as a separate process: results on tiny universes, the
+// agreement with the engine, the options, and every error with its exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "pattern.h"
+
+namespace zelca {
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q += c;
+  }
+  return q + "'";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = ::testing::TempDir() + "zelca_batch_" + info->test_suite_name() + "_" + info->name();
+    std::system(("rm -rf " + Quote(dir_) + " && mkdir -p " + Quote(dir_)).c_str());
+  }
+  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  Result Run(const std::vector<std::string>& args) const {
+    std::string cmd = Quote(ZELCA_BATCH_EXE);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr")) + " </dev/null";
+    Result r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadAll(Path("stdout"));
+    r.err = ReadAll(Path("stderr"));
+    return r;
+  }
+
+  std::string dir_;
+};
+
+// The same run made in this process with the engine: start type, rule, steps.
+std::string EngineRun(int dv, int dh, int16_t type, int16_t density, uint32_t seed, int32_t rule, int steps) {
+  static Gen g[2];
+  DV = static_cast<int16_t>(dv);
+  DH = static_cast<int16_t>(dh);
+  prob = density;
+  srand(seed);
+  Start_Gen(type, &g[0]);
+  Gen_wbit(rule, wolf);
+  int cur = 0;
+  for (int i = 0; i < steps; ++i) {
+    Itera_Rule(&g[cur], &g[1 - cur]);
+    cur = 1 - cur;
+  }
+  return batch::WriteRle(g[cur], dv, dh, rule);
+}
+
+TEST_F(BatchTest, SingleCellUnderTheDefaultRule) {
+  Result r = Run({"7", "7", "-g", "1"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N31718\n2$3bo$2bobo$3bo!\n");
+  EXPECT_EQ(r.err, "");
+  r = Run({"7", "7"});  // no generations: the start configuration
+  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N31718\n3$3bo!\n");
+}
+
+TEST_F(BatchTest, AgreesWithTheEngineForEveryStartType) {
+  struct Case {
+    const char* start;
+    int16_t type, density;
+  };
+  const Case cases[] = {{"mid", 1, 0},     {"random1", 2, 0}, {"all", 3, 0},    {"random", 4, 0},
+                        {"p=0.01", 5, 1},  {"p=0.05", 5, 4},  {"p=0.99", 5, 11}, {"alt", 6, 0}};
+  for (const Case& c : cases) {
+    const Result r = Run({"23", "41", "12345", "-s", c.start, "--seed", "77", "-g", "9"});
+    EXPECT_EQ(r.code, 0) << c.start << ": " << r.err;
+    EXPECT_EQ(r.out, EngineRun(23, 41, c.type, c.density, 77, 12345, 9)) << c.start;
+  }
+}
+
+TEST_F(BatchTest, RuleOptionOverridesTheThirdNumberAndAllowsTheWholeRange) {
+  // 65535: every interior cell live after one step.
+  Result r = Run({"5", "5", "7", "--rule", "65535", "-g", "1"});
+  EXPECT_EQ(r.out, "x = 5, y = 5, rule = W4N65535\n$b3o$b3o$b3o!\n");
+  r = Run({"-r0", "7", "7", "-g", "1"});  // rule 0 itself, not the default
+  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N0\n!\n");
+  r = Run({"7", "7", "0", "-g", "1"});  // 0 as a number takes the default rule
+  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N31718\n2$3bo$2bobo$3bo!\n");
+}
+
+TEST_F(BatchTest, OptionsAndNumbersInAnyOrder) {
+  const Result a = Run({"-g", "3", "9", "--start=alt", "11", "-f", "pbm", "100"});
+  const Result b = Run({"9", "11", "100", "--generations=3", "-salt", "--format", "pbm"});
+  EXPECT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.out.rfind("P1\n11 9\n", 0), 0u) << a.out;
+}
+
+TEST_F(BatchTest, LimitMessagesGoToStandardErrorWithoutTheUsageLine) {
+  Result r = Run({"200", "300", "--rule", "1"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "Max vertical # of cells:  158!\nMax horizontal # of cells: 158!\n");
+  EXPECT_EQ(r.out.rfind("x = 158, y = 158, rule = W4N1\n", 0), 0u);
+  r = Run({"-5", "7"});
+  EXPECT_EQ(r.err, "Vertical # of cells out of range: -5, using 32!\n");
+  EXPECT_EQ(r.out.rfind("x = 7, y = 32,", 0), 0u);
+}
+
+TEST_F(BatchTest, OutputFileFormatFromItsExtension) {
+  ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.pbm")}).code, 0);
+  EXPECT_EQ(ReadAll(Path("u.pbm")), "P1\n4 3\n1111\n1111\n1111\n");
+  ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.txt")}).code, 0);
+  EXPECT_EQ(ReadAll(Path("u.txt")), "x = 4, y = 3, rule = W4N31718\n4o$4o$4o!\n");
+  ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.pbm"), "-f", "rle"}).code, 0);
+  EXPECT_EQ(ReadAll(Path("u.pbm")), "x = 4, y = 3, rule = W4N31718\n4o$4o$4o!\n");
+  const Result r = Run({"3", "4", "-o", "-"});
+  EXPECT_EQ(r.out, "x = 4, y = 3, rule = W4N31718\n$2bo!\n");
+}
+
+TEST_F(BatchTest, TraceCountsLiveCellsOfEveryGeneration) {
+  ASSERT_EQ(Run({"7", "7", "-g", "3", "--trace", Path("t.csv"), "-o", Path("u.rle")}).code, 0);
+  // 1 cell, its 4 neighbours, then the next ring under rule 31718.
+  const std::string expected_prefix = "generation,live\n0,1\n1,4\n";
+  const std::string trace = ReadAll(Path("t.csv"));
+  EXPECT_EQ(trace.rfind(expected_prefix, 0), 0u) << trace;
+  int lines = 0;
+  for (char c : trace) lines += c == '\n';
+  EXPECT_EQ(lines, 5);  // header and generations 0 to 3
+}
+
+TEST_F(BatchTest, PatternFileRoundTrip) {
+  const Result first = Run({"20", "30", "-s", "random", "--seed", "4", "-g", "5", "-o", Path("a.rle")});
+  ASSERT_EQ(first.code, 0) << first.err;
+  // Laying the written universe and computing 0 generations gives it back.
+  const Result again = Run({"20", "30", "-s", Path("a.rle")});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out, ReadAll(Path("a.rle")));
+  // Five more generations from the file equal ten from the start.
+  const Result ten = Run({"20", "30", "-s", "random", "--seed", "4", "-g", "10"});
+  const Result five_more = Run({"20", "30", "-s", Path("a.rle"), "-g", "5"});
+  EXPECT_EQ(ten.out, five_more.out);
+}
+
+TEST_F(BatchTest, PatternIsPlacedAtTheTopLeftCell) {
+  WriteAll(Path("p.rle"), "#C a small pattern\nx = 2, y = 2, rule = anything\n2o$bo!\n");
+  const Result r = Run({"4", "5", "-s", Path("p.rle"), "-f", "pbm"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "P1\n5 4\n11000\n01000\n00000\n00000\n");
+}
+
+TEST_F(BatchTest, SeedFromTheClockIsPrinted) {
+  Result r = Run({"8", "8", "-s", "random"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err.rfind("zelca-batch: seed ", 0), 0u) << r.err;
+  const std::string seed = r.err.substr(18, r.err.find('\n') - 18);
+  const Result again = Run({"8", "8", "-s", "random", "--seed", seed});
+  EXPECT_EQ(again.out, r.out);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(Run({"8", "8"}).err, "");  // no random start: no seed
+}
+
+TEST_F(BatchTest, HelpGoesToStandardOutput) {
+  const Result r = Run({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("Usage: zelca-batch [options] [vert [horiz [rule]]]\n", 0), 0u);
+}
+
+struct ErrorCase {
+  std::vector<std::string> args;
+  int code;
+  std::string message;  // the whole standard error
+};
+
+TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
+  WriteAll(Path("bad.rle"), "x = 3, y = 3\nbo$\n2ox!\n");
+  WriteAll(Path("big.rle"), "x = 9, y = 2\n9o!\n");
+  const ErrorCase cases[] = {
+      {{"--frobnicate"}, 2, "zelca-batch: unknown option '--frobnicate'\n"},
+      {{"-z"}, 2, "zelca-batch: unknown option '-z'\n"},
+      {{"-s", "glider"}, 2,
+       "zelca-batch: --start: unknown start type 'glider' (mid, random1, all, random, p=0.xx, alt or a pattern file)\n"},
+      {{"-s", "p=0.5"}, 2,
+       "zelca-batch: --start: density 'p=0.5' is not one of p=0.01 p=0.02 p=0.03 p=0.05 p=0.10 p=0.20 p=0.40 "
+       "p=0.80 p=0.85 p=0.95 p=0.99\n"},
+      {{"-g", "-5"}, 2, "zelca-batch: -g: '-5' is not a number of generations (0 or more)\n"},
+      {{"--generations", "ten"}, 2, "zelca-batch: --generations: 'ten' is not a number of generations (0 or more)\n"},
+      {{"-g"}, 2, "zelca-batch: option '-g' needs a value\n"},
+      {{"--rule", "65536"}, 2, "zelca-batch: --rule: '65536' is not a rule number from 0 to 65535\n"},
+      {{"-r", "-1"}, 2, "zelca-batch: -r: '-1' is not a rule number from 0 to 65535\n"},
+      {{"--seed", "x"}, 2, "zelca-batch: --seed: 'x' is not a seed from 0 to 4294967295\n"},
+      {{"-f", "png"}, 2, "zelca-batch: -f: unknown format 'png' (rle or pbm)\n"},
+      {{"5", "5", "-s", Path("bad.rle")}, 2, "zelca-batch: " + Path("bad.rle") + ":3:3: unexpected character 'x'\n"},
+      {{"5", "5", "-s", Path("big.rle")}, 2,
+       "zelca-batch: " + Path("big.rle") +
+           ":1:1: pattern of 9 columns by 2 rows is larger than the universe of 5 columns by 5 rows\n"},
+      {{"-s", Path("missing.rle")}, 2,
+       "zelca-batch: cannot read pattern '" + Path("missing.rle") + "': No such file or directory\n"},
+      {{"-o", "/dev/full"}, 1, "zelca-batch: cannot write '/dev/full': No space left on device\n"},
+      {{"-o", Path("no/such/dir.rle")}, 1,
+       "zelca-batch: cannot write '" + Path("no/such/dir.rle") + "': No such file or directory\n"},
+      {{"--trace", "/dev/full", "-o", Path("u.rle")}, 1, "zelca-batch: cannot write '/dev/full': No space left on device\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    std::string what;
+    for (const auto& a : c.args) what += " " + a;
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << what;
+    EXPECT_EQ(r.err, c.message) << what;
+  }
+}
+
+TEST_F(BatchTest, BadInputWritesNoOutputFile) {
+  const Result r = Run({"-s", "p=0.7", "-o", Path("never.rle")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_FALSE(std::ifstream(Path("never.rle")).good());
+}
+
+TEST_F(BatchTest, FullStandardOutputIsAnError) {
+  const std::string cmd = Quote(ZELCA_BATCH_EXE) + " 9 9 >/dev/full 2>" + Quote(Path("stderr"));
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write standard output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace zelca

@@ -1,0 +1,89 @@
+// The three numbers of the command line: conversion, defaults, limits and the
+// console lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdline.h"
+
+namespace zelca {
+namespace {
+
+const std::string kVLimit = "Max vertical # of cells:  158!\n";
+const std::string kHLimit = "Max horizontal # of cells: 158!\n";
+const std::string kUsage = "Options: ZELCA [vert][horiz][rule], hit a key to begin...\n";
+
+struct Case {
+  std::vector<std::string> args;
+  int dv, dh, rule;
+  std::vector<std::string> messages;
+};
+
+class CmdLineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CmdLineTest, SizeRuleAndConsoleLines) {
+  const Case& c = GetParam();
+  const CmdLine got = ReadCmdLine(c.args);
+  std::string what;
+  for (const auto& a : c.args) what += "[" + a + "]";
+  EXPECT_EQ(got.dv, c.dv) << what;
+  EXPECT_EQ(got.dh, c.dh) << what;
+  EXPECT_EQ(got.rule, c.rule) << what;
+  EXPECT_EQ(got.messages, c.messages) << what;
+  EXPECT_EQ(got.usage, kUsage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CmdLineTest,
+    ::testing::Values(
+        Case{{}, 32, 32, 31718, {}},
+        Case{{"200", "300"}, 158, 158, 31718, {kVLimit, kHLimit}},
+        Case{{"200"}, 158, 32, 31718, {kVLimit}},
+        Case{{"10", "159"}, 10, 158, 31718, {kHLimit}},
+        Case{{"158", "158"}, 158, 158, 31718, {}},
+        Case{{"0", "0", "5"}, 32, 32, 5, {}},
+        Case{{"40", "60", "0"}, 40, 60, 31718, {}},
+        Case{{"40", "60", "abc"}, 40, 60, 31718, {}},
+        Case{{"x7"}, 32, 32, 31718, {}},
+        Case{{"  +12xyz", "\t7", "32767"}, 12, 7, 32767, {}},
+        Case{{"1", "1", "1", "99", "99"}, 1, 1, 1, {}},  // arguments after the third are ignored
+        Case{{"65536", "65537", "65536"}, 32, 1, 31718, {}},  // low 16 bits: 0, 1, 0
+        // Negative after the 16-bit cut: the defaults, with a line each.
+        Case{{"-5", "-1", "-7"}, 32, 32, 31718,
+             {"Vertical # of cells out of range: -5, using 32!\n",
+              "Horizontal # of cells out of range: -1, using 32!\n",
+              "Rule number out of range: -7, using 31718!\n"}},
+        Case{{"70000", "40000", "40000"}, 158, 32, 31718,  // 70000 -> 4464, 40000 -> -25536
+             {kVLimit, "Horizontal # of cells out of range: -25536, using 32!\n",
+              "Rule number out of range: -25536, using 31718!\n"}},
+        Case{{"99999999999999999999999", "-99999999999999999999999", "32768"}, 32, 32, 31718,
+             {"Vertical # of cells out of range: -1, using 32!\n",
+              "Rule number out of range: -32768, using 31718!\n"}}));
+
+TEST(ParseLongTest, ConvertsLikeTheStandardConversion) {
+  struct P {
+    const char* text;
+    int64_t value;
+  };
+  const P cases[] = {{"", 0},        {"abc", 0},      {"-", 0},        {"+", 0},
+                     {" \t\n42", 42}, {"-17x", -17},   {"+8", 8},       {"12 34", 12},
+                     {"- 5", 0},     {"0007", 7},     {"9223372036854775807", INT64_MAX},
+                     {"9223372036854775808", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+                     {"-99999999999999999999", INT64_MIN}};
+  for (const P& p : cases) EXPECT_EQ(ParseLong(p.text), p.value) << "'" << p.text << "'";
+  EXPECT_EQ(ParseLong(nullptr), 0);
+}
+
+TEST(SplitArgumentsTest, NegativeNumbersArePositional) {
+  const char* argv[] = {"--fast", "-5", "x", "-", "-q", "--", "--later"};
+  const SplitArgs desktop = SplitArguments(7, argv, false);
+  EXPECT_EQ(desktop.options, (std::vector<std::string>{"--fast"}));
+  EXPECT_EQ(desktop.positional, (std::vector<std::string>{"-5", "x", "-", "-q", "--later"}));
+  const SplitArgs batch = SplitArguments(7, argv, true);
+  EXPECT_EQ(batch.options, (std::vector<std::string>{"--fast", "-q"}));
+  EXPECT_EQ(batch.positional, (std::vector<std::string>{"-5", "x", "-", "--later"}));
+}
+
+}  // namespace
+}  // namespace zelca

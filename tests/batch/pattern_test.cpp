@@ -1,0 +1,126 @@
+// Reading and writing RLE patterns and plain bitmaps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "pattern.h"
+
+namespace zelca::batch {
+namespace {
+
+Gen Empty() {
+  Gen g;
+  std::memset(g.cell, 0, sizeof g.cell);
+  return g;
+}
+
+int8_t At(const Gen& g, int v, int h) { return g.cell[v * kGenSide + h]; }
+
+TEST(RleWriteTest, RunsRowsAndTrailingDeadCells) {
+  Gen g = Empty();
+  // Row 0: .o.oo (trailing dead dropped), rows 1-2 empty, row 3: ooo, row 4 empty.
+  g.cell[0 * kGenSide + 1] = 1;
+  g.cell[0 * kGenSide + 3] = 1;
+  g.cell[0 * kGenSide + 4] = 1;
+  for (int h = 0; h < 3; ++h) g.cell[3 * kGenSide + h] = 1;
+  EXPECT_EQ(WriteRle(g, 5, 8, 31718), "x = 8, y = 5, rule = W4N31718\nbob2o3$3o!\n");
+  EXPECT_EQ(WriteRle(Empty(), 4, 4, 7), "x = 4, y = 4, rule = W4N7\n!\n");
+  Gen late = Empty();
+  late.cell[2 * kGenSide + 2] = 1;  // leading empty rows and columns are kept
+  EXPECT_EQ(WriteRle(late, 3, 3, 1), "x = 3, y = 3, rule = W4N1\n2$2bo!\n");
+}
+
+TEST(RleWriteTest, LinesAreAtMostSeventyCharacters) {
+  Gen g = Empty();
+  std::mt19937 gen(5);
+  for (int v = 0; v < 158; ++v)
+    for (int h = 0; h < 158; ++h) g.cell[v * kGenSide + h] = static_cast<int8_t>(gen() & 1);
+  const std::string text = WriteRle(g, 158, 158, 31718);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 70u);
+    start = end + 1;
+  }
+}
+
+TEST(RleRoundTripTest, ReadGivesBackWhatWasWritten) {
+  std::mt19937 gen(11);
+  for (auto [rows, cols] : {std::pair{1, 1}, std::pair{3, 5}, std::pair{77, 101}, std::pair{158, 158}}) {
+    for (int density : {0, 10, 50, 100}) {
+      Gen g = Empty();
+      for (int v = 0; v < rows; ++v)
+        for (int h = 0; h < cols; ++h)
+          g.cell[v * kGenSide + h] = static_cast<int8_t>(static_cast<int>(gen() % 100) < density);
+      Gen back = Empty();
+      PatternError err;
+      ASSERT_TRUE(ReadRle(WriteRle(g, rows, cols, 31718), rows, cols, &back, &err))
+          << err.line << ":" << err.column << ": " << err.message;
+      EXPECT_EQ(std::memcmp(g.cell, back.cell, sizeof g.cell), 0) << rows << "x" << cols << " " << density;
+    }
+  }
+}
+
+TEST(RleReadTest, AcceptsCommentsHeaderWithoutRuleAndBlanks) {
+  Gen g = Empty();
+  PatternError err;
+  ASSERT_TRUE(ReadRle("#N glider-like\n#C two lines\r\nx=3,y=2\r\n b o $\n 3o !\ntrailing text", 10, 10, &g, &err))
+      << err.message;
+  EXPECT_EQ(At(g, 0, 0), 0);
+  EXPECT_EQ(At(g, 0, 1), 1);
+  EXPECT_EQ(At(g, 1, 0), 1);
+  EXPECT_EQ(At(g, 1, 2), 1);
+  Gen h = Empty();
+  ASSERT_TRUE(ReadRle("2o$\n$o!", 3, 3, &h, &err)) << err.message;  // no header, a run split over lines
+  EXPECT_EQ(At(h, 0, 1), 1);
+  EXPECT_EQ(At(h, 2, 0), 1);
+}
+
+struct BadCase {
+  const char* text;
+  int rows, cols;
+  int line, column;
+  const char* message;
+};
+
+class RleErrorTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RleErrorTest, NamesLineAndColumn) {
+  const BadCase& c = GetParam();
+  Gen g = Empty();
+  PatternError err;
+  ASSERT_FALSE(ReadRle(c.text, c.rows, c.cols, &g, &err)) << c.text;
+  EXPECT_EQ(err.line, c.line) << c.text;
+  EXPECT_EQ(err.column, c.column) << c.text;
+  EXPECT_EQ(err.message, c.message) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, RleErrorTest,
+    ::testing::Values(
+        BadCase{"x = 3, y = 3\nbo$\n2ox!", 5, 5, 3, 3, "unexpected character 'x'"},
+        BadCase{"x = 6, y = 2\n6o!", 5, 5, 1, 1,
+                "pattern of 6 columns by 2 rows is larger than the universe of 5 columns by 5 rows"},
+        BadCase{"x = 2, y = 9\n!", 5, 5, 1, 1,
+                "pattern of 2 columns by 9 rows is larger than the universe of 5 columns by 5 rows"},
+        BadCase{"4b2o!", 5, 5, 1, 3, "pattern larger than the universe"},
+        BadCase{"5$o!", 5, 5, 1, 3, "pattern larger than the universe"},
+        BadCase{"x = 3\nbo!", 5, 5, 1, 6, "malformed header line (expected \"x = <columns>, y = <rows>\")"},
+        BadCase{"x = 3, y = 3 junk\nbo!", 5, 5, 1, 14, "unexpected character 'j' in the header line"},
+        BadCase{"bo$o", 5, 5, 1, 5, "missing '!' at the end of the pattern"},
+        BadCase{"bo3!", 5, 5, 1, 4, "run count without a cell before '!'"},
+        BadCase{"0o!", 5, 5, 1, 1, "run count of 0"},
+        BadCase{"", 5, 5, 1, 1, "missing '!' at the end of the pattern"}));
+
+TEST(PbmWriteTest, OneRowPerLine) {
+  Gen g = Empty();
+  g.cell[0 * kGenSide + 0] = 1;
+  g.cell[1 * kGenSide + 2] = 1;
+  EXPECT_EQ(WritePbm(g, 2, 3), "P1\n3 2\n100\n001\n");
+}
+
+}  // namespace
+}  // namespace zelca::batch
