@@ -85,7 +85,7 @@ COMPOSED = {
     0x83: ("a with circumflex", ["mark.circumflex", "body.a4"]),
     0x84: ("a with diaeresis", ["mark.diaeresis", 0x61]),
     0x85: ("a with grave", ["mark.grave", "body.a4"]),
-    0x86: ("a with ring above", ["mark.ring", 0x61]),
+    0x86: ("a with ring above", ["mark.ring.small", "body.a4"]),
     0x88: ("e with circumflex", ["mark.circumflex", "body.e4"]),
     0x89: ("e with diaeresis", ["mark.diaeresis", 0x65]),
     0x8A: ("e with grave", ["mark.grave", "body.e4"]),
