@@ -9,10 +9,12 @@ The glyphs come from three sources:
     inverse pictographs, so that they tile and join from cell to cell.
 
 Usage:
-  gen_font.py                       rewrite platform/src/font8x8.cpp
-  gen_font.py --check               fail if font8x8.cpp is not up to date
+  gen_font.py                       rewrite platform/src/font8x8.cpp and the
+                                    glyph sheet at the end of docs/font.md
+  gen_font.py --check               fail if either is not up to date
   gen_font.py --png FILE [--scale N]  draw all 256 glyphs on a 16x16 sheet
   gen_font.py --text "..."          print a text as ASCII art (\\xNN escapes)
+  gen_font.py --sheet               print all 256 glyphs as ASCII art
 
 Only the Python standard library is used.
 """
@@ -26,6 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 GLYPHS_TXT = os.path.join(HERE, "glyphs.txt")
 OUTPUT = os.path.join(ROOT, "platform", "src", "font8x8.cpp")
+DOCS = os.path.join(ROOT, "docs", "font.md")
+SHEET_HEADING = "## All 256 glyphs"
 
 # A glyph is a list of 8 row bytes, bit 7 the leftmost pixel.
 
@@ -200,7 +204,7 @@ def from_pixels(px):
 
 
 def shade(pattern):
-    """A shade tiles with itself: the pattern repeats every 4 rows."""
+    """Repeats a short pattern of rows down the cell."""
     return [pattern[r % len(pattern)] for r in range(N)]
 
 
@@ -233,9 +237,11 @@ def build_font():
     put(0x08, "inverse bullet", [~r & 0xFF for r in font[0x07]])
     put(0x0A, "inverse white circle", [~r & 0xFF for r in font[0x09]])
 
-    put(0xB0, "light shade", shade([0x88, 0x00, 0x22, 0x00]))
+    # A quarter, a half and three quarters of the pixels, in patterns that
+    # repeat every 2 rows and every 4 columns, so a shaded area has no seams.
+    put(0xB0, "light shade", shade([0x88, 0x22]))
     put(0xB1, "medium shade", shade([0xAA, 0x55]))
-    put(0xB2, "dark shade", shade([0x77, 0xFF, 0xDD, 0xFF]))
+    put(0xB2, "dark shade", shade([0x77, 0xDD]))
 
     for code, arms in BOX.items():
         put(code, "box drawing", from_pixels(box_pixels(*arms)))
@@ -310,15 +316,42 @@ def write_png(path, font, scale):
         f.write(png)
 
 
-def text_art(font, text):
-    data = text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+def art(font, codes, sep=""):
+    """One line of glyphs as 8 lines of '#' and '.', glyphs parted by sep."""
     lines = []
     for r in range(8):
-        line = ""
-        for b in data:
-            line += "".join("#" if font[b][r] & (0x80 >> c) else "." for c in range(8))
-        lines.append(line.rstrip(".") if False else line)
+        lines.append(sep.join("".join("#" if font[b][r] & (0x80 >> c) else "."
+                                      for c in range(8)) for b in codes))
     return "\n".join(lines)
+
+
+def text_art(font, text):
+    return art(font, text.encode("latin-1").decode("unicode_escape").encode("latin-1"))
+
+
+def sheet_art(font):
+    """All 256 glyphs, 16 to a line, each line headed by its first code."""
+    blocks = []
+    for first in range(0, 256, 16):
+        header = " ".join(("%02X" % code).ljust(8) for code in range(first, first + 16))
+        blocks.append(header.rstrip() + "\n" + art(font, range(first, first + 16), " "))
+    return "\n\n".join(blocks)
+
+
+def docs_with_sheet(docs, font):
+    """docs with everything after SHEET_HEADING replaced by a fresh sheet."""
+    at = docs.find(SHEET_HEADING)
+    if at < 0:
+        return docs
+    return docs[:at] + SHEET_HEADING + "\n\n```\n" + sheet_art(font) + "\n```\n"
+
+
+def read_or_none(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return None
 
 
 def main():
@@ -328,6 +361,7 @@ def main():
     ap.add_argument("--png")
     ap.add_argument("--scale", type=int, default=3)
     ap.add_argument("--text")
+    ap.add_argument("--sheet", action="store_true")
     ap.add_argument("--output", default=OUTPUT)
     args = ap.parse_args()
 
@@ -335,22 +369,25 @@ def main():
     if args.png:
         write_png(args.png, font, args.scale)
         return 0
+    if args.sheet:
+        print(sheet_art(font))
+        return 0
     if args.text is not None:
         print(text_art(font, args.text))
         return 0
-    source = render_cpp(font, names)
+    # The source, and the glyph sheet at the end of the font's documentation.
+    outputs = [(args.output, render_cpp(font, names))]
+    docs = read_or_none(DOCS)
+    if docs is not None:
+        outputs.append((DOCS, docs_with_sheet(docs, font)))
     if args.check:
-        try:
-            with open(args.output, encoding="utf-8") as f:
-                current = f.read()
-        except OSError:
-            current = None
-        if current != source:
-            print("%s is out of date; run %s" % (args.output, sys.argv[0]), file=sys.stderr)
-            return 1
-        return 0
-    with open(args.output, "w", encoding="utf-8") as f:
-        f.write(source)
+        stale = [path for path, text in outputs if read_or_none(path) != text]
+        for path in stale:
+            print("%s is out of date; run %s" % (path, sys.argv[0]), file=sys.stderr)
+        return 1 if stale else 0
+    for path, text in outputs:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
     return 0
 
 
