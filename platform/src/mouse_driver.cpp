@@ -1,0 +1,164 @@
+#include "mouse_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "runtime_internal.h"
+
+namespace zelca::platform {
+
+MouseState g_mouse;
+
+namespace {
+
+constexpr uint64_t kMinChangeGapUs = 10'000;  // between two applied button changes
+constexpr uint64_t kReportWaitUs = 50'000;    // longest wait for two state reports
+constexpr uint32_t kReportsWanted = 2;
+
+int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void clamp_pointer() {
+  g_mouse.x = clampi(g_mouse.x, g_mouse.min_x, g_mouse.max_x);
+  g_mouse.y = clampi(g_mouse.y, g_mouse.min_y, g_mouse.max_y);
+}
+
+// The driver's registers are 16-bit; coordinates are read as signed.
+int sreg(uint16_t r) { return static_cast<int16_t>(r); }
+uint16_t ureg(int v) { return static_cast<uint16_t>(v); }
+
+}  // namespace
+
+void mouse_power_on() {
+  g_mouse = MouseState{};
+}
+
+void mouse_reset() {
+  // The input pacing belongs to the host side and survives a reset.
+  const bool changed_once = g_mouse.changed_once;
+  const uint64_t last = g_mouse.last_change_us;
+  const uint32_t reports = g_mouse.reports_since_change;
+  const unsigned buttons = g_mouse.buttons;
+  g_mouse = MouseState{};
+  g_mouse.buttons = buttons;
+  g_mouse.changed_once = changed_once;
+  g_mouse.last_change_us = last;
+  g_mouse.reports_since_change = reports;
+}
+
+void mouse_move_to(int x, int y) {
+  g_mouse.x = x;
+  g_mouse.y = y;
+  clamp_pointer();
+}
+
+void mouse_button(uint8_t button, bool down, uint64_t now_us) {
+  if (button > 2) return;
+  const unsigned bit = 1u << button;
+  const bool is_down = (g_mouse.buttons & bit) != 0;
+  if (is_down == down) return;  // no change: nothing to count
+  if (down) {
+    g_mouse.buttons |= bit;
+    ++g_mouse.presses[button];
+    g_mouse.press_x[button] = g_mouse.x;
+    g_mouse.press_y[button] = g_mouse.y;
+  } else {
+    g_mouse.buttons &= ~bit;
+    ++g_mouse.releases[button];
+    g_mouse.release_x[button] = g_mouse.x;
+    g_mouse.release_y[button] = g_mouse.y;
+  }
+  g_mouse.changed_once = true;
+  g_mouse.last_change_us = now_us;
+  g_mouse.reports_since_change = 0;
+}
+
+bool mouse_button_change_due(uint64_t now_us) {
+  if (!g_mouse.changed_once) return true;
+  const uint64_t since = now_us - g_mouse.last_change_us;
+  if (since < kMinChangeGapUs) return false;
+  return g_mouse.reports_since_change >= kReportsWanted || since >= kReportWaitUs;
+}
+
+uint64_t mouse_button_change_wait_us(uint64_t now_us) {
+  if (!g_mouse.changed_once) return 0;
+  const uint64_t since = now_us - g_mouse.last_change_us;
+  const uint64_t need =
+      g_mouse.reports_since_change >= kReportsWanted ? kMinChangeGapUs : kReportWaitUs;
+  return since >= need ? 0 : need - since;
+}
+
+PointerView mouse_pointer_view() {
+  PointerView v;
+  v.visible = g_mouse.cursor == 0;
+  v.x = g_mouse.x;
+  v.y = g_mouse.y;
+  return v;
+}
+
+void mouse_driver(const REGS& in, REGS& out) {
+  const REGS r = in;  // in and out may alias
+  out = r;
+  switch (r.x.ax) {
+    case 0:
+      mouse_reset();
+      out.x.ax = 0xFFFF;
+      out.x.bx = rt::no_mouse() ? 0 : 3;
+      break;
+    case 1:
+      if (g_mouse.cursor < 0) ++g_mouse.cursor;
+      break;
+    case 2:
+      --g_mouse.cursor;
+      break;
+    case 3:
+      out.x.bx = static_cast<uint16_t>(g_mouse.buttons);
+      out.x.cx = ureg(g_mouse.x);
+      out.x.dx = ureg(g_mouse.y);
+      if (g_mouse.reports_since_change < kReportsWanted) ++g_mouse.reports_since_change;
+      break;
+    case 4:
+      g_mouse.x = sreg(r.x.cx);
+      g_mouse.y = sreg(r.x.dx);
+      clamp_pointer();
+      rt::drop_queued_motion();
+      if (rt::screen_open()) rt::backend()->warp_pointer(g_mouse.x, g_mouse.y);
+      break;
+    case 5:
+    case 6: {
+      const uint16_t b = r.x.bx;
+      if (b > 2) {
+        out.x.bx = 0;
+        break;
+      }
+      const bool press = r.x.ax == 5;
+      uint16_t& count = press ? g_mouse.presses[b] : g_mouse.releases[b];
+      out.x.bx = count;
+      count = 0;
+      out.x.cx = ureg(press ? g_mouse.press_x[b] : g_mouse.release_x[b]);
+      out.x.dx = ureg(press ? g_mouse.press_y[b] : g_mouse.release_y[b]);
+      break;
+    }
+    case 7:
+    case 8: {
+      int lo = sreg(r.x.cx), hi = sreg(r.x.dx);
+      if (lo > hi) std::swap(lo, hi);
+      if (r.x.ax == 7) {
+        g_mouse.min_x = lo;
+        g_mouse.max_x = hi;
+      } else {
+        g_mouse.min_y = lo;
+        g_mouse.max_y = hi;
+      }
+      clamp_pointer();
+      break;
+    }
+    case 15:
+      g_mouse.ratio_x = sreg(r.x.cx);
+      g_mouse.ratio_y = sreg(r.x.dx);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zelca::platform

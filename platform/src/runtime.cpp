@@ -1,0 +1,481 @@
+// The runtime core: the session (start/stop), the query tick, the input
+// queue that feeds the mouse driver and the key queue, frames and pacing.
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "headless.h"
+#include "mouse_driver.h"
+#include "platform/backend.h"
+#include "platform/screen.h"
+#include "runtime_hooks.h"
+#include "runtime_internal.h"
+#include "script.h"
+#include "terminal.h"
+
+namespace zelca::platform {
+
+namespace rt {
+uint64_t g_queries = 0;
+std::atomic<bool> g_tick_due{false};
+}  // namespace rt
+
+namespace {
+
+constexpr uint64_t kPresentGapUs = 16'000;   // at most ~60 frames a second
+constexpr uint64_t kIdleAfterUs = 20'000;    // quiet polling before blocking
+constexpr uint64_t kIdleWaitUs = 100'000;    // longest block while idle
+constexpr uint64_t kFrameUs = 16'667;        // pace: one display refresh
+
+BackendFactory g_factories[3] = {nullptr, nullptr, nullptr};
+
+volatile std::sig_atomic_t g_interrupt = 0;
+bool g_handlers_installed = false;
+struct sigaction g_old_int, g_old_term;
+
+struct Session {
+  bool started = false;
+  Config config;
+  std::unique_ptr<Backend> backend;
+  bool virtual_clock = true;
+  uint64_t clock = 0;  // the virtual clock, or the last real reading
+  bool screen_open = false;
+  const char* quit_why = nullptr;  // set: every query throws
+
+  std::deque<HostEvent> input;
+  std::deque<int> keys;
+  std::vector<HostEvent> scratch;
+
+  // Frames.
+  bool ever_presented = false;
+  uint64_t last_present_us = 0;
+  uint64_t presented_changes = 0;
+  PointerView presented_pointer;
+
+  // Idle detection (real clock).
+  bool input_arrived = false;
+  uint64_t seen_changes = 0;
+  uint64_t last_activity_us = 0;
+  bool idle = false;
+
+  // Pacing.
+  uint64_t pace_deadline = 0;
+
+  // The 1 ms timer of the real-clock backends.
+  std::thread timer;
+  std::atomic<bool> timer_stop{false};
+  std::atomic<bool> timer_slow{false};
+};
+
+Session g_s;
+
+void on_signal(int sig) {
+  term::restore();
+  if (g_interrupt || !g_s.started) {
+    // Asked twice, or no session to end: the default action.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_interrupt = 1;
+  rt::g_tick_due.store(true, std::memory_order_relaxed);
+}
+
+void remove_signal_handlers() {
+  if (!g_handlers_installed) return;
+  sigaction(SIGINT, &g_old_int, nullptr);
+  sigaction(SIGTERM, &g_old_term, nullptr);
+  g_handlers_installed = false;
+}
+
+bool pointer_differs(const PointerView& a, const PointerView& b) {
+  return a.visible != b.visible || (a.visible && (a.x != b.x || a.y != b.y));
+}
+
+bool frame_dirty() {
+  return !g_s.ever_presented || g_screen.changes != g_s.presented_changes ||
+         pointer_differs(mouse_pointer_view(), g_s.presented_pointer);
+}
+
+void present_now(uint64_t now) {
+  const PointerView view = mouse_pointer_view();
+  g_s.backend->present(g_screen, view);
+  g_s.ever_presented = true;
+  g_s.last_present_us = now;
+  g_s.presented_changes = g_screen.changes;
+  g_s.presented_pointer = view;
+}
+
+uint64_t read_clock() {
+  if (!g_s.virtual_clock) g_s.clock = g_s.backend->now_us();
+  return g_s.clock;
+}
+
+void take_events() {
+  for (const HostEvent& e : g_s.scratch) g_s.input.push_back(e);
+  g_s.scratch.clear();
+}
+
+void pump_backend() {
+  g_s.scratch.clear();
+  g_s.backend->pump(g_s.scratch);
+  take_events();
+}
+
+void set_quit(const char* why) {
+  if (!g_s.quit_why) g_s.quit_why = why;
+  rt::g_tick_due.store(true, std::memory_order_relaxed);
+}
+
+const char* quit_event_why() {
+  return g_s.virtual_clock ? "the script ended" : "the window was closed";
+}
+
+void push_key(uint16_t key) {
+  if (key >= 0x100) {
+    g_s.keys.push_back(0);
+    g_s.keys.push_back(key - 0x100);
+  } else if (key != 0) {
+    g_s.keys.push_back(key);
+  }
+}
+
+// Wait for a queued button change on a real clock, in microseconds.
+uint64_t pending_change_wait(uint64_t now) {
+  for (const HostEvent& e : g_s.input) {
+    if (e.type == HostEvent::Type::ButtonDown || e.type == HostEvent::Type::ButtonUp) {
+      const uint64_t w = mouse_button_change_wait_us(now);
+      return w == 0 ? 1000 : w;  // due by time: waits only on queries
+    }
+  }
+  return kIdleWaitUs;
+}
+
+void timer_main() {
+  while (!g_s.timer_stop.load(std::memory_order_relaxed)) {
+    const bool slow = g_s.timer_slow.load(std::memory_order_relaxed);
+    std::this_thread::sleep_for(std::chrono::microseconds(slow ? 20'000 : 1'000));
+    rt::g_tick_due.store(true, std::memory_order_relaxed);
+  }
+}
+
+void reset_session_state() {
+  mouse_power_on();
+  term::reset();
+  rt::g_queries = 0;
+  g_s.clock = 0;
+  g_s.screen_open = false;
+  g_s.quit_why = nullptr;
+  g_s.input.clear();
+  g_s.keys.clear();
+  g_s.scratch.clear();
+  g_s.ever_presented = false;
+  g_s.last_present_us = 0;
+  g_s.presented_changes = 0;
+  g_s.presented_pointer = PointerView{};
+  g_s.input_arrived = false;
+  g_s.seen_changes = g_screen.changes;
+  g_s.last_activity_us = 0;
+  g_s.idle = false;
+  g_s.pace_deadline = 0;
+  g_interrupt = 0;
+  g_screen.open = false;
+}
+
+bool read_text_file(const std::string& path, std::string* text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  *text = ss.str();
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Internal interface.
+
+namespace rt {
+
+Backend* backend() { return g_s.backend.get(); }
+bool screen_open() { return g_s.screen_open; }
+bool no_mouse() { return g_s.started && g_s.config.no_mouse; }
+uint64_t clock_us() { return g_s.clock; }
+std::deque<HostEvent>& input_queue() { return g_s.input; }
+std::deque<int>& key_queue() { return g_s.keys; }
+
+void enqueue(const HostEvent& e) { g_s.input.push_back(e); }
+
+void apply_input() {
+  const uint64_t now = g_s.clock;
+  while (!g_s.input.empty()) {
+    const HostEvent& e = g_s.input.front();
+    switch (e.type) {
+      case HostEvent::Type::Motion:
+        mouse_move_to(e.x, e.y);
+        break;
+      case HostEvent::Type::ButtonDown:
+      case HostEvent::Type::ButtonUp: {
+        const bool down = e.type == HostEvent::Type::ButtonDown;
+        const bool held = e.button <= 2 && (g_mouse.buttons & (1u << e.button)) != 0;
+        if (e.button <= 2 && held != down) {
+          if (!mouse_button_change_due(now)) return;  // keeps its place
+          mouse_button(e.button, down, now);
+        }
+        break;
+      }
+      case HostEvent::Type::Key:
+        push_key(e.key);
+        break;
+      case HostEvent::Type::Quit:
+        set_quit(quit_event_why());
+        break;
+    }
+    g_s.input.pop_front();
+    g_s.input_arrived = true;
+  }
+}
+
+void drop_queued_motion() {
+  if (!g_s.backend) return;
+  if (!g_s.virtual_clock) pump_backend();
+  std::deque<HostEvent> kept;
+  for (const HostEvent& e : g_s.input)
+    if (e.type != HostEvent::Type::Motion) kept.push_back(e);
+  g_s.input.swap(kept);
+}
+
+void ensure_signal_handlers() {
+  if (g_handlers_installed) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocking read returns with EINTR
+  sigaction(SIGINT, &sa, &g_old_int);
+  sigaction(SIGTERM, &sa, &g_old_term);
+  g_handlers_installed = true;
+}
+
+bool interrupt_pending() { return g_interrupt != 0; }
+
+void check_quit() {
+  if (!g_s.started) return;
+  if (g_interrupt) set_quit("interrupted");
+  if (g_s.quit_why) throw QuitRequest{g_s.quit_why};
+}
+
+void script_failure(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zelca: %s\n", message.c_str());
+  std::fflush(stderr);
+  stop();
+  std::exit(2);
+}
+
+void slow_tick() {
+  if (!g_s.started) {
+    g_tick_due.store(false, std::memory_order_relaxed);
+    return;
+  }
+  check_quit();
+  if (g_s.virtual_clock) {
+    g_s.clock += 1;
+    pump_backend();
+    apply_input();
+    check_quit();
+    return;
+  }
+
+  // Real clock: the timer sets the flag again in a millisecond.
+  g_tick_due.store(false, std::memory_order_relaxed);
+  uint64_t now = read_clock();
+  pump_backend();
+  apply_input();
+  check_quit();
+
+  if (g_screen.changes != g_s.seen_changes || g_s.input_arrived) {
+    g_s.seen_changes = g_screen.changes;
+    g_s.input_arrived = false;
+    g_s.last_activity_us = now;
+    g_s.idle = false;
+    g_s.timer_slow.store(false, std::memory_order_relaxed);
+  }
+  if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
+    present_now(now);
+
+  if (!g_s.idle && g_s.input.empty() && now - g_s.last_activity_us >= kIdleAfterUs) {
+    g_s.idle = true;
+    g_s.timer_slow.store(true, std::memory_order_relaxed);
+  }
+  if (!g_s.idle) return;
+
+  // Idle: nothing moves on the screen and no input comes. Block until the
+  // host has something; every query keeps coming here until that changes.
+  if (g_s.screen_open && frame_dirty()) present_now(now);
+  g_s.scratch.clear();
+  g_s.backend->wait(g_s.scratch, pending_change_wait(now));
+  take_events();
+  now = read_clock();
+  apply_input();
+  if (g_s.input_arrived || g_screen.changes != g_s.seen_changes) {
+    g_s.input_arrived = false;
+    g_s.seen_changes = g_screen.changes;
+    g_s.last_activity_us = now;
+    g_s.idle = false;
+    g_s.timer_slow.store(false, std::memory_order_relaxed);
+  } else {
+    g_tick_due.store(true, std::memory_order_relaxed);
+  }
+  check_quit();
+}
+
+}  // namespace rt
+
+// ---------------------------------------------------------------------------
+// Public interface.
+
+void install_backend(int kind, BackendFactory factory) {
+  if (kind >= 0 && kind < 3) g_factories[kind] = factory;
+}
+
+bool start(const Config& config, std::string* error, int* exit_code) {
+  if (g_s.started) stop();
+  auto fail = [&](const std::string& msg, int code) {
+    if (error) *error = msg;
+    if (exit_code) *exit_code = code;
+    return false;
+  };
+  std::unique_ptr<Backend> b;
+  if (config.backend == BackendKind::Headless) {
+    std::string text = config.script_text;
+    bool has_script = !config.script_text.empty();
+    if (!config.script_path.empty()) {
+      if (!read_text_file(config.script_path, &text))
+        return fail("cannot read the script " + config.script_path, 2);
+      has_script = true;
+    }
+    std::vector<ScriptCommand> commands;
+    std::string perr;
+    if (!parse_script(text, &commands, &perr)) return fail(perr, 2);
+    b = make_headless_backend(std::move(commands), has_script);
+  } else {
+    const int kind = static_cast<int>(config.backend);
+    BackendFactory f = g_factories[kind];
+    if (!f) {
+      return fail(config.backend == BackendKind::Window
+                      ? "this build has no window backend; run with --headless"
+                      : "this build has no web backend; run with --headless",
+                  1);
+    }
+    std::string ferr;
+    b = f(config, &ferr);
+    if (!b) return fail(ferr.empty() ? "the backend could not start" : ferr, 1);
+  }
+
+  reset_session_state();
+  g_s.config = config;
+  g_s.backend = std::move(b);
+  g_s.virtual_clock = g_s.backend->virtual_clock();
+  g_s.started = true;
+  rt::ensure_signal_handlers();
+  if (g_s.virtual_clock) {
+    rt::g_tick_due.store(true, std::memory_order_relaxed);  // every query ticks
+  } else {
+    g_s.clock = g_s.backend->now_us();
+    g_s.last_activity_us = g_s.clock;
+    g_s.timer_stop.store(false);
+    g_s.timer_slow.store(false);
+    g_s.timer = std::thread(timer_main);
+  }
+  if (exit_code) *exit_code = 0;
+  return true;
+}
+
+void stop() {
+  if (g_s.timer.joinable()) {
+    g_s.timer_stop.store(true);
+    g_s.timer.join();
+  }
+  if (g_s.backend && g_s.screen_open) g_s.backend->close_screen();
+  g_s.screen_open = false;
+  g_screen.open = false;
+  term::restore();
+  g_s.backend.reset();
+  g_s.started = false;
+  rt::g_tick_due.store(false, std::memory_order_relaxed);
+  g_s.quit_why = nullptr;
+  g_s.input.clear();
+  g_s.keys.clear();
+  g_interrupt = 0;
+  remove_signal_handlers();
+}
+
+bool started() { return g_s.started; }
+
+uint64_t query_count() { return rt::g_queries; }
+uint64_t now_us() { return g_s.started ? read_clock() : 0; }
+
+void pace_generation() {
+  if (!g_s.started || g_s.virtual_clock) return;
+  rt::check_quit();
+  const Speed& sp = g_s.config.speed;
+  if (sp.mode == Speed::Mode::Max) return;
+  const uint64_t period =
+      sp.mode == Speed::Mode::Display ? kFrameUs
+                                      : (sp.per_second == 0 ? kFrameUs : 1'000'000 / sp.per_second);
+  uint64_t now = read_clock();
+  if (sp.mode == Speed::Mode::Display && g_s.screen_open && frame_dirty()) present_now(now);
+  uint64_t next = g_s.pace_deadline + period;
+  if (g_s.pace_deadline == 0 || now >= next + period) next = now;  // first call, or late: resync
+  while (now < next) {
+    g_s.scratch.clear();
+    uint64_t timeout = next - now;
+    if (!g_s.input.empty()) timeout = std::min<uint64_t>(timeout, 1000);
+    g_s.backend->wait(g_s.scratch, timeout);
+    take_events();
+    now = read_clock();
+    rt::apply_input();
+    rt::check_quit();
+    if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
+      present_now(now);
+  }
+  g_s.pace_deadline = next;
+  // The run goes on drawing: it is busy, not idle.
+  g_s.last_activity_us = now;
+  g_s.idle = false;
+}
+
+void runtime_open_screen() {
+  if (!g_s.started) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  term::restore();
+  std::string err;
+  if (!g_s.backend->open_screen(&err)) {
+    std::fprintf(stderr, "zelca: %s\n", err.empty() ? "cannot open the screen" : err.c_str());
+    std::fflush(stderr);
+    stop();
+    std::exit(2);
+  }
+  g_s.screen_open = true;
+  g_s.ever_presented = false;
+  g_s.last_activity_us = read_clock();
+  g_s.idle = false;
+}
+
+void runtime_close_screen() {
+  if (!g_s.started || !g_s.screen_open) return;
+  g_s.backend->close_screen();
+  g_s.screen_open = false;
+}
+
+}  // namespace zelca::platform

@@ -1,0 +1,66 @@
+#pragma once
+// The runtime's core, shared by the driver, the keyboard and the headless
+// backend: the query tick, the input queue and the key queue.
+//
+// Every driver query and every keyboard query starts with tick(). The common
+// case is one increment and one relaxed atomic load; the slow tick runs when
+// the tick is due (every millisecond of real time, at every query on the
+// virtual clock, at every query while the program idles or is being asked
+// to quit).
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace zelca::platform::rt {
+
+extern uint64_t g_queries;
+extern std::atomic<bool> g_tick_due;
+
+void slow_tick();
+
+inline void tick() {
+  ++g_queries;
+  if (g_tick_due.load(std::memory_order_relaxed)) slow_tick();
+}
+
+// The backend in use, or nullptr when the runtime has not been started.
+Backend* backend();
+// True while the backend's screen is open (between initgraph and closegraph).
+bool screen_open();
+
+// Config::no_mouse of the running session (false when not started).
+bool no_mouse();
+
+// The runtime's clock (virtual when headless).
+uint64_t clock_us();
+
+// Host events waiting to reach the driver, oldest first.
+std::deque<HostEvent>& input_queue();
+// Appends host events to the input queue and applies what is due.
+void enqueue(const HostEvent& e);
+void apply_input();
+// The driver set the pointer: drops queued motion (and host motion not yet
+// pumped on a real clock).
+void drop_queued_motion();
+
+// PC key codes waiting for getch (an extended key is two codes, 0 and scan).
+std::deque<int>& key_queue();
+
+// SIGINT/SIGTERM: the handler only sets a flag (and puts the terminal back);
+// the next tick turns it into a Quit. Installed by start() and by the first
+// raw terminal read.
+void ensure_signal_handlers();
+bool interrupt_pending();
+// Throws QuitRequest when the session has been asked to end (a pending
+// interrupt counts); a no-op otherwise.
+void check_quit();
+
+// The headless backend asks the runtime to end with a script failure:
+// prints "zelca: " and the message ("script:LINE: what"), restores and
+// exits with code 2.
+[[noreturn]] void script_failure(const std::string& message);
+
+}  // namespace zelca::platform::rt

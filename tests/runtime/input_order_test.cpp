@@ -1,0 +1,108 @@
+// How host input reaches the driver: one button change at a time, each
+// visible to a loop that polls the button state, each counted once.
+#include <gtest/gtest.h>
+
+#include "headless_session.h"
+#include "int1_3/mouse.h"
+#include "platform/runtime.h"
+
+namespace zelca {
+namespace {
+
+using test::HeadlessSession;
+using test::poll_until;
+
+constexpr const char* kStayAlive = "wait 100000 ms\n";
+
+TEST(InputOrder, InstantClickIsSeenByAPollingLoopAndCountedOnce) {
+  HeadlessSession s(std::string("click left 100 100\n") + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; }));
+  const pointtype p = MOUSEPOS();
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, 100);
+  ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == -1; }));
+  EXPECT_EQ(MOUSE_PRESSED(0), 1);
+  EXPECT_EQ(MOUSE_PRESSED(0), 0);
+  EXPECT_EQ(MOUSE_RELEASED(0), 1);
+  EXPECT_EQ(MOUSE_RELEASED(0), 0);
+}
+
+TEST(InputOrder, EachStateOfABurstIsReportedInOrder) {
+  HeadlessSession s(std::string("click left\ndown right\ndown left\nup right\nup left\n") + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  std::vector<int> seen;
+  int last = -1;
+  for (int i = 0; i < 300'000; ++i) {
+    const int b = IN_MOUSE(0, 0, 999, 999, 1);
+    if (b != last) seen.push_back(b);
+    last = b;
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, -1, 1, 2, 0, -1}));
+}
+
+// A press, the release count cleared, then a wait on the release count alone
+// (no button-state queries): the release still comes.
+TEST(InputOrder, ClearThenWaitForReleaseGetsTheRelease) {
+  HeadlessSession s(std::string("click left 10 10\n") + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 1024, 800, 1) == 0; }));
+  MOUSE_RELEASED(0);
+  EXPECT_TRUE(poll_until([] { return MOUSE_RELEASED(0) == 1; }, 1'000'000));
+}
+
+TEST(InputOrder, ReleaseLoopWithoutStateQueriesDoesNotDeadlock) {
+  HeadlessSession s(std::string("click left\nclick left\n") + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  int releases = 0;
+  for (int i = 0; i < 1'000'000 && releases < 2; ++i) releases += MOUSE_RELEASED(0);
+  EXPECT_EQ(releases, 2);
+}
+
+TEST(InputOrder, MotionWaitsBehindAPendingButtonChange) {
+  HeadlessSession s(std::string("move 10 10\ndown left\nup left\nmove 200 200\n") + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; }));
+  EXPECT_EQ(MOUSEPOS().x, 10) << "the move after the release waits for it";
+  ASSERT_TRUE(poll_until([] { return MOUSEPOS().x == 200; }));
+  EXPECT_EQ(MOUSE_RELEASED(0), 1);
+}
+
+TEST(InputOrder, SettingThePositionDropsQueuedMotion) {
+  HeadlessSession s(std::string("down left\nup left\nmove 300 300\n") + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; }));
+  SET_MOUSE_POS(20, 30);
+  for (int i = 0; i < 200'000; ++i) MOUSEPOS();
+  EXPECT_EQ(MOUSE_RELEASED(0), 1) << "button changes stay queued";
+  const pointtype p = MOUSEPOS();
+  EXPECT_EQ(p.x, 20);
+  EXPECT_EQ(p.y, 30);
+}
+
+// Holds from the script: "wait N ms" on the virtual clock (1 us a query),
+// "wait N polls" in queries.
+TEST(InputOrder, HoldsLastAsLongAsTheScriptWaits) {
+  struct Case {
+    const char* script;
+    uint64_t min_us, max_us;
+  } cases[] = {
+      {"down left\nwait 100 ms\nup left\n", 100'000, 101'000},
+      {"down left\nwait 30000 polls\nup left\n", 30'000, 31'000},
+      // Shorter than the gap between two changes: the release waits for it.
+      {"down left\nwait 2 ms\nup left\n", 10'000, 10'100},
+  };
+  for (const Case& c : cases) {
+    HeadlessSession s(std::string(c.script) + kStayAlive);
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; }));
+    const uint64_t down_at = platform::now_us();
+    ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == -1; }));
+    const uint64_t held = platform::now_us() - down_at;
+    EXPECT_GE(held + 2, c.min_us) << c.script;  // seen one query late at most
+    EXPECT_LE(held, c.max_us) << c.script;
+  }
+}
+
+}  // namespace
+}  // namespace zelca

@@ -1,0 +1,277 @@
+// Sessions: start and stop, backends on a real clock (a fake one here, with
+// a clock the test controls), frames, idling, pacing and quitting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include "headless_session.h"
+#include "int1_3/mouse.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/runtime.h"
+
+namespace zelca {
+namespace {
+
+using platform::HostEvent;
+using test::HeadlessSession;
+
+// A real-clock backend whose time moves 1 ms per pump and by the whole
+// timeout in wait, as if it had slept; events are handed in by the test.
+struct FakeHost {
+  uint64_t t = 1'000'000;
+  int pumps = 0, waits = 0, presents = 0, opens = 0, closes = 0;
+  std::vector<uint64_t> wait_timeouts;
+  std::vector<HostEvent> pending;
+  platform::PointerView last_pointer;
+  bool fail_open = false;
+};
+FakeHost* g_host = nullptr;
+
+class FakeBackend final : public platform::Backend {
+ public:
+  bool virtual_clock() const override { return false; }
+  bool open_screen(std::string* error) override {
+    ++g_host->opens;
+    if (g_host->fail_open) *error = "no display here";
+    return !g_host->fail_open;
+  }
+  void close_screen() override { ++g_host->closes; }
+  void pump(std::vector<HostEvent>& out) override {
+    ++g_host->pumps;
+    g_host->t += 1000;
+    deliver(out);
+  }
+  void wait(std::vector<HostEvent>& out, uint64_t timeout_us) override {
+    ++g_host->waits;
+    g_host->wait_timeouts.push_back(timeout_us);
+    if (g_host->pending.empty()) g_host->t += timeout_us;
+    deliver(out);
+  }
+  void present(const platform::Screen&, const platform::PointerView& p) override {
+    ++g_host->presents;
+    g_host->last_pointer = p;
+  }
+  uint64_t now_us() override { return g_host->t; }
+  void warp_pointer(int, int) override {}
+
+ private:
+  static void deliver(std::vector<HostEvent>& out) {
+    out.insert(out.end(), g_host->pending.begin(), g_host->pending.end());
+    g_host->pending.clear();
+  }
+};
+
+std::unique_ptr<platform::Backend> make_fake(const platform::Config&, std::string*) {
+  return std::make_unique<FakeBackend>();
+}
+
+class RealClockSession : public ::testing::Test {
+ protected:
+  void begin(platform::Speed speed = {}) {
+    g_host = &host_;
+    platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_fake);
+    platform::Config c;
+    c.backend = platform::BackendKind::Web;
+    c.speed = speed;
+    std::string error;
+    int code = 0;
+    ASSERT_TRUE(platform::start(c, &error, &code)) << error;
+    INIT_MOUSE();
+    int gd = 9, gm = 2;
+    initgraph(&gd, &gm, "");
+  }
+  void TearDown() override {
+    platform::stop();
+    platform::install_backend(static_cast<int>(platform::BackendKind::Web), nullptr);
+    g_host = nullptr;
+  }
+  // Polls the driver for up to two seconds of real time until done().
+  template <class F>
+  bool poll_real(F done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end)
+      for (int i = 0; i < 1000; ++i) {
+        MOUSEPOS();
+        if (done()) return true;
+      }
+    return false;
+  }
+  FakeHost host_;
+};
+
+TEST_F(RealClockSession, PollingWithNothingChangingBlocksInWaitAndWakesOnInput) {
+  begin();
+  MOUSECURSOR(1);
+  ASSERT_TRUE(poll_real([] { return g_host->waits > 0; }));
+  EXPECT_GE(g_host->presents, 1) << "the frame is shown before blocking";
+  EXPECT_TRUE(g_host->last_pointer.visible);
+  EXPECT_EQ(g_host->wait_timeouts.back(), 100'000u);
+  HostEvent move;
+  move.type = HostEvent::Type::Motion;
+  move.x = 42;
+  move.y = 43;
+  g_host->pending.push_back(move);
+  ASSERT_TRUE(poll_real([] { return MOUSEPOS().x == 42; }));
+  EXPECT_EQ(MOUSEPOS().y, 43);
+}
+
+TEST_F(RealClockSession, ChangedScreenIsPresented) {
+  begin();
+  ASSERT_TRUE(poll_real([] { return g_host->waits > 0; }));
+  const int before = g_host->presents;
+  putpixel(5, 5, 15);
+  ASSERT_TRUE(poll_real([before] { return g_host->presents > before; }));
+}
+
+TEST_F(RealClockSession, QuitEventThrowsOnEveryLaterQuery) {
+  begin();
+  HostEvent quit;
+  quit.type = HostEvent::Type::Quit;
+  g_host->pending.push_back(quit);
+  bool thrown = false;
+  try {
+    poll_real([] { return false; });
+  } catch (const platform::QuitRequest& q) {
+    thrown = true;
+    EXPECT_STREQ(q.why, "the window was closed");
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_THROW(MOUSEPOS(), platform::QuitRequest);
+  EXPECT_THROW(kbhit(), platform::QuitRequest);
+  EXPECT_THROW(platform::pace_generation(), platform::QuitRequest);
+}
+
+TEST_F(RealClockSession, DisplayPaceKeepsASteadyCadenceAndResyncsWhenLate) {
+  begin();
+  platform::pace_generation();  // sets the cadence
+  uint64_t last = host_.t;
+  for (int i = 0; i < 5; ++i) {
+    putpixel(i, 0, 15);
+    const int presents = host_.presents;
+    platform::pace_generation();
+    EXPECT_EQ(host_.t - last, 16'667u) << i;
+    EXPECT_EQ(host_.presents, presents + 1) << "each paced generation is shown";
+    last = host_.t;
+  }
+  // A generation that took long: no waiting, the cadence starts again from now.
+  host_.t += 100'000;
+  const int waits = host_.waits;
+  platform::pace_generation();
+  EXPECT_EQ(host_.waits, waits);
+  last = host_.t;
+  platform::pace_generation();
+  EXPECT_EQ(host_.t - last, 16'667u);
+}
+
+TEST_F(RealClockSession, PerSecondPaceWaitsItsPeriod) {
+  platform::Speed sp;
+  sp.mode = platform::Speed::Mode::PerSecond;
+  sp.per_second = 10;
+  begin(sp);
+  platform::pace_generation();
+  const uint64_t first = host_.t;
+  platform::pace_generation();
+  platform::pace_generation();
+  EXPECT_EQ(host_.t - first, 200'000u);
+}
+
+TEST_F(RealClockSession, ClickDuringThePaceWaitIsSeenByTheNextQuery) {
+  begin();
+  platform::pace_generation();
+  HostEvent down, up;
+  down.type = HostEvent::Type::ButtonDown;
+  up.type = HostEvent::Type::ButtonUp;
+  g_host->pending = {down, up};
+  platform::pace_generation();
+  EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0);
+  ASSERT_TRUE(poll_real([] { return IN_MOUSE(0, 0, 999, 999, 1) == -1; }));
+  EXPECT_EQ(MOUSE_PRESSED(0), 1);
+  EXPECT_EQ(MOUSE_RELEASED(0), 1);
+}
+
+TEST_F(RealClockSession, MaxSpeedDoesNotWait) {
+  platform::Speed sp;
+  sp.mode = platform::Speed::Mode::Max;
+  begin(sp);
+  const uint64_t t = host_.t;
+  for (int i = 0; i < 10; ++i) platform::pace_generation();
+  EXPECT_EQ(host_.t, t);
+}
+
+TEST(Session, ScreenThatCannotOpenEndsWithItsError) {
+  FakeHost host;
+  host.fail_open = true;
+  EXPECT_EXIT(
+      {
+        g_host = &host;
+        platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_fake);
+        platform::Config c;
+        c.backend = platform::BackendKind::Web;
+        std::string error;
+        int code = 0;
+        platform::start(c, &error, &code);
+        int gd = 9;
+        int gm = 2;
+        initgraph(&gd, &gm, "");
+      },
+      ::testing::ExitedWithCode(2), "zelca: no display here");
+}
+
+TEST(Session, WindowWithoutABackendIsAnError) {
+  platform::Config c;
+  c.backend = platform::BackendKind::Window;
+  std::string error;
+  int code = 0;
+  EXPECT_FALSE(platform::start(c, &error, &code));
+  EXPECT_EQ(error, "this build has no window backend; run with --headless");
+  EXPECT_NE(code, 0);
+  EXPECT_FALSE(platform::started());
+}
+
+TEST(Session, RepeatedSessionsStartFresh) {
+  for (int run = 0; run < 3; ++run) {
+    HeadlessSession s("wait 1000 ms\n");
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(platform::query_count(), 1u) << "the session's driver reset";
+    EXPECT_EQ(INIT_MOUSE(), 0);
+    const pointtype p = MOUSEPOS();
+    EXPECT_EQ(p.x, 320);
+    EXPECT_EQ(p.y, 240);
+    EXPECT_EQ(platform::now_us(), 3u) << "one microsecond a query";
+    SET_MOUSE_POS(1, 1);
+    MOUSE_LIMITS(0, 0, 10, 10);
+    platform::stop();
+    EXPECT_FALSE(platform::started());
+    EXPECT_FALSE(platform::g_screen.open);
+    platform::stop();  // twice is harmless
+  }
+}
+
+TEST(Session, InterruptBecomesAQuitRequest) {
+  HeadlessSession s("wait 1000 ms\n");
+  ASSERT_TRUE(s.ok) << s.error;
+  MOUSEPOS();
+  std::raise(SIGINT);
+  try {
+    MOUSEPOS();
+    FAIL() << "no QuitRequest";
+  } catch (const platform::QuitRequest& q) {
+    EXPECT_STREQ(q.why, "interrupted");
+  }
+}
+
+TEST(Session, PaceReturnsAtOnceWhenHeadless) {
+  HeadlessSession s("wait 1000 ms\n");
+  ASSERT_TRUE(s.ok) << s.error;
+  const uint64_t t = platform::now_us();
+  platform::pace_generation();
+  EXPECT_EQ(platform::now_us(), t);
+}
+
+}  // namespace
+}  // namespace zelca
