@@ -2,11 +2,13 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,20 +22,20 @@ namespace zelca::platform {
 
 namespace {
 
+bool has_value(const char* s) { return s != nullptr && *s != '\0'; }
+
 std::string no_display_error(const char* sdl_error) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::string what;
-  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0'))
-    what = "no display (DISPLAY is not set)";
-  else if (display != nullptr && *display != '\0')
-    what = std::string("the display DISPLAY=") + display + " cannot be used";
+  const std::string sdl = has_value(sdl_error) ? std::string("SDL: ") + sdl_error : "";
+  std::string error = "cannot open a window: ";
+  if (!has_value(display) && !has_value(wayland))
+    error += "no display (DISPLAY is not set" + (sdl.empty() ? "" : "; " + sdl) + ")";
   else
-    what = std::string("the display WAYLAND_DISPLAY=") + wayland + " cannot be used";
-  std::string error = "cannot open a window: " + what;
-  if (sdl_error != nullptr && *sdl_error != '\0') error += std::string(" (SDL: ") + sdl_error + ")";
-  error += "; run with --headless for no window";
-  return error;
+    error += std::string("the display ") + (has_value(display) ? "DISPLAY=" : "WAYLAND_DISPLAY=") +
+             (has_value(display) ? display : wayland) + " cannot be used" +
+             (sdl.empty() ? "" : " (" + sdl + ")");
+  return error + "; run with --headless for no window";
 }
 
 class SdlBackend final : public Backend {
@@ -258,8 +260,33 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The screen saver may run while the program waits for the user.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Ctrl+C in the terminal belongs to the runtime's own handler, which turns
+  // it into a Quit; SDL's would race with it for SIGINT.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Only the drivers for the display the environment names are asked (with
+  // none named, X11, or the console's KMS/DRM where there is a graphics
+  // device): the others would write their own complaints to stderr, or
+  // pretend with an invisible screen. SDL_VIDEODRIVER overrides the choice.
+  const bool chosen = has_value(std::getenv("SDL_VIDEODRIVER"));
+  if (!chosen) {
+    const char* drivers = "x11";
+    if (has_value(std::getenv("WAYLAND_DISPLAY")))
+      drivers = has_value(std::getenv("DISPLAY")) ? "x11,wayland" : "wayland";
+    else if (!has_value(std::getenv("DISPLAY")) && access("/dev/dri", F_OK) == 0)
+      drivers = "KMSDRM";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  }
+  const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (!chosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (failed != 0) {
     if (error != nullptr) *error = no_display_error(SDL_GetError());
+    SDL_Quit();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!chosen && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (error != nullptr) *error = no_display_error("only an invisible screen is available");
     SDL_Quit();
     return nullptr;
   }
