@@ -39,6 +39,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_CAPTURE(StepBench, avx2, StepKernel::kAvx2)->Apply(Sizes);
+BENCHMARK_CAPTURE(StepBench, ssse3, StepKernel::kSsse3)->Apply(Sizes);
 BENCHMARK_CAPTURE(StepBench, portable, StepKernel::kPortable)->Apply(Sizes);
 BENCHMARK_CAPTURE(StepBench, reference, StepKernel::kReference)->Apply(Sizes);
 

@@ -14,6 +14,20 @@ ByteTable ByteTableOf(const int16_t* w) {
   return b;
 }
 
+void RowsScalar(const uint8_t* old, uint8_t* out, int rows, int cols, const ByteTable& table) {
+  for (int v = 1; v <= rows - 2; ++v) {
+    const uint8_t* up = old + (v + 1) * kGenSide;
+    const uint8_t* mid = old + v * kGenSide;
+    const uint8_t* dw = old + (v - 1) * kGenSide;
+    uint8_t* row = out + v * kGenSide;
+    row[0] = 0;
+    for (int h = 1; h <= cols - 2; ++h) {
+      row[h] = table.t[(8u * up[h] + 4u * mid[h - 1] + 2u * mid[h + 1] + dw[h]) & 15u];
+    }
+    row[cols - 1] = 0;
+  }
+}
+
 }  // namespace detail
 
 namespace {
@@ -36,7 +50,7 @@ void StepReference(const Gen* vgp, Gen* ngp) {
 }
 
 // Writes the whole universe area in one pass: border rows and columns 0, the
-// interior from the byte table.
+// interior cell by cell from the byte table.
 void StepPortable(const Gen* vgp, Gen* ngp) {
   const int dv = detail::ClipSide(DV);
   const int dh = detail::ClipSide(DH);
@@ -45,47 +59,39 @@ void StepPortable(const Gen* vgp, Gen* ngp) {
     GenNulla(ngp);
     return;
   }
-  const detail::ByteTable table = detail::ByteTableOf(wolf);
   const auto* old = reinterpret_cast<const uint8_t*>(vgp->cell);
   auto* out = reinterpret_cast<uint8_t*>(ngp->cell);
   std::memset(out, 0, static_cast<size_t>(dh));
   std::memset(out + (dv - 1) * kGenSide, 0, static_cast<size_t>(dh));
-  for (int v = 1; v <= dv - 2; ++v) {
-    const uint8_t* up = old + (v + 1) * kGenSide;
-    const uint8_t* mid = old + v * kGenSide;
-    const uint8_t* dw = old + (v - 1) * kGenSide;
-    uint8_t* row = out + v * kGenSide;
-    row[0] = 0;
-    for (int h = 1; h <= dh - 2; ++h) {
-      const unsigned code = (8u * up[h] + 4u * mid[h - 1] + 2u * mid[h + 1] + dw[h]) & 15u;
-      row[h] = table.t[code];
-    }
-    row[dh - 1] = 0;
-  }
+  detail::RowsScalar(old, out, dv, dh, detail::ByteTableOf(wolf));
 }
 
-#if defined(ZELCA_STEP_AVX2)
-void StepAvx2Entry(const Gen* vgp, Gen* ngp) {
+#if defined(ZELCA_STEP_SIMD)
+template <void (*Kernel)(const Gen*, Gen*, int, int, const detail::ByteTable&)>
+void StepSimdEntry(const Gen* vgp, Gen* ngp) {
   const int dv = detail::ClipSide(DV);
   const int dh = detail::ClipSide(DH);
   if (dv <= 2 || dh <= 2) {
     GenNulla(ngp);
     return;
   }
-  detail::StepAvx2(vgp, ngp, dv, dh, detail::ByteTableOf(wolf));
+  Kernel(vgp, ngp, dv, dh, detail::ByteTableOf(wolf));
 }
 
-bool CpuHasAvx2() {
+bool CpuHas(StepKernel k) {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  if (k == StepKernel::kAvx2) return __builtin_cpu_supports("avx2");
+  if (k == StepKernel::kSsse3) return __builtin_cpu_supports("ssse3");
+  return true;
 }
 #endif
 
 using StepFn = void (*)(const Gen*, Gen*);
 
 StepKernel ChooseKernel() {
-#if defined(ZELCA_STEP_AVX2)
-  if (CpuHasAvx2()) return StepKernel::kAvx2;
+#if defined(ZELCA_STEP_SIMD)
+  if (CpuHas(StepKernel::kAvx2)) return StepKernel::kAvx2;
+  if (CpuHas(StepKernel::kSsse3)) return StepKernel::kSsse3;
 #endif
   return StepKernel::kPortable;
 }
@@ -94,11 +100,12 @@ StepFn KernelFn(StepKernel k) {
   switch (k) {
     case StepKernel::kReference: return StepReference;
     case StepKernel::kPortable: return StepPortable;
-    case StepKernel::kAvx2:
-#if defined(ZELCA_STEP_AVX2)
-      return StepAvx2Entry;
+#if defined(ZELCA_STEP_SIMD)
+    case StepKernel::kAvx2: return StepSimdEntry<detail::StepAvx2>;
+    case StepKernel::kSsse3: return StepSimdEntry<detail::StepSsse3>;
 #else
-      return StepPortable;
+    case StepKernel::kAvx2:
+    case StepKernel::kSsse3: return StepPortable;
 #endif
   }
   return StepPortable;
@@ -119,14 +126,12 @@ StepFn StepInUse() {
 }  // namespace
 
 bool StepKernelAvailable(StepKernel k) {
-  if (k == StepKernel::kAvx2) {
-#if defined(ZELCA_STEP_AVX2)
-    return CpuHasAvx2();
+  if (k == StepKernel::kReference || k == StepKernel::kPortable) return true;
+#if defined(ZELCA_STEP_SIMD)
+  return CpuHas(k);
 #else
-    return false;
+  return false;
 #endif
-  }
-  return true;
 }
 
 StepKernel StepKernelInUse() { return KernelInUse(); }

@@ -176,14 +176,20 @@ TEST_P(KernelTest, MatchesTheReferenceOnEverySizeClass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         ::testing::Values(StepKernel::kPortable, StepKernel::kAvx2),
+                         ::testing::Values(StepKernel::kPortable, StepKernel::kSsse3, StepKernel::kAvx2),
                          [](const ::testing::TestParamInfo<StepKernel>& p) {
-                           return p.param == StepKernel::kAvx2 ? std::string("Avx2")
-                                                                  : std::string("Portable");
+                           switch (p.param) {
+                             case StepKernel::kAvx2: return std::string("Avx2");
+                             case StepKernel::kSsse3: return std::string("Ssse3");
+                             default: return std::string("Portable");
+                           }
                          });
 
-TEST(KernelChoiceTest, UsesAvx2WhereAvailable) {
-  EXPECT_EQ(StepKernelInUse() == StepKernel::kAvx2, StepKernelAvailable(StepKernel::kAvx2));
+TEST(KernelChoiceTest, UsesTheWidestAvailable) {
+  const StepKernel expected = StepKernelAvailable(StepKernel::kAvx2)    ? StepKernel::kAvx2
+                              : StepKernelAvailable(StepKernel::kSsse3) ? StepKernel::kSsse3
+                                                                        : StepKernel::kPortable;
+  EXPECT_EQ(StepKernelInUse(), expected);
 }
 
 }  // namespace

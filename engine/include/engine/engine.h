@@ -92,7 +92,8 @@ void srand(uint32_t seed);
 enum class StepKernel {
   kReference,  // the literal double loop over the interior, cell by cell
   kPortable,   // row-pointer scalar loop, for any processor
-  kAvx2,       // 32 cells at a time with AVX2 byte shuffles (x86-64 only)
+  kSsse3,      // 16 cells at a time with SSSE3 byte shuffles (x86 only)
+  kAvx2,       // 32 cells at a time with AVX2 byte shuffles (x86 only)
 };
 // Whether a kernel can run on this processor (kReference and kPortable: always).
 bool StepKernelAvailable(StepKernel k);
