@@ -1,0 +1,58 @@
+// The speaker and delay on the virtual clock of the headless runtime.
+#include <gtest/gtest.h>
+
+#include "headless_session.h"
+#include "platform/dos.h"
+
+namespace zelca::test {
+namespace {
+
+TEST(Speaker, RecordsEachToneWithTheDelaysItSounded) {
+  HeadlessSession s("", false);
+  ASSERT_TRUE(s.ok);
+  platform::clear_recorded_tones();
+  sound(440);
+  delay(100);
+  sound(440);  // the same tone goes on
+  delay(20);
+  sound(660);  // a new tone ends the first
+  delay(50);
+  nosound();
+  delay(1000);  // silence is not a tone
+  nosound();
+  ASSERT_EQ(platform::recorded_tones().size(), 2u);
+  EXPECT_EQ(platform::recorded_tones()[0].frequency, 440u);
+  EXPECT_EQ(platform::recorded_tones()[0].milliseconds, 120u);
+  EXPECT_EQ(platform::recorded_tones()[1].frequency, 660u);
+  EXPECT_EQ(platform::recorded_tones()[1].milliseconds, 50u);
+  EXPECT_EQ(platform::virtual_delay_ms(), 1170u);
+}
+
+TEST(Clock, FixedDateAndTime) {
+  platform::set_fixed_clock(dosdate{2031, 29, 2}, dostime{7, 8, 9, 10});
+  dosdate d{};
+  dostime t{};
+  getdate(&d);
+  gettime(&t);
+  platform::clear_fixed_clock();
+  EXPECT_EQ(d.year, 2031);
+  EXPECT_EQ(d.day, 29);
+  EXPECT_EQ(d.month, 2);
+  EXPECT_EQ(t.hour, 7);
+  EXPECT_EQ(t.minute, 8);
+  EXPECT_EQ(t.second, 9);
+  EXPECT_EQ(t.hundredth, 10);
+}
+
+TEST(Clock, SystemTimeIsInRange) {
+  dostime t{};
+  gettime(&t);
+  EXPECT_GE(t.hour, 0);
+  EXPECT_LE(t.hour, 23);
+  EXPECT_LE(t.minute, 59);
+  EXPECT_LE(t.second, 60);
+  EXPECT_LE(t.hundredth, 99);
+}
+
+}  // namespace
+}  // namespace zelca::test
