@@ -1,0 +1,1 @@
+zelca_bench(app_bench app_bench.cpp zelca_app)

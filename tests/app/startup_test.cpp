@@ -1,0 +1,129 @@
+// The console before and after the graphics screen, the options, the mouse
+// check and the desktop as it first appears.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zelca_run.h"
+
+namespace zelca::test {
+namespace {
+
+TEST(Console, CommandLineMessagesThenUsageThenFarewell) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"200", "300"}, "Max vertical # of cells:  158!\nMax horizontal # of cells: 158!\n"},
+      {{"200"}, "Max vertical # of cells:  158!\n"},
+      {{"158", "158"}, ""},
+      {{"-5", "40"}, "Vertical # of cells out of range: -5, using 32!\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunScript("wait 1 ms\n", c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, c.messages + kUsageLine + kFarewell);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Console, NoMouseEndsAtOnceWithItsMessage) {
+  const RunResult r = RunScript("wait 1 ms\n", {"--no-mouse", "200"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\nSorry, this program requires the MOUSE. Buy it, stingy!...");
+}
+
+TEST(Options, HelpVersionAndBadOptions) {
+  RunResult r = RunArgs({"--help"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("Usage: zelca [options] [vert [horiz [rule]]]\n", 0), 0u) << r.out;
+  r = RunArgs({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "zelca 0.1.0\n");
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frobnicate"}, {"--scale"},          {"--scale", "x"},      {"--scale", "0"},
+      {"--speed", "fast"}, {"--seed", "-1"},  {"--headless=yes"},    {"--script", "s.txt"},
+      {"--no-mouse"},   {"--headless", "--script"},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    r = RunArgs(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.rfind("zelca: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST(Options, ScriptErrorExitsTwo) {
+  const RunResult r = RunScript("jump 3 4\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("script:1:"), std::string::npos) << r.err;
+}
+
+TEST(Options, NoDisplayIsAClearErrorNotTheMouseMessage) {
+  const RunResult r = RunArgs({}, "no-display");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(r.out.find("MOUSE"), std::string::npos);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+TEST(Desktop, FirstScreen) {
+  const RunResult r = RunScript("wait 2 ms\nscreenshot @/a.png\n");
+  ASSERT_EQ(r.exit_code, 1);
+  const Shot s = r.shot("a.png");
+  ASSERT_TRUE(s.ok);
+  // Title bar and title.
+  EXPECT_EQ(s.at(100, 10), 1);
+  EXPECT_EQ(ReadText(s, 188, 8, 3, 33), "Binary 2D CA, 4-cell neighborhood");
+  // The ruler: 68 ticks from y 49 to 317, seven pixels long.
+  for (int y = 45; y <= 322; ++y) {
+    const bool tick = y >= 49 && y <= 317 && (y - 49) % 4 == 0;
+    for (int x = 431; x <= 439; ++x) {
+      const bool on = tick && x >= 432 && x <= 438;
+      ASSERT_EQ(s.at(x, y), on ? 3 : 2) << x << "," << y;
+    }
+  }
+  // The "Actual:" field.
+  EXPECT_EQ(ReadText(s, 155, 366, 3, 7), "Actual:");
+  EXPECT_EQ(ReadText(s, 158, 380, 0, 15), "A mid \"1\"");
+  EXPECT_EQ(s.at(155, 377), 1);
+  EXPECT_EQ(s.at(283, 389), 1);
+  EXPECT_EQ(s.at(154, 376), 3);
+  EXPECT_EQ(s.at(284, 390), 3);
+  EXPECT_EQ(s.at(285, 391), 2);
+  // The rule strip.
+  EXPECT_EQ(ReadText(s, 10, 446, 0, 47), " Wolfram's rule 31718: 0111101111100110");
+  EXPECT_EQ(s.at(8, 440), 1);
+  EXPECT_EQ(s.at(392, 460), 3);
+  // The universe's frame and size label for 32 by 32.
+  EXPECT_EQ(s.at(455, 55), 1);
+  EXPECT_EQ(s.at(497, 55), 1);
+  EXPECT_EQ(s.at(497, 97), 3);
+  EXPECT_EQ(s.at(498, 98), 2);
+  EXPECT_EQ(s.at(456, 96), 2);
+  EXPECT_EQ(ReadText(s, 455, 102, 3, 5), "32x32");
+  // The trace of generation 0 (one live cell of 1024: a bar of height 0).
+  EXPECT_EQ(s.at(10, 319), 0);
+  EXPECT_EQ(s.at(10, 320), 0);
+  EXPECT_EQ(s.at(10, 318), 2);
+  EXPECT_EQ(s.at(9, 319), 2);
+  // The knob of rule 31718 at x = 310, the buttons, the help bar of the run.
+  EXPECT_EQ(s.at(310, 410), 1);
+  EXPECT_EQ(s.at(325, 410), 3);
+  EXPECT_EQ(ReadText(s, 26, 415, 0, 2), "W-");
+  EXPECT_EQ(ReadText(s, 358, 415, 0, 2), "W+");
+  EXPECT_EQ(ReadText(s, 21, 15, 0, 4), "Quit");
+  EXPECT_EQ(ReadText(s, 418, 438, 0, 20), "Activate 65536 rules");
+  EXPECT_EQ(ReadText(s, 18, 468, 0, 23), "Computing iteration no.");
+}
+
+}  // namespace
+}  // namespace zelca::test
