@@ -52,12 +52,27 @@ inline void plot(int64_t x, int64_t y, uint8_t c) {
 
 // Fills columns x1..x2 of row y (already on the screen, x1 <= x2).
 inline void span(int y, int x1, int x2, uint8_t c) {
-  uint8_t* row = g_screen.px[y];
+  uint8_t* row = g_screen.px[y] + x1;
+  const size_t n = static_cast<size_t>(x2 - x1 + 1);
+  // Count the pixels that change eight at a time: a byte of w ^ fill is
+  // zero where the pixel already has the colour.
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t fill = 0x0101010101010101ULL * c;
   uint64_t changed = 0;
-  for (int x = x1; x <= x2; ++x) {
-    changed += (row[x] != c);
-    row[x] = c;
+  size_t i = 0;
+  while (i + 8 <= n) {
+    uint64_t lanes = 0;  // eight byte-wide counters, at most 255 words a block
+    for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8) {
+      uint64_t w;
+      std::memcpy(&w, row + i, 8);
+      const uint64_t d = w ^ fill;
+      lanes += ((((d & kLow7) + kLow7) | d) & ~kLow7) >> 7;  // 1 in each differing byte
+    }
+    const uint64_t pairs = (lanes & 0x00FF00FF00FF00FFULL) + ((lanes >> 8) & 0x00FF00FF00FF00FFULL);
+    changed += (pairs * 0x0001000100010001ULL) >> 48;
   }
+  for (; i < n; ++i) changed += (row[i] != c);
+  std::memset(row, c, n);
   g_screen.changes += changed;
 }
 

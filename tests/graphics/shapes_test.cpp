@@ -315,6 +315,13 @@ TEST_F(Shapes, BarCountsOnlyChangedPixels) {
   EXPECT_EQ(g_screen.changes, c0 + 200);
   bar(0, 0, 19, 9);
   EXPECT_EQ(g_screen.changes, c0 + 200);
+  // Whole rows, and rows where every other pixel already has the colour.
+  bar(0, 0, 639, 479);
+  EXPECT_EQ(g_screen.changes, c0 + 640 * 480);
+  for (int x = 0; x < 640; x += 2) putpixel(x, 7, 5);
+  const uint64_t c1 = g_screen.changes;
+  bar(-5, 7, 700, 7);
+  EXPECT_EQ(g_screen.changes, c1 + 320);
 }
 
 // ---- circles ----------------------------------------------------------------------

@@ -1,0 +1,1 @@
+zelca_bench(graphics_bench graphics_bench.cpp zelca_platform)
