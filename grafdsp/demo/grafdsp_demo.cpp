@@ -206,7 +206,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grafdsp-demo: %s\n", error.c_str());
     return exit_code != 0 ? exit_code : 1;
   }
-  int status = 0;
   if (zelca::INIT_MOUSE() == 1) {
     std::printf("grafdsp-demo needs a mouse.\n");
   } else {
@@ -225,5 +224,5 @@ int main(int argc, char** argv) {
     zelca::closegraph();
   }
   zelca::platform::stop();
-  return status;
+  return 0;
 }

@@ -157,6 +157,26 @@ TEST_F(Buttons, OverlappingButtonsLowerIndexWins) {
   EXPECT_EQ(SELECTbutton(table, 2), 1);
 }
 
+TEST_F(Buttons, GenButtonTrackingAnswersWhereTheButtonWasReleased) {
+  struct Case {
+    const char* what;
+    const char* release;
+    int result;
+  };
+  const Case cases[] = {{"over the button", "", 1}, {"outside it", "move 400 400\nwait 5 ms\n", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(std::string("move 120 110\nwait 5 ms\ndown left\nwait 20 ms\n") + c.release + "up left\nwait 50 ms\n");
+    fill_screen(9);
+    GENbutton(100, 100, "Window", 101);
+    const Snapshot raised = snap();
+    EXPECT_EQ(GENbutton(100, 100, "Window", 103), c.result);
+    EXPECT_EQ(differences(raised, snap(), 0, 0, 639, 479), 0) << "raised again, as before the press";
+    EXPECT_EQ(cursor(), 0);
+    platform::stop();
+  }
+}
+
 TEST_F(Buttons, GenButtonTrackingOutsideItsAreaReturnsAtOnce) {
   Open("move 10 10\nwait 50 ms\n");
   fill_screen(9);
