@@ -42,7 +42,10 @@ const char* XInput(int16_t x, int16_t y, int8_t colsf, int8_t colch, const char*
   // The buffer holds 79 characters: a longer start text is cut and the
   // field takes no more than 79.
   const int most = maxch > kTextBuffer - 1 ? kTextBuffer - 1 : maxch;
-  std::snprintf(g_text, sizeof g_text, "%s", start_msg);
+  // The start text may be the previous answer, which lives in g_text.
+  char start[kTextBuffer];
+  std::snprintf(start, sizeof start, "%s", start_msg);
+  std::memcpy(g_text, start, sizeof g_text);
   int n = static_cast<int>(std::strlen(g_text));
 
   setfillstyle(1, colsf);

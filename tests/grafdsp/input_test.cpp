@@ -71,6 +71,13 @@ TEST_F(Input, XInputKeys) {
   }
 }
 
+TEST_F(Input, XInputTakesItsPreviousAnswerAsStartText) {
+  Open("type ab\nkey Enter\nkey Backspace\nkey Enter\nwait 10 ms\n");
+  const char* first = XInput(100, 100, 1, 0, "", 10);
+  EXPECT_STREQ(first, "ab");
+  EXPECT_STREQ(XInput(100, 100, 1, 0, first, 10), "a");
+}
+
 TEST_F(Input, XInputKeepsWaitingWithoutEnterOrEscape) {
   Open("type abc\nwait 10 ms\n");
   EXPECT_THROW(XInput(100, 100, 1, 0, "", 10), platform::QuitRequest);
