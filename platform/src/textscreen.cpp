@@ -3,6 +3,7 @@
 #include "platform/textscreen.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -157,11 +158,29 @@ void write_all(const char* p, size_t n) {
   }
 }
 
-// Async-signal-safe: one write and a flag.
+// While the screen is shown, keys typed between two key reads must not be
+// echoed over it: echo is off from entering until leaving.
+struct termios g_tty_saved;
+volatile sig_atomic_t g_tty_changed = 0;
+
+void echo_off() {
+  if (g_tty_changed || !::isatty(STDIN_FILENO)) return;
+  struct termios t {};
+  if (::tcgetattr(STDIN_FILENO, &t) != 0) return;
+  g_tty_saved = t;
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_tty_changed = 1;
+}
+
+// Async-signal-safe: one write, tcsetattr and flags.
 void leave_now() {
   if (!g_entered) return;
   g_entered = 0;
   write_all(kLeave, sizeof kLeave - 1);
+  if (g_tty_changed) {
+    g_tty_changed = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_tty_saved);
+  }
 }
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -169,8 +188,8 @@ struct sigaction g_previous[3];
 
 void on_signal(int sig, siginfo_t* info, void* context) {
   const int saved_errno = errno;
+  term::restore();  // a key read may hold the terminal raw; then our own state
   leave_now();
-  term::restore();  // a key read may hold the terminal raw
   for (int i = 0; i < 3; ++i) {
     if (kSignals[i] != sig) continue;
     const struct sigaction& prev = g_previous[i];
@@ -393,6 +412,7 @@ void text_screen_present() {
   if (!g_entered) {
     install_hooks();
     out.append(kEnter, sizeof kEnter - 1);
+    echo_off();
     g_entered = 1;
     t.drawn_valid = false;
   }

@@ -7,7 +7,8 @@ set -u
 demo="$1"
 socket="zelca-textmode-$$-$RANDOM"
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() { tmx kill-server >/dev/null 2>&1 || true; }
+sockets=("$socket")
+cleanup() { for s in "${sockets[@]}"; do tmux -L "$s" kill-server >/dev/null 2>&1 || true; done; }
 trap cleanup EXIT
 
 fail() {
@@ -63,4 +64,22 @@ grep -qF "int1_3-demo: bye" <<<"$pane" || fail "no farewell line"
 grep -qF "╔" <<<"$pane" && fail "the text screen is still shown after the end"
 [ "$(tmx display -p '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
 [ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "the cursor was not shown again"
+tmx send-keys "typed-after-the-end"
+wait_for "typed-after-the-end" || fail "the terminal does not echo again"
+tmx kill-server
+socket="$socket-int"
+sockets+=("$socket")
+
+# Ctrl+C while the demo waits for a key: the signal ends it, and the terminal
+# is put back all the same. (The shell around it catches SIGINT, so it lives
+# on to report the demo's end; its children still get the default action.)
+tmx new-session -d -x 100 -y 30 "sh -c 'trap : INT; \"$demo\"; echo demo-exit=\$?; sleep 30'" ||
+  fail "tmux could not start again"
+wait_for "Text screen services" || fail "the demo did not start again"
+tmx send-keys C-c
+wait_for "demo-exit=130" || fail "Ctrl+C did not end the demo"
+[ "$(tmx display -p '#{alternate_on}')" = 0 ] || fail "after Ctrl+C the alternate screen is still on"
+[ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "after Ctrl+C the cursor is hidden"
+tmx send-keys "typed-after-ctrl-c"
+wait_for "typed-after-ctrl-c" || fail "after Ctrl+C the terminal does not echo"
 echo "PASS"
