@@ -150,7 +150,7 @@ TEST(Drawing, BothButtonsNeitherPaintNorEndAndRightAtOnceGivesAnEmptyUniverse) {
   const RunResult r = RunScript(
       kDraw + "move 480 80\ndown middle\nwait 20 ms\ndown left\nwait 20 ms\ndown right\nwait 20 ms\n" +
       "up middle\nwait 20 ms\nmove 481 81\nwait 5 ms\nmove 482 82\nwait 5 ms\n" +
-      "screenshot @/d.png\nup left\nwait 20 ms\nup right\nwait 30 ms\n" + kRunShots);
+      "screenshot @/d.png\nup left\nwait 20 ms\nup right\n" + kRunShots);
   const Shot d = r.shot("d.png");
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(ReadText(d, 18, 468, 0, 29), "Draw the start configuration.");

@@ -75,9 +75,11 @@ TEST(Run, TheCounterGoesPast32767AndTheTraceWrapsFromTheWideCount) {
   const int right = 210 + 8 * static_cast<int>(digits.size());
   EXPECT_EQ(s.at(right, 470), 1);
   EXPECT_EQ(s.at(right + 1, 470), 2);
-  // The trace holds the bars since the last multiple of 418 and no others.
+  // The trace holds the bars after the last multiple of 418 (whose own bar
+  // went with the clearing that followed it) and no others.
   const int last = static_cast<int>(n % 418);
-  for (int x = 10; x <= 10 + last; ++x) EXPECT_EQ(s.at(x, 319), 0) << x;
+  EXPECT_EQ(s.at(10, 319), 2);
+  for (int x = 11; x <= 10 + last; ++x) EXPECT_EQ(s.at(x, 319), 0) << x;
   for (int x = 10 + last + 1; x <= 427; ++x) EXPECT_EQ(s.at(x, 319), 2) << x;
 }
 

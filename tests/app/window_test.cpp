@@ -1,0 +1,101 @@
+// The real program in a real window on a private X server: the console
+// prompt answered through standard input, a click on "W+" with real X input,
+// and the end by a key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "x11_harness.h"
+#include "zelca_run.h"
+
+namespace zelca::test {
+namespace {
+
+using x11test::Child;
+using x11test::Image;
+using x11test::rgb;
+
+// The green colour scheme's four colours, then the palette's own white.
+const uint32_t kColour[4] = {rgb(0, 0, 0), rgb(223, 255, 223), rgb(125, 166, 125),
+                             rgb(48, 113, 48)};
+
+// The window's pixels as palette indices of the desktop's colours (other
+// colours, such as the pointer's, read as 255).
+Shot ToShot(const Image& img) {
+  Shot s;
+  s.w = img.width;
+  s.h = img.height;
+  s.ok = s.w == 640 && s.h == 480;
+  s.px.resize(static_cast<size_t>(s.w) * s.h, 255);
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      const uint32_t c = img.at(x, y);
+      uint8_t& p = s.px[static_cast<size_t>(y) * s.w + x];
+      for (int k = 0; k < 4; ++k)
+        if (c == kColour[k]) p = static_cast<uint8_t>(k);
+      if (c == rgb(255, 255, 255)) p = 15;
+    }
+  return s;
+}
+
+std::string Strip(const Shot& s) { return ReadText(s, 10, 446, 0, 47); }
+
+TEST(Window, PromptThenWPlusThenAKey) {
+  x11test::Xvfb server;
+  std::string error;
+  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+  x11test::Display x;
+  ASSERT_TRUE(x.open(server.display()));
+
+  Child zelca;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1", "32", "32", "129"},
+                          {server.env()}, &error))
+      << error;
+  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+
+  // The key at the prompt, then the desktop: the rule strip of rule 129 is
+  // the last thing drawn before the first run.
+  const auto key_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(zelca.write_stdin("\n"));
+  const unsigned long w = x.find_window("ZELCA", 10000);
+  ASSERT_NE(w, 0u) << zelca.err();
+  Image img;
+  bool shown = false;
+  for (int i = 0; i < 5000 && !shown; ++i) {
+    shown = x.grab(w, img) && Strip(ToShot(img)) == " Wolfram's rule 129: 0000000010000001" &&
+            ToShot(img).at(66, 410) == 1;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const auto shown_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(shown) << Strip(ToShot(img));
+  std::printf("key at the prompt to the desktop in the window: %lld ms\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(shown_at - key_at).count()));
+
+  // "W+": the rule strip shows 130 and the knob moves one pixel right. The
+  // click stops the run and is then taken by the button; should the run have
+  // let it go before the buttons were polled, the second click does it.
+  const auto changed = [](const Image& i) {
+    const Shot s = ToShot(i);
+    return Strip(s) == " Wolfram's rule 130: 0000000010000010" && s.at(67, 410) == 1 &&
+           s.at(66, 410) == 2;
+  };
+  ASSERT_EQ(x11test::xdotool(server.display(), {"mousemove", "--window", std::to_string(w), "360", "415"}), 0);
+  ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
+  if (!x.wait_image(w, changed, 1500, &img)) {
+    const std::string before = Strip(ToShot(img));
+    ASSERT_EQ(before, " Wolfram's rule 129: 0000000010000001");
+    ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
+    EXPECT_TRUE(x.wait_image(w, changed, 5000, &img)) << Strip(ToShot(img));
+  }
+
+  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
+  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
+  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+}
+
+}  // namespace
+}  // namespace zelca::test
