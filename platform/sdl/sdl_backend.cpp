@@ -44,8 +44,8 @@ class SdlBackend final : public Backend {
   ~SdlBackend() override {
     close_screen();
     if (fallback_ != nullptr) SDL_FreeSurface(fallback_);
+    // Only video: the speaker's audio may still be in use.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
   }
 
   bool virtual_clock() const override { return false; }
@@ -256,6 +256,9 @@ class SdlBackend final : public Backend {
 };
 
 std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* error) {
+  // The window's pixels are written here, exactly: no GPU texture between
+  // them and the display (which would also load the GL stack for nothing).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A click that brings the window to the front is a click in it, too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The screen saver may run while the program waits for the user.
@@ -280,14 +283,13 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
   if (!chosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (failed != 0) {
     if (error != nullptr) *error = no_display_error(SDL_GetError());
-    SDL_Quit();
     return nullptr;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!chosen && driver != nullptr &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     if (error != nullptr) *error = no_display_error("only an invisible screen is available");
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   return std::make_unique<SdlBackend>(config.scale);
