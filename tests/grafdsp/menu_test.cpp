@@ -99,6 +99,9 @@ struct MenuCase {
 TEST_F(Menu, GetItemOptsOutcomes) {
   const MenuCase cases[] = {
       {"left click on item 3", 145, "down left\nwait 20 ms\nup left\nwait 20 ms\nmove 161 145\n", 3, 3},
+      // Row 138 ends item 2's band and starts item 3's: the pointer there
+      // belongs to item 3.
+      {"on the row items 2 and 3 share", 138, "down left\nwait 20 ms\nup left\nwait 20 ms\nmove 161 138\n", 3, 3},
       {"right release cancels", 145, "down right\nwait 20 ms\nup right\nwait 20 ms\nmove 161 145\n", 0, 3},
       {"leaving the area cancels", 145, "move 400 400\n", 0, 3},
       {"resting above the first item", 90, "down left\nwait 20 ms\nup left\n", 1, 0},
