@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -71,8 +73,11 @@ struct Session {
 
   // The 1 ms timer of the real-clock backends.
   std::thread timer;
-  std::atomic<bool> timer_stop{false};
-  std::atomic<bool> timer_slow{false};
+  // While idle it only needs to wake every 20 ms; leaving idle wakes it at once.
+  std::mutex timer_m;
+  std::condition_variable timer_cv;
+  bool timer_stop = false;
+  bool timer_slow = false;
 };
 
 Session g_s;
@@ -160,11 +165,24 @@ uint64_t pending_change_wait(uint64_t now) {
 }
 
 void timer_main() {
-  while (!g_s.timer_stop.load(std::memory_order_relaxed)) {
-    const bool slow = g_s.timer_slow.load(std::memory_order_relaxed);
-    std::this_thread::sleep_for(std::chrono::microseconds(slow ? 20'000 : 1'000));
+  std::unique_lock<std::mutex> lock(g_s.timer_m);
+  while (!g_s.timer_stop) {
+    const bool slow = g_s.timer_slow;
+    g_s.timer_cv.wait_for(lock, std::chrono::microseconds(slow ? 20'000 : 1'000),
+                          [slow] { return g_s.timer_stop || g_s.timer_slow != slow; });
     rt::g_tick_due.store(true, std::memory_order_relaxed);
   }
+}
+
+void set_idle(bool idle) {
+  if (g_s.idle == idle) return;
+  g_s.idle = idle;
+  if (!g_s.timer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(g_s.timer_m);
+    g_s.timer_slow = idle;
+  }
+  if (!idle) g_s.timer_cv.notify_one();
 }
 
 void reset_session_state() {
@@ -306,16 +324,13 @@ void slow_tick() {
     g_s.seen_changes = g_screen.changes;
     g_s.input_arrived = false;
     g_s.last_activity_us = now;
-    g_s.idle = false;
-    g_s.timer_slow.store(false, std::memory_order_relaxed);
+    set_idle(false);
   }
   if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
     present_now(now);
 
-  if (!g_s.idle && g_s.input.empty() && now - g_s.last_activity_us >= kIdleAfterUs) {
-    g_s.idle = true;
-    g_s.timer_slow.store(true, std::memory_order_relaxed);
-  }
+  if (!g_s.idle && g_s.input.empty() && now - g_s.last_activity_us >= kIdleAfterUs)
+    set_idle(true);
   if (!g_s.idle) return;
 
   // Idle: nothing moves on the screen and no input comes. Block until the
@@ -330,8 +345,7 @@ void slow_tick() {
     g_s.input_arrived = false;
     g_s.seen_changes = g_screen.changes;
     g_s.last_activity_us = now;
-    g_s.idle = false;
-    g_s.timer_slow.store(false, std::memory_order_relaxed);
+    set_idle(false);
   } else {
     g_tick_due.store(true, std::memory_order_relaxed);
   }
@@ -392,8 +406,8 @@ bool start(const Config& config, std::string* error, int* exit_code) {
   } else {
     g_s.clock = g_s.backend->now_us();
     g_s.last_activity_us = g_s.clock;
-    g_s.timer_stop.store(false);
-    g_s.timer_slow.store(false);
+    g_s.timer_stop = false;
+    g_s.timer_slow = false;
     g_s.timer = std::thread(timer_main);
   }
   if (exit_code) *exit_code = 0;
@@ -402,7 +416,11 @@ bool start(const Config& config, std::string* error, int* exit_code) {
 
 void stop() {
   if (g_s.timer.joinable()) {
-    g_s.timer_stop.store(true);
+    {
+      std::lock_guard<std::mutex> lock(g_s.timer_m);
+      g_s.timer_stop = true;
+    }
+    g_s.timer_cv.notify_one();
     g_s.timer.join();
   }
   if (g_s.backend && g_s.screen_open) g_s.backend->close_screen();
@@ -451,7 +469,7 @@ void pace_generation() {
   g_s.pace_deadline = next;
   // The run goes on drawing: it is busy, not idle.
   g_s.last_activity_us = now;
-  g_s.idle = false;
+  set_idle(false);
 }
 
 void runtime_open_screen() {
@@ -469,7 +487,7 @@ void runtime_open_screen() {
   g_s.screen_open = true;
   g_s.ever_presented = false;
   g_s.last_activity_us = read_clock();
-  g_s.idle = false;
+  set_idle(false);
 }
 
 void runtime_close_screen() {

@@ -1,0 +1,1 @@
+zelca_bench(runtime_bench runtime_bench.cpp zelca_int1_3)
