@@ -236,6 +236,7 @@ bool runtime_headless() {
 bool wants_terminal() {
   const Terminal& t = tstate();
   if (t.mode == TextOutput::Off) return false;
+  if (rt::screen_open()) return false;  // the graphics screen is up: the text screen is not shown
   if (!::isatty(STDOUT_FILENO)) return false;
   return t.mode == TextOutput::Terminal || !runtime_headless();
 }
@@ -318,10 +319,9 @@ void append_move(std::string& out, int column, int row) {  // 0-based
   out += 'H';
 }
 
-Look look_of(uint16_t cell, const uint8_t* palette) {
+Look look_of(uint16_t cell, const uint32_t* rgb) {
   const uint8_t attr = static_cast<uint8_t>(cell >> 8);
-  return Look{cell, palette_value_rgb(palette[attr & 0x0F] & 0x3F),
-              palette_value_rgb(palette[attr >> 4] & 0x3F)};
+  return Look{cell, rgb[attr & 0x0F], rgb[attr >> 4]};
 }
 
 // Appends what brings the terminal from `drawn` (when valid) to the screen's
@@ -330,6 +330,8 @@ Look look_of(uint16_t cell, const uint8_t* palette) {
 bool draw_cells(std::string& out, Look* drawn, bool valid, int cols, int rows) {
   const State& s = state();
   const bool tc = true_colour();
+  uint32_t rgb[16];
+  for (int i = 0; i < 16; ++i) rgb[i] = palette_value_rgb(s.palette[i] & 0x3F);
   bool have_sgr = false, any = false;
   uint32_t fg = 0, bg = 0;
   const int w = cols < kTextColumns ? cols : kTextColumns;
@@ -338,7 +340,7 @@ bool draw_cells(std::string& out, Look* drawn, bool valid, int cols, int rows) {
     int next_x = -1;  // where the terminal's cursor stands after the last cell written
     for (int x = 0; x < w; ++x) {
       const int i = y * kTextColumns + x;
-      const Look l = look_of(s.cells[i], s.palette);
+      const Look l = look_of(s.cells[i], rgb);
       if (valid && drawn[i] == l) continue;
       drawn[i] = l;
       any = true;

@@ -13,7 +13,8 @@
 //   ah 0x11  al 0x00 or 0x10: load cx glyphs of bh bytes each from es:bp
 //            into font block bl (block 0 only) from code dx
 // Other functions return the registers unchanged. Window corners beyond the
-// screen are clamped to it.
+// screen are clamped to it. The terminal is brought up to date after the call
+// (or after the outermost text-mode routine that made it).
 #include "video_bios.h"
 
 #include <cstring>
@@ -69,6 +70,7 @@ void load_font(const REGS& r, const SREGS* s) {
 void video_bios(REGS* in, REGS* out, SREGS* segregs) {
   const REGS r = *in;  // in and out may be the same block
   *out = r;
+  TextScreenUpdate update;  // a call of the program's own reaches the terminal at once
   TextCursor& cursor = text_cursor();
   switch (r.h.ah) {
     case 0x00:

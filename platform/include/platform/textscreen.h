@@ -69,7 +69,8 @@ class TextScreenUpdate {
 };
 
 // Whether the text screen is shown in the terminal. Auto (the default): when
-// standard output is a terminal and the runtime is not headless. The first
+// standard output is a terminal and the runtime is not headless. Never while
+// the graphics screen is open. The first
 // present switches the terminal to its alternate screen; leaving restores it
 // (alternate screen off, cursor shown, colours reset), which also happens at
 // exit and on SIGINT, SIGTERM and SIGHUP.
