@@ -174,6 +174,16 @@ void timer_main() {
   }
 }
 
+void stop_timer() {
+  if (!g_s.timer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(g_s.timer_m);
+    g_s.timer_stop = true;
+  }
+  g_s.timer_cv.notify_one();
+  g_s.timer.join();
+}
+
 void set_idle(bool idle) {
   if (g_s.idle == idle) return;
   g_s.idle = idle;
@@ -295,7 +305,14 @@ void script_failure(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "zelca: %s\n", message.c_str());
   std::fflush(stderr);
-  stop();
+  // Called from inside the backend: close and restore, but leave the backend
+  // object itself to the exit.
+  stop_timer();
+  if (g_s.screen_open) g_s.backend->close_screen();
+  g_s.screen_open = false;
+  g_screen.open = false;
+  term::restore();
+  remove_signal_handlers();
   std::exit(2);
 }
 
@@ -415,14 +432,7 @@ bool start(const Config& config, std::string* error, int* exit_code) {
 }
 
 void stop() {
-  if (g_s.timer.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(g_s.timer_m);
-      g_s.timer_stop = true;
-    }
-    g_s.timer_cv.notify_one();
-    g_s.timer.join();
-  }
+  stop_timer();
   if (g_s.backend && g_s.screen_open) g_s.backend->close_screen();
   g_s.screen_open = false;
   g_screen.open = false;
