@@ -17,6 +17,7 @@
 #include "platform/runtime.h"
 #include "sdl_frame.h"
 #include "sdl_keys.h"
+#include "sdl_window.h"
 
 namespace zelca::platform {
 
@@ -255,6 +256,8 @@ class SdlBackend final : public Backend {
   std::vector<uint16_t> codes_;
 };
 
+}  // namespace
+
 std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* error) {
   // The window's pixels are written here, exactly: no GPU texture between
   // them and the display (which would also load the GL stack for nothing).
@@ -294,8 +297,6 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
   }
   return std::make_unique<SdlBackend>(config.scale);
 }
-
-}  // namespace
 
 void install_sdl_backend() {
   install_backend(static_cast<int>(BackendKind::Window), &make_sdl_backend);
