@@ -183,14 +183,15 @@ void leave_now() {
   }
 }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3];
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction g_previous[kSignalCount];
 
 void on_signal(int sig, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   term::restore();  // a key read may hold the terminal raw; then our own state
   leave_now();
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kSignalCount; ++i) {
     if (kSignals[i] != sig) continue;
     const struct sigaction& prev = g_previous[i];
     if (prev.sa_flags & SA_SIGINFO) {
@@ -216,7 +217,7 @@ void install_hooks() {
     t.hooks_installed = true;
     std::atexit(at_exit);
   }
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction current {};
     sigaction(kSignals[i], nullptr, &current);
     if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_signal) continue;

@@ -73,7 +73,8 @@ class TextScreenUpdate {
 // the graphics screen is open. The first
 // present switches the terminal to its alternate screen; leaving restores it
 // (alternate screen off, cursor shown, colours reset), which also happens at
-// exit and on SIGINT, SIGTERM and SIGHUP.
+// exit and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT
+// (an uncaught exception).
 enum class TextOutput { Auto, Off, Terminal };
 void set_text_output(TextOutput mode);
 bool text_output_active();  // true while the terminal shows the text screen
