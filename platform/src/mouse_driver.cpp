@@ -79,14 +79,6 @@ bool mouse_button_change_due(uint64_t now_us) {
   return g_mouse.reports_since_change >= kReportsWanted || since >= kReportWaitUs;
 }
 
-uint64_t mouse_button_change_wait_us(uint64_t now_us) {
-  if (!g_mouse.changed_once) return 0;
-  const uint64_t since = now_us - g_mouse.last_change_us;
-  const uint64_t need =
-      g_mouse.reports_since_change >= kReportsWanted ? kMinChangeGapUs : kReportWaitUs;
-  return since >= need ? 0 : need - since;
-}
-
 PointerView mouse_pointer_view() {
   PointerView v;
   v.visible = g_mouse.cursor == 0;

@@ -40,8 +40,6 @@ void mouse_move_to(int x, int y);  // clamped into the range
 void mouse_button(uint8_t button, bool down, uint64_t now_us);
 // Whether a queued button change may be applied now.
 bool mouse_button_change_due(uint64_t now_us);
-// Microseconds until a queued button change is due by time alone (0: due).
-uint64_t mouse_button_change_wait_us(uint64_t now_us);
 
 PointerView mouse_pointer_view();
 

@@ -153,17 +153,6 @@ void push_key(uint16_t key) {
   }
 }
 
-// Wait for a queued button change on a real clock, in microseconds.
-uint64_t pending_change_wait(uint64_t now) {
-  for (const HostEvent& e : g_s.input) {
-    if (e.type == HostEvent::Type::ButtonDown || e.type == HostEvent::Type::ButtonUp) {
-      const uint64_t w = mouse_button_change_wait_us(now);
-      return w == 0 ? 1000 : w;  // due by time: waits only on queries
-    }
-  }
-  return kIdleWaitUs;
-}
-
 void timer_main() {
   std::unique_lock<std::mutex> lock(g_s.timer_m);
   while (!g_s.timer_stop) {
@@ -354,7 +343,7 @@ void slow_tick() {
   // host has something; every query keeps coming here until that changes.
   if (g_s.screen_open && frame_dirty()) present_now(now);
   g_s.scratch.clear();
-  g_s.backend->wait(g_s.scratch, pending_change_wait(now));
+  g_s.backend->wait(g_s.scratch, kIdleWaitUs);
   take_events();
   now = read_clock();
   apply_input();
