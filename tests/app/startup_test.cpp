@@ -21,6 +21,7 @@ TEST(Console, CommandLineMessagesThenUsageThenFarewell) {
       {{"200"}, "Max vertical # of cells:  158!\n"},
       {{"158", "158"}, ""},
       {{"-5", "40"}, "Vertical # of cells out of range: -5, using 32!\n"},
+      {{"--scale=2", "--", "40", "-7"}, "Horizontal # of cells out of range: -7, using 32!\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunScript("wait 1 ms\n", c.args);
@@ -59,6 +60,21 @@ TEST(Options, HelpVersionAndBadOptions) {
     EXPECT_EQ(r.err.rfind("zelca: ", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+TEST(Options, TheSeedRepeatsAWholeUse) {
+  // A random start (item 4 of the start menu), stopped after a while.
+  const std::string script =
+      "wait 2 ms\nclick left 300 340\nwait idle\nclick left 60 378\nwait 30 ms\nmove 60 364\n"
+      "wait 5 ms\nclick left\nwait 30 ms\nmove 61 364\nwait 3 ms\nclick left 300 340\n"
+      "wait idle\nscreenshot @/a.png\n";
+  const Shot a = RunScript(script).shot("a.png");
+  const Shot b = RunScript(script).shot("a.png");
+  const Shot c = RunScript(script, {"--seed", "2"}).shot("a.png");
+  ASSERT_TRUE(a.ok && b.ok && c.ok);
+  EXPECT_EQ(ReadText(a, 158, 380, 0, 15), "Random p=0.5");
+  EXPECT_EQ(a.px, b.px);
+  EXPECT_NE(a.px, c.px);
 }
 
 TEST(Options, ScriptErrorExitsTwo) {

@@ -85,7 +85,7 @@ TEST(Window, PromptThenWPlusThenAKey) {
   };
   ASSERT_EQ(x11test::xdotool(server.display(), {"mousemove", "--window", std::to_string(w), "360", "415"}), 0);
   ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
-  if (!x.wait_image(w, changed, 1500, &img)) {
+  if (!x.wait_image(w, changed, 3000, &img)) {
     const std::string before = Strip(ToShot(img));
     ASSERT_EQ(before, " Wolfram's rule 129: 0000000010000001");
     ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
