@@ -183,7 +183,6 @@ class SdlBackend final : public Backend {
   void translate(const SDL_Event& ev, std::vector<HostEvent>& out) {
     switch (ev.type) {
       case SDL_MOUSEMOTION:
-        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
         out.push_back(at(ev.motion.x, ev.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:

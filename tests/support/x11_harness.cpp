@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,8 @@ bool Child::spawn(const std::vector<std::string>& argv, const std::vector<std::s
     dup2(out[1], 1);
     dup2(err[1], 2);
     setpgid(0, 0);
+    // Nothing outlives the test: the child ends when the test process does.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     execvpe(cargs[0], cargs.data(), cenv.data());
     const int e = errno;
     (void)!::write(report[1], &e, sizeof e);
