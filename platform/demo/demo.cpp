@@ -98,21 +98,22 @@ int usage() {
 }
 
 int run() {
-  int driver = 9, mode = 2;
-  registerbgidriver(egavga_driver);
-  initgraph(&driver, &mode, "");
+  // The mouse is asked for first, in text mode, as the program does.
   if (mouse_call(0).x.bx == 0) {
-    textmode(3);
     std::printf("no mouse\n");
     return 0;
   }
+  int driver = 9, mode = 2;
+  registerbgidriver(egavga_driver);
+  initgraph(&driver, &mode, "");
   draw_card();
   mouse_call(7, 0, 0, 639);
   mouse_call(8, 0, 0, 479);
   mouse_call(1);
 
-  Mouse last = read_mouse();
-  show_position(last.x, last.y);
+  // Nothing seen yet: the first query shows the position (and a button
+  // already down counts as a press).
+  Mouse last{0, -1, -1};
   for (;;) {
     const Mouse m = read_mouse();
     if (m.x != last.x || m.y != last.y) show_position(m.x, m.y);

@@ -2,7 +2,9 @@
 // colours at scale 1 and 2, real mouse and key input, closing the window,
 // and a clear message when there is no display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,37 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndSuggestsHeadless) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     EXPECT_EQ(demo.out(), "");
   }
+}
+
+}  // namespace
+}  // namespace zelca::x11test
+
+namespace zelca::x11test {
+namespace {
+
+// The same card without a window, driven by a script: a click at once (the
+// first thing the script does), a held press, and an extended key.
+TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
+  char path[] = "/tmp/zelca-demo-script-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string script =
+      "click left 10 20\n"
+      "wait 30 ms\n"
+      "move 600 400\n"
+      "down left\n"
+      "wait 200 ms\n"
+      "up left\n"
+      "wait 30 ms\n"
+      "key F1\n"
+      "wait 30 ms\n";
+  ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  close(fd);
+  Child demo;
+  ASSERT_TRUE(demo.spawn({kDemo, "--script", path}, {"DISPLAY"}));
+  EXPECT_EQ(demo.wait_exit(10000), 0) << demo.err();
+  EXPECT_EQ(demo.out(), "click 10 20\nclick 600 400\nkey 0 59\n");
+  unlink(path);
 }
 
 }  // namespace
