@@ -21,16 +21,16 @@ const char* const kVersion = "zelca 0.1.0";
 
 const char* const kUsage =
     "Usage: zelca [options] [vert [horiz [rule]]]\n"
-    "Explores two-dimensional binary cellular automata with a four-cell neighbourhood.\n"
+    "Explores two-dimensional binary cellular automata, four-cell neighbourhood.\n"
     "\n"
     "  vert           rows of the universe, 1 to 158 (default 32)\n"
     "  horiz          columns of the universe, 1 to 158 (default 32)\n"
     "  rule           the rule number to start with, 0 to 32767 (default 31718)\n"
     "\n"
     "Options:\n"
-    "  --headless     no window: the screen lives in memory, input comes from --script\n"
+    "  --headless     no window: the screen is in memory, input from --script\n"
     "  --script FILE  the headless input script (see docs/headless-script.md)\n"
-    "  --scale N      window scale, a whole number from 1 (default: the largest that fits)\n"
+    "  --scale N      window scale, 1 to 64 (default: the largest that fits)\n"
     "  --speed S      generations a second of a run in a window: a number, max, or\n"
     "                 display (default: one generation a display frame)\n"
     "  --seed N       seed of the random start configurations (default: the clock),\n"
@@ -39,7 +39,7 @@ const char* const kUsage =
     "  --help         this text\n"
     "  --version      the program's version\n"
     "\n"
-    "The numbers are read after the options; a negative number is a number, not an option.\n";
+    "Options begin with \"--\"; a negative number is a number, not an option.\n";
 
 namespace {
 
