@@ -109,6 +109,9 @@ int run() {
   draw_card();
   mouse_call(7, 0, 0, 639);
   mouse_call(8, 0, 0, 479);
+  // The pointer starts at a place of the program's choosing (the host's
+  // pointer is moved there too).
+  mouse_call(4, 0, 200, 150);
   mouse_call(1);
 
   // Nothing seen yet: the first query shows the position (and a button

@@ -317,6 +317,13 @@ bool Display::size(unsigned long window, int* width, int* height) {
   return true;
 }
 
+bool Display::origin(unsigned long window, int* x, int* y) {
+  auto* dpy = static_cast<::Display*>(dpy_);
+  Window child;
+  return dpy != nullptr &&
+         XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, x, y, &child);
+}
+
 bool Display::grab(unsigned long window, Image& out) {
   auto* dpy = static_cast<::Display*>(dpy_);
   int w, h;

@@ -98,6 +98,8 @@ class Display {
   unsigned long find_window(const std::string& title, int timeout_ms);
   // The window's size; false when it is gone.
   bool size(unsigned long window, int* width, int* height);
+  // The root-window position of the window's top-left pixel.
+  bool origin(unsigned long window, int* x, int* y);
   bool grab(unsigned long window, Image& out);
   // Grabs until ok(image) holds; false after timeout_ms (image: the last grab).
   bool wait_image(unsigned long window, const std::function<bool(const Image&)>& ok,

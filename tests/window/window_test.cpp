@@ -135,9 +135,21 @@ TEST_P(WindowTest, ShowsTheCardFollowsTheMouseAndEndsOnAKey) {
   const unsigned long w = start_demo(demo, scale);
   ASSERT_NE(w, 0u);
 
-  // The pointer is drawn with its tip on the driver's position.
-  move_to(w, scale, 110, 310);
+  // The program placed the pointer at (200, 150): the host's pointer went
+  // to the middle of that pixel, and the arrow's tip is drawn there.
   Image img;
+  int ox = 0, oy = 0, px = 0, py = 0;
+  ASSERT_TRUE(x_.origin(w, &ox, &oy));
+  ASSERT_TRUE(x_.pointer(&px, &py));
+  EXPECT_EQ(px - ox, 200 * scale + scale / 2);
+  EXPECT_EQ(py - oy, 150 * scale + scale / 2);
+  const std::vector<Expect> placed = {{200, 150, kPointerOutline}, {201, 152, kPointerFill}};
+  EXPECT_TRUE(x_.wait_image(
+      w, [&](const Image& i) { return mismatch(i, scale, placed).empty(); }, 5000, &img))
+      << mismatch(img, scale, placed);
+
+  // The pointer follows the mouse, its tip on the driver's position.
+  move_to(w, scale, 110, 310);
   const std::vector<Expect> pointer = {{110, 310, kPointerOutline}, {111, 312, kPointerFill},
                                        {113, 310, kColour[0]}};
   EXPECT_TRUE(x_.wait_image(
@@ -222,13 +234,14 @@ namespace zelca::x11test {
 namespace {
 
 // The same card without a window, driven by a script: a click at once (the
-// first thing the script does), a held press, and an extended key.
+// first thing the script does, where the program has put the pointer), a
+// held press elsewhere, and an extended key.
 TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
   char path[] = "/tmp/zelca-demo-script-XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   const std::string script =
-      "click left 10 20\n"
+      "click left\n"
       "wait 30 ms\n"
       "move 600 400\n"
       "down left\n"
@@ -242,7 +255,7 @@ TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
   Child demo;
   ASSERT_TRUE(demo.spawn({kDemo, "--script", path}, {"DISPLAY"}));
   EXPECT_EQ(demo.wait_exit(10000), 0) << demo.err();
-  EXPECT_EQ(demo.out(), "click 10 20\nclick 600 400\nkey 0 59\n");
+  EXPECT_EQ(demo.out(), "click 200 150\nclick 600 400\nkey 0 59\n");
   unlink(path);
 }
 
