@@ -70,8 +70,8 @@ class SdlBackend final : public Backend {
       window_ = nullptr;
       return false;
     }
-    // The pointer is drawn into the picture where the driver has it; the
-    // host's own cursor would only be a second, differently placed one.
+    // The pointer is drawn over the picture where the driver has it; the
+    // host's own cursor would be a second one, not always in the same place.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     renderer_.reset();

@@ -2,6 +2,7 @@
 // colours at scale 1 and 2, real mouse and key input, closing the window,
 // and a clear message when there is no display.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -188,13 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Scales, WindowTest, ::testing::Values(1, 2),
 
 using WindowCloseTest = WindowTest;
 
-TEST_F(WindowCloseTest, ClosingTheWindowEndsTheProgram) {
-  Child demo;
-  const unsigned long w = start_demo(demo, 1);
-  ASSERT_NE(w, 0u);
-  ASSERT_TRUE(x_.close_window(w));
-  EXPECT_EQ(demo.wait_exit(10000), 1) << demo.err();
-  EXPECT_NE(demo.out().find("quit\n"), std::string::npos) << demo.out();
+TEST_F(WindowCloseTest, ClosingTheWindowOrCtrlCEndsTheProgram) {
+  for (const bool by_signal : {false, true}) {
+    Child demo;
+    const unsigned long w = start_demo(demo, 1);
+    ASSERT_NE(w, 0u);
+    if (by_signal)
+      ASSERT_EQ(::kill(demo.pid(), SIGINT), 0);
+    else
+      ASSERT_TRUE(x_.close_window(w));
+    EXPECT_EQ(demo.wait_exit(10000), 1) << (by_signal ? "SIGINT: " : "closed: ") << demo.err();
+    EXPECT_EQ(demo.out(), "quit\n");
+  }
 }
 
 TEST_F(WindowCloseTest, ExtendedKeysArriveAsTwoCodes) {
