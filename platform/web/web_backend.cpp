@@ -1,0 +1,217 @@
+// The web backend: the screen on a 2D canvas of the page, the page's mouse
+// and keyboard as host events. The program's busy loops run unchanged; the
+// backend hands control back to the browser from inside the driver's polls
+// (with Asyncify) about every 16 ms, presents the screen then, and takes the
+// events the page has queued meanwhile.
+#include "platform/web_backend.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mouse_driver.h"
+#include "platform/backend.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
+#include "runtime_internal.h"
+#include "sdl_frame.h"
+
+// --- The page's side -------------------------------------------------------
+// The page (web/zelca-page.js) keeps Module.zelcaHost: the canvas, the event
+// queue its listeners fill, and what it shows around the canvas.
+
+// The screen opened (1) or closed (0).
+EM_JS(void, zelca_web_screen, (int open), {
+  if (Module.zelcaHost) Module.zelcaHost.screen(open !== 0);
+});
+
+// Copies host rows [y0, y1) of the 640-pixel-wide RGBA frame at `pixels`
+// onto the canvas; the pointer as drawn into the frame is reported along.
+EM_JS(void, zelca_web_put_rows,
+      (const uint8_t* pixels, int y0, int y1, int pointer_visible, int px, int py), {
+  const host = Module.zelcaHost;
+  if (!host) return;
+  const w = 640;
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels + y0 * w * 4, (y1 - y0) * w * 4);
+  host.putRows(new ImageData(bytes, w, y1 - y0), y0, pointer_visible !== 0, px, py);
+});
+
+// Moves up to `max` queued events into `out`, five 32-bit numbers each:
+// type (0 motion, 1 button down, 2 button up, 3 key), x, y, button, key.
+// Returns the number of events moved.
+EM_JS(int, zelca_web_take_events, (int32_t* out, int max), {
+  const host = Module.zelcaHost;
+  if (!host) return 0;
+  const q = host.events;
+  const n = Math.min(max, Math.floor(q.length / 5));
+  if (n === 0) return 0;
+  HEAP32.set(q.slice(0, n * 5), out >> 2);
+  q.splice(0, n * 5);
+  return n;
+});
+
+// Lets the browser run: its events, its painting. ms 0 returns as soon as
+// the browser has handled what is waiting (a message to itself rather than a
+// timer, which browsers hold back to 4 ms when timers chain); ms > 0 sleeps.
+EM_ASYNC_JS(void, zelca_web_yield, (int ms), {
+  await new Promise((resume) => {
+    if (ms > 0) {
+      setTimeout(resume, ms);
+      return;
+    }
+    const ch = Module.zelcaYieldChannel || (Module.zelcaYieldChannel = new MessageChannel());
+    ch.port1.onmessage = () => resume();
+    ch.port2.postMessage(0);
+  });
+});
+
+namespace zelca::platform {
+
+namespace {
+
+// How often a poll looks at the clock: reading it goes out to the browser,
+// which costs more than the poll itself.
+constexpr uint32_t kPollsPerClockRead = 64;
+// A busy slice: the program runs this long between two visits to the browser
+// (one display refresh).
+constexpr double kBusySliceMs = 16.0;
+// Idle (nothing changed on the screen and no input during the last slice):
+// a short slice, then the browser gets the rest of the refresh period, so
+// that a program waiting for a click does not keep a core busy.
+constexpr double kIdleSliceMs = 1.0;
+constexpr int kIdleSleepMs = 15;
+
+constexpr int kEventWords = 5;
+constexpr int kEventBatch = 64;
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() : frame_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight, 0) {}
+  ~WebBackend() override { close_screen(); }
+
+  // The runtime ticks at every query and counts time in queries, as for the
+  // headless backend: there are no threads in the page to tick it by the
+  // clock. Real time is looked at here, every kPollsPerClockRead polls, and
+  // only decides when to visit the browser. A given sequence of input events
+  // therefore has the same effect as in the headless backend.
+  bool virtual_clock() const override { return true; }
+
+  bool open_screen(std::string*) override {
+    open_ = true;
+    renderer_.reset();
+    zelca_web_screen(1);
+    slice_start_ = emscripten_get_now();
+    return true;
+  }
+
+  void close_screen() override {
+    if (!open_) return;
+    present_frame();
+    open_ = false;
+    zelca_web_screen(0);
+  }
+
+  void pump(std::vector<HostEvent>& out) override {
+    if (++polls_ < kPollsPerClockRead) return;
+    polls_ = 0;
+    const double now = emscripten_get_now();
+    if (now - slice_start_ < (idle_ ? kIdleSliceMs : kBusySliceMs)) return;
+    visit_browser(out, idle_ ? kIdleSleepMs : 0);
+  }
+
+  void wait(std::vector<HostEvent>& out, uint64_t timeout_us) override {
+    const int ms = static_cast<int>(timeout_us >= 16'000 ? 16 : timeout_us / 1000);
+    visit_browser(out, ms);
+  }
+
+  void present(const Screen&, const PointerView&) override { present_frame(); }
+
+  uint64_t now_us() override { return rt::clock_us(); }
+
+  // A page cannot move the host's pointer; the pointer drawn into the frame
+  // is the driver's, and the next host motion brings it back under the hand.
+  void warp_pointer(int, int) override {}
+
+ private:
+  void visit_browser(std::vector<HostEvent>& out, int sleep_ms) {
+    const uint64_t changes_before = seen_changes_;
+    present_frame();
+    zelca_web_yield(sleep_ms);
+    const size_t before = out.size();
+    take_events(out);
+    seen_changes_ = g_screen.changes;
+    idle_ = out.size() == before && rt::input_queue().empty() && seen_changes_ == changes_before;
+    slice_start_ = emscripten_get_now();
+  }
+
+  void take_events(std::vector<HostEvent>& out) {
+    int32_t words[kEventBatch * kEventWords];
+    for (;;) {
+      const int n = zelca_web_take_events(words, kEventBatch);
+      for (int i = 0; i < n; ++i) {
+        const int32_t* w = &words[i * kEventWords];
+        HostEvent e;
+        switch (w[0]) {
+          case 0: e.type = HostEvent::Type::Motion; break;
+          case 1: e.type = HostEvent::Type::ButtonDown; break;
+          case 2: e.type = HostEvent::Type::ButtonUp; break;
+          case 3: e.type = HostEvent::Type::Key; break;
+          default: continue;
+        }
+        e.x = static_cast<int16_t>(w[1] < 0 ? 0 : (w[1] >= Screen::kWidth ? Screen::kWidth - 1 : w[1]));
+        e.y = static_cast<int16_t>(w[2] < 0 ? 0 : (w[2] >= Screen::kHeight ? Screen::kHeight - 1 : w[2]));
+        e.button = static_cast<uint8_t>(w[3] < 0 || w[3] > 2 ? 3 : w[3]);
+        e.key = static_cast<uint16_t>(w[4]);
+        out.push_back(e);
+      }
+      if (n < kEventBatch) return;
+    }
+  }
+
+  void present_frame() {
+    if (!open_) return;
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+      const uint32_t r = expand6(g_screen.palette[i][0] & 63);
+      const uint32_t g = expand6(g_screen.palette[i][1] & 63);
+      const uint32_t b = expand6(g_screen.palette[i][2] & 63);
+      colours[i] = r | (g << 8) | (b << 16) | 0xFF000000u;  // RGBA bytes in memory
+    }
+    FrameTarget target;
+    target.pixels = frame_.data();
+    target.pitch = Screen::kWidth;
+    target.width = Screen::kWidth;
+    target.height = Screen::kHeight;
+    const PointerView pointer = mouse_pointer_view();
+    const std::vector<RowBand>& bands =
+        renderer_.render(g_screen, pointer, colours, 0xFF000000u, 0xFFFFFFFFu, 1, target);
+    for (const RowBand& b : bands)
+      zelca_web_put_rows(reinterpret_cast<const uint8_t*>(frame_.data()), b.y0, b.y1,
+                         pointer.visible ? 1 : 0, pointer.x, pointer.y);
+  }
+
+  bool open_ = false;
+  uint32_t polls_ = 0;
+  double slice_start_ = 0;
+  bool idle_ = false;
+  uint64_t seen_changes_ = 0;
+  std::vector<uint32_t> frame_;
+  FrameRenderer renderer_;
+};
+
+std::unique_ptr<Backend> make_web_backend(const Config&, std::string*) {
+  return std::make_unique<WebBackend>();
+}
+
+}  // namespace
+
+void install_web_backend() {
+  install_backend(static_cast<int>(BackendKind::Web), &make_web_backend);
+  // The program asks for its window; in the page, the canvas is that window.
+  install_backend(static_cast<int>(BackendKind::Window), &make_web_backend);
+}
+
+}  // namespace zelca::platform

@@ -1,0 +1,18 @@
+// PNG files in the web build: the page has no file system to write them to
+// and the build has no PNG library, so both calls fail with a reason.
+#include "platform/png.h"
+
+namespace zelca::platform {
+
+bool write_png(const std::string& path, const Screen&, std::string* error) {
+  if (error) *error = "PNG files are not available in the web build (" + path + ")";
+  return false;
+}
+
+bool read_png_indices(const std::string& path, std::vector<uint8_t>*, int*, int*,
+                      std::vector<std::array<uint8_t, 3>>*, std::string* error) {
+  if (error) *error = "PNG files are not available in the web build (" + path + ")";
+  return false;
+}
+
+}  // namespace zelca::platform

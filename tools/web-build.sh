@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the program for the browser with Debian's emscripten into build-web/
+# and assembles build-web/site/: a static folder (index.html, the page's
+# script, zelca.js, zelca.wasm) that any static web server can serve.
+#
+#   tools/web-build.sh        configure (first time) and build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v emcmake >/dev/null 2>&1; then
+  echo "web-build: emscripten is not installed (apt-get install -y --no-install-recommends emscripten)" >&2
+  exit 1
+fi
+# Debian's emscripten finds its node modules (acorn, ...) there, also when
+# the node on PATH is not Debian's own.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+BUILD=build-web
+if [ ! -f "$BUILD/build.ninja" ]; then
+  emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZELCA_WITH_SDL=OFF -DZELCA_BUILD_TESTS=OFF -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON >/dev/null
+fi
+cmake --build "$BUILD" --target zelca-web
+
+SITE="$BUILD/site"
+mkdir -p "$SITE"
+cp web/index.html web/zelca-page.js "$SITE/"
+cp "$BUILD/platform/zelca.js" "$BUILD/platform/zelca.wasm" "$SITE/"
+echo "web-build: $SITE ($(stat -c %s "$SITE/zelca.wasm") bytes of wasm)"
