@@ -31,6 +31,19 @@ int fit_scale(int requested, int width, int height) {
   return std::max(s, 1);
 }
 
+namespace {
+
+// One screen row into host pixels, each pixel repeated S times.
+template <int S>
+void widen(const uint8_t* src, uint32_t* dst, const uint32_t colours[16]) {
+  for (int x = 0; x < Screen::kWidth; ++x) {
+    const uint32_t c = colours[src[x] & 15];
+    for (int s = 0; s < S; ++s) dst[x * S + s] = c;
+  }
+}
+
+}  // namespace
+
 void FrameRenderer::draw_row(int y, const FrameTarget& target, int scale,
                              const uint32_t colours[16]) {
   const int y0 = y * scale;
@@ -39,8 +52,14 @@ void FrameRenderer::draw_row(int y, const FrameTarget& target, int scale,
   const int width = std::min(Screen::kWidth * scale, target.width);
   const uint8_t* src = shown_[y];
   uint32_t* dst = target.pixels + static_cast<size_t>(y0) * target.pitch;
-  if (scale == 1) {
-    for (int x = 0; x < width; ++x) dst[x] = colours[src[x] & 15];
+  if (width == Screen::kWidth * scale && scale <= 4) {
+    // The common scales, with the repeat known to the compiler.
+    switch (scale) {
+      case 1: widen<1>(src, dst, colours); break;
+      case 2: widen<2>(src, dst, colours); break;
+      case 3: widen<3>(src, dst, colours); break;
+      default: widen<4>(src, dst, colours); break;
+    }
   } else {
     uint32_t* out = row_.data();
     for (int x = 0; x < Screen::kWidth; ++x) {

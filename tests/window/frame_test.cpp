@@ -78,7 +78,7 @@ struct FrameTest : ::testing::Test {
 };
 
 TEST_F(FrameTest, EveryScaleShowsEveryPixelInItsColour) {
-  for (int scale : {1, 2, 3}) {
+  for (int scale : {1, 2, 3, 4, 5}) {
     Host host(scale);
     renderer->reset();
     const std::vector<RowBand> bands = render(host);
