@@ -38,6 +38,30 @@ void order_corners(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
   if (!(y2 > y1)) Swap(&y1, &y2);
 }
 
+// The menu's wait while the pointer rests on the current item: like
+// WAIT_MOUSE it ends when the mouse moves or one button alone is held, and it
+// also ends when a button has been let go. A click made without moving the
+// mouse ends with its release in this wait; without the last two tests the
+// menu would notice that click only once the mouse moved again. The release
+// is handed back, since asking for it cleared the driver's count.
+void wait_on_item(bool* left_released, bool* right_released) {
+  const pointtype p0 = MOUSEPOS();
+  for (;;) {
+    if (MOUSEPOS().x != p0.x) return;
+    if (MOUSEPOS().y != p0.y) return;
+    if (IN_MOUSE(0, 0, 1024, 800, 1) == 0) return;
+    if (IN_MOUSE(0, 0, 1024, 800, 1) == 1) return;
+    if (MOUSE_RELEASED(0)) {
+      *left_released = true;
+      return;
+    }
+    if (MOUSE_RELEASED(1)) {
+      *right_released = true;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 BlockAllocator SetBlockAllocator(BlockAllocator allocator) {
@@ -116,6 +140,8 @@ int8_t GetItemOpts(int16_t x1, int16_t y1, int16_t amp, const char* const* MenuO
   const int16_t xr = static_cast<int16_t>(x1 + amp);
   int16_t item = 1;
   bool chosen = false;
+  bool left_released = false;
+  bool right_released = false;
 
   SalvaBox(x1, y1, xr, y2, 2, buf);
   MenuMask(x1, y1, amp, MenuOpts, size_vett);
@@ -125,7 +151,7 @@ int8_t GetItemOpts(int16_t x1, int16_t y1, int16_t amp, const char* const* MenuO
     const int16_t yf = static_cast<int16_t>(y1 + 14 * item + 10);
     if (MOUSE_IN_BOX(x1, ys, xr, yf, 1)) {
       Cornice(static_cast<int16_t>(x1 + 6), ys, static_cast<int16_t>(xr - 6), yf, 3);
-      WAIT_MOUSE();
+      wait_on_item(&left_released, &right_released);
     } else {
       // Erase the frame and move one item towards the pointer.
       setcolor(2);
@@ -137,11 +163,11 @@ int8_t GetItemOpts(int16_t x1, int16_t y1, int16_t amp, const char* const* MenuO
     }
     if (item < 1) item = 1;
     if (item > size_vett) item = size_vett;
-    if (MOUSE_RELEASED(0)) {
+    if (left_released || MOUSE_RELEASED(0)) {
       chosen = true;
       break;
     }
-    if (MOUSE_RELEASED(1)) break;
+    if (right_released || MOUSE_RELEASED(1)) break;
     if (!MOUSE_IN_BOX(x1, y1 - 17, xr, y2, 1)) break;
   }
   const int8_t result = chosen ? static_cast<int8_t>(item) : 0;

@@ -90,9 +90,9 @@ struct MenuCase {
   int frame_item;      // the item whose frame shows before the action, 0: none
 };
 
-// While the pointer rests in the current item's band the menu waits in
-// WAIT_MOUSE, which a release alone does not end: as a hand on a mouse
-// does, the scripts nudge the pointer after letting a button go there.
+// While the pointer rests in the current item's band the menu waits for the
+// mouse; a click there ends the menu with its release, with or without a
+// movement of the mouse after it.
 //
 // A menu of 7 items at (100, 100), 120 wide: item k's band is rows
 // 96 + 14k to 110 + 14k, the pointer rows 95 + 14k to 109 + 14k.
@@ -103,6 +103,9 @@ TEST_F(Menu, GetItemOptsOutcomes) {
       // belongs to item 3.
       {"on the row items 2 and 3 share", 138, "down left\nwait 20 ms\nup left\nwait 20 ms\nmove 161 138\n", 3, 3},
       {"right release cancels", 145, "down right\nwait 20 ms\nup right\nwait 20 ms\nmove 161 145\n", 0, 3},
+      {"left click on item 3, the mouse kept still", 145, "down left\nwait 20 ms\nup left\n", 3, 3},
+      {"a click of no length, the mouse kept still", 145, "click left\n", 3, 3},
+      {"right click, the mouse kept still", 145, "down right\nwait 20 ms\nup right\n", 0, 3},
       {"leaving the area cancels", 145, "move 400 400\n", 0, 3},
       {"resting above the first item", 90, "down left\nwait 20 ms\nup left\n", 1, 0},
       {"resting below the last item", 215, "down left\nwait 20 ms\nup left\n", 7, 0},
@@ -130,6 +133,25 @@ TEST_F(Menu, GetItemOptsOutcomes) {
       EXPECT_EQ(n, 14);
       EXPECT_EQ(first, 96 + 14 * c.frame_item);
     }
+    platform::stop();
+  }
+}
+
+// A click on the current item with the mouse kept still ends the menu,
+// wherever in the menu's pass the release reaches the driver.
+TEST_F(Menu, StillClickOnTheCurrentItemEndsTheMenuAtAnyMoment) {
+  for (int shift = 0; shift < 24; ++shift) {
+    SCOPED_TRACE(shift);
+    Open("move 160 85\nwait 5 ms\nmove 160 145\nwait 30 ms\nwait " + std::to_string(shift) +
+         " polls\ndown left\nwait 20 ms\nup left\nwait 50 ms\n");
+    void* slot = nullptr;
+    int8_t result = -1;
+    try {
+      result = GetItemOpts(100, 100, 120, kItems, 7, &slot);
+    } catch (const platform::QuitRequest&) {
+      // The script ended while the menu still waited for the mouse to move.
+    }
+    EXPECT_EQ(result, 3);
     platform::stop();
   }
 }
