@@ -1,7 +1,6 @@
 // The evolution run and the universe display with its population trace.
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "app.h"
 #include "grafdsp/grafdsp.h"
@@ -22,59 +21,6 @@ constexpr int kViewY = 60;
 constexpr int kTraceX = 10;  // trace column of generation t: 10 + t mod 418
 constexpr int kTraceColumns = 418;
 
-// Sixteen cells or pixels at a time (the compiler's generic vectors: plain
-// code on a target without vector registers).
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using SBytes16 = int8_t __attribute__((vector_size(16)));
-
-// Paints one row of the universe; returns its live cells. Same pixels and the
-// same count of changed pixels as one putpixel per cell, colour 15 for a cell
-// holding exactly 1 and colour 0 for any other value.
-int32_t PaintRow(const int8_t* cells, int v, int columns) {
-  const int y = kViewY + v;
-  if (y >= platform::Screen::kHeight || kViewX + columns > platform::Screen::kWidth) {
-    int32_t life = 0;
-    for (int h = 0; h < columns; ++h) {
-      const bool live = cells[h] == 1;
-      putpixel(kViewX + h, y, live ? 15 : 0);
-      life += live;
-    }
-    return life;
-  }
-  uint8_t* px = &platform::g_screen.px[y][kViewX];
-  int h = 0;
-  // Lane counts of at most 158 / 16 per row: they fit in a byte.
-  Bytes16 live_lanes = {};
-  Bytes16 changed_lanes = {};
-  for (; h + 16 <= columns; h += 16) {
-    SBytes16 cell;
-    Bytes16 old;
-    std::memcpy(&cell, cells + h, 16);
-    std::memcpy(&old, px + h, 16);
-    const Bytes16 live = reinterpret_cast<Bytes16>(cell == 1);  // 0xFF or 0 a lane
-    const Bytes16 colour = live & 15;
-    const Bytes16 changed = reinterpret_cast<Bytes16>(old != colour);
-    live_lanes -= live;  // 0xFF is -1: one more a live lane
-    changed_lanes -= changed;
-    std::memcpy(px + h, &colour, 16);
-  }
-  int32_t life = 0;
-  uint64_t changes = 0;
-  for (int k = 0; k < 16; ++k) {
-    life += live_lanes[k];
-    changes += changed_lanes[k];
-  }
-  for (; h < columns; ++h) {
-    const bool live = cells[h] == 1;
-    const uint8_t c = live ? 15 : 0;
-    changes += (px[h] != c);
-    px[h] = c;
-    life += live;
-  }
-  platform::g_screen.changes += changes;
-  return life;
-}
-
 // The counter box in the help bar: it is sized for five digits and grows to
 // the right when the count has more.
 void ShowCounter(int64_t time) {
@@ -92,7 +38,7 @@ void ShowCounter(int64_t time) {
 void Out_gen(int64_t time, const Gen* gp) {
   int32_t life = 0;
   for (int v = 0; v < DV; ++v) {
-    life += PaintRow(&gp->cell[v * kGenSide], v, DH);
+    life += putcells(kViewX, kViewY + v, &gp->cell[v * kGenSide], DH, 15, 0);
     if (IN_MOUSE(0, 0, 999, 999, 1) == 0) break;
     if (IN_MOUSE(0, 0, 999, 999, 1) == 1) break;
   }

@@ -38,6 +38,12 @@ inline void putpixel(int x, int y, int color) {
 }
 unsigned getpixel(int x, int y);  // 0 outside the screen
 
+// Paints n cells of an automaton row as the pixels (x, y) to (x + n - 1, y):
+// colour `on` where a cell holds exactly 1, colour `off` for any other value.
+// The same pixels and the same count of changed pixels as n putpixel calls,
+// clipped to the screen; returns the number of cells that hold 1.
+int32_t putcells(int x, int y, const int8_t* cells, int n, int on, int off);
+
 void line(int x1, int y1, int x2, int y2);
 void moveto(int x, int y);
 void lineto(int x, int y);
