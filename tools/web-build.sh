@@ -16,9 +16,15 @@ fi
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 BUILD=build-web
-if [ ! -f "$BUILD/build.ninja" ]; then
-  emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZELCA_WITH_SDL=OFF -DZELCA_BUILD_TESTS=OFF -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON >/dev/null
+# Configured every time (a second or two), so that the flags below hold also
+# in a build directory made before them. -msimd128: the program's 16-byte
+# vectors and the step's loops become WebAssembly SIMD (every current
+# browser has it).
+if ! out="$(emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="-msimd128" -DZELCA_WITH_SDL=OFF -DZELCA_BUILD_TESTS=OFF \
+    -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON 2>&1)"; then
+  echo "$out" >&2
+  exit 1
 fi
 cmake --build "$BUILD" --target zelca-web
 

@@ -56,10 +56,12 @@ EM_JS(int, zelca_web_take_events, (int32_t* out, int max), {
 // Lets the browser run: its events, its painting. ms 0 returns as soon as
 // the browser has handled what is waiting (a message to itself rather than a
 // timer, which browsers hold back to 4 ms when timers chain); ms > 0 sleeps.
+// In a hidden page it always sleeps, so the browser's throttling of hidden
+// pages' timers slows the program down instead of letting it spin.
 EM_ASYNC_JS(void, zelca_web_yield, (int ms), {
   await new Promise((resume) => {
-    if (ms > 0) {
-      setTimeout(resume, ms);
+    if (ms > 0 || document.hidden) {
+      setTimeout(resume, Math.max(ms, 16));
       return;
     }
     const ch = Module.zelcaYieldChannel || (Module.zelcaYieldChannel = new MessageChannel());
