@@ -112,8 +112,8 @@ function headless(name, script, args) {
   h.headlessShots(dir, script.replace(/SHOT\(([^)]*)\)/g, `screenshot ${name}-$1.png`), 1, args);
 }
 
-async function start(query) {
-  const { page, errors } = await h.openPage(browser, server.url, query);
+async function start(query, viewport) {
+  const { page, errors } = await h.openPage(browser, server.url, query, viewport);
   await h.begin(page);
   return { page, errors };
 }
@@ -135,12 +135,24 @@ test('the desktop after the first run is the headless one, pixel for pixel', asy
 });
 
 // "W+" with a click as Playwright sends it, and with press and release in
-// the same task; the run it starts is stopped the same two ways.
-for (const [name, clickWith] of [['a click', click], ['a fast click', fastClick]]) {
+// the same task; the run it starts is stopped the same two ways. At scale 3
+// the page's pixels are mapped back to the screen's.
+const wplusCases = [
+  ['a click', click, ''],
+  ['a fast click', fastClick, ''],
+  ['a click at scale 3', click, '&scale=3'],
+];
+for (const [name, clickWith, scale] of wplusCases) {
   test(`"W+" by ${name} moves the rule on, in the rule strip and the slider`, async () => {
     headless('wplus', 'wait 300 ms\nclick left 630 340\nwait idle\nclick left 352 413\nwait 300 ms\n' +
       'click left 630 340\nwait idle\nSHOT(b)\n', ['0', '0', '1']);
-    const { page, errors } = await start('rule=1&seed=1');
+    const { page, errors } = await start('rule=1&seed=1' + scale, { width: 2000, height: 1600 });
+    const shown = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return { width: c.getBoundingClientRect().width, rendering: getComputedStyle(c).imageRendering };
+    });
+    // Asked for, or the largest whole scale that fits the page: 3 either way.
+    assert.deepEqual(shown, { width: 1920, rendering: 'pixelated' });
     await runPast(page, 100);
     await clickWith(page, ...kNowhere);
     await settle(page);

@@ -66,8 +66,8 @@ export async function launch() {
 }
 
 // Opens the page with a query string; collects page errors and console errors.
-export async function openPage(browser, baseUrl, query) {
-  const page = await browser.newPage({ viewport: { width: 800, height: 720 } });
+export async function openPage(browser, baseUrl, query, viewport = { width: 800, height: 720 }) {
+  const page = await browser.newPage({ viewport });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
