@@ -1,0 +1,312 @@
+// zelca-batch against a small simulator written here on its own: random
+// sizes, rules, start patterns (given as RLE files) and generation counts,
+// the output compared cell by cell. The simulator, the RLE writer and the
+// strict RLE and PBM readers below share no code with the program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Grid = std::vector<std::vector<int>>;  // [row][column], 0 or 1
+
+Grid Dead(int rows, int cols) { return Grid(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), 0)); }
+
+// One generation: the interior from the four edge neighbours, code =
+// 8*below + 4*left + 2*right + 1*above, next state = bit (15 - code) of the
+// rule; the border dead.
+Grid Step(const Grid& old, int rule) {
+  const int rows = static_cast<int>(old.size());
+  const int cols = rows > 0 ? static_cast<int>(old[0].size()) : 0;
+  Grid next = Dead(rows, cols);
+  for (int v = 1; v + 1 < rows; ++v) {
+    for (int h = 1; h + 1 < cols; ++h) {
+      const int below = old[v + 1][h];
+      const int left = old[v][h - 1];
+      const int right = old[v][h + 1];
+      const int above = old[v - 1][h];
+      const int code = 8 * below + 4 * left + 2 * right + 1 * above;
+      next[v][h] = (rule >> (15 - code)) & 1;
+    }
+  }
+  return next;
+}
+
+Grid Evolve(Grid g, int rule, int generations) {
+  for (int i = 0; i < generations; ++i) g = Step(g, rule);
+  return g;
+}
+
+// The documented generator of the random start types.
+struct Lcg {
+  uint32_t state;
+  int Next() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+  }
+};
+
+// A start pattern in RLE, written in one of several equally valid styles.
+std::string ToRle(const Grid& g, std::mt19937& gen) {
+  const int rows = static_cast<int>(g.size());
+  const int cols = static_cast<int>(g[0].size());
+  const int style = static_cast<int>(gen() % 3);
+  std::string out = "#C start pattern\n";
+  if (style != 2) out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + "\n";
+  std::string line;
+  auto put = [&](int n, char tag) {
+    std::string token = (n > 1 || (style == 1 && tag != '!')) ? std::to_string(n) : "";
+    token += tag;
+    if (line.size() + token.size() > 70) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += token;
+  };
+  for (int v = 0; v < rows; ++v) {
+    int h = 0;
+    const int end = style == 0 ? cols : [&] {
+      int e = cols;
+      while (e > 0 && g[v][e - 1] == 0) --e;
+      return e;
+    }();
+    while (h < end) {
+      int k = h;
+      while (k < end && g[v][k] == g[v][h]) ++k;
+      put(k - h, g[v][h] ? 'o' : 'b');
+      h = k;
+    }
+    put(1, v + 1 < rows ? '$' : '!');
+  }
+  return out + line + "\n";
+}
+
+// Strict reader for the program's RLE: the header "x = C, y = R, rule = W4N<rule>",
+// then only runs, '$', '!' and line ends, lines of at most 70 characters,
+// no trailing dead run in a row, no empty rows before the '!'. Fails the test
+// on any departure from that form.
+Grid ReadStrictRle(const std::string& text, int rows, int cols, int rule) {
+  Grid g = Dead(rows, cols);
+  std::istringstream in(text);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = W4N" +
+                        std::to_string(rule));
+  std::string body, line;
+  bool ended_with_newline = !text.empty() && text.back() == '\n';
+  EXPECT_TRUE(ended_with_newline);
+  while (std::getline(in, line)) {
+    EXPECT_LE(line.size(), 70u) << line;
+    EXPECT_FALSE(line.empty());
+    body += line;
+  }
+  EXPECT_LE(header.size(), 70u);
+  int v = 0, h = 0, n = 0;
+  char prev = 0;
+  bool done = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    EXPECT_FALSE(done) << "text after '!'";
+    if (c >= '0' && c <= '9') {
+      EXPECT_FALSE(n == 0 && c == '0') << "run count with a leading 0";
+      n = n * 10 + (c - '0');
+      continue;
+    }
+    const int count = n == 0 ? 1 : n;
+    EXPECT_FALSE(n == 1) << "a run of 1 is written without its count";
+    n = 0;
+    if (c == 'b' || c == 'o') {
+      EXPECT_LE(h + count, cols);
+      EXPECT_LT(v, rows);
+      for (int k = 0; k < count && h + k < cols && v < rows; ++k) g[v][h + k] = c == 'o';
+      h += count;
+    } else if (c == '$') {
+      EXPECT_NE(prev, 'b') << "trailing dead cells before '$'";
+      v += count;
+      h = 0;
+    } else if (c == '!') {
+      EXPECT_NE(prev, 'b') << "trailing dead cells before '!'";
+      EXPECT_NE(prev, '$') << "empty rows before '!'";
+      done = true;
+    } else {
+      ADD_FAILURE() << "unexpected character '" << c << "'";
+    }
+    prev = c;
+  }
+  EXPECT_TRUE(done) << "no '!'";
+  return g;
+}
+
+Grid ReadPbm(const std::string& text, int rows, int cols) {
+  std::istringstream in(text);
+  std::string magic;
+  int c = 0, r = 0;
+  in >> magic >> c >> r;
+  EXPECT_EQ(magic, "P1");
+  EXPECT_EQ(c, cols);
+  EXPECT_EQ(r, rows);
+  Grid g = Dead(rows, cols);
+  for (int v = 0; v < rows; ++v)
+    for (int h = 0; h < cols; ++h) {
+      char bit = 0;
+      in >> bit;
+      EXPECT_TRUE(bit == '0' || bit == '1');
+      g[v][h] = bit == '1';
+    }
+  char extra = 0;
+  EXPECT_FALSE(in >> extra) << "data after the raster";
+  return g;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return q + "'";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class CrossCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = ::testing::TempDir() + "zelca_cross_" + info->name();
+    std::system(("rm -rf " + Quote(dir_) + " && mkdir -p " + Quote(dir_)).c_str());
+  }
+  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs the program; returns its standard output, fails on a non-zero exit
+  // or anything on standard error.
+  std::string Run(const std::vector<std::string>& args) const {
+    std::string cmd = Quote(ZELCA_BATCH_EXE);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << ReadAll(Path("err"));
+    EXPECT_EQ(ReadAll(Path("err")), "") << cmd;
+    return ReadAll(Path("out"));
+  }
+
+  std::string dir_;
+};
+
+std::string Describe(int rows, int cols, int rule, int generations) {
+  return std::to_string(rows) + "x" + std::to_string(cols) + " rule " + std::to_string(rule) + " generations " +
+         std::to_string(generations);
+}
+
+TEST_F(CrossCheckTest, RandomPatternsRulesAndSizes) {
+  std::mt19937 gen(20261222);
+  for (int i = 0; i < 250; ++i) {
+    // Small sizes, where the border matters most, come up often.
+    const int rows = 1 + static_cast<int>(gen() % (i % 4 == 0 ? 6 : 158));
+    const int cols = 1 + static_cast<int>(gen() % (i % 4 == 1 ? 6 : 158));
+    const int rule = static_cast<int>(gen() % 65536);
+    const int generations = static_cast<int>(gen() % 301);
+    const int density = static_cast<int>(gen() % 101);
+    Grid start = Dead(rows, cols);
+    for (auto& row : start)
+      for (int& cell : row) cell = static_cast<int>(gen() % 100) < density;
+    {
+      std::ofstream f(Path("start.rle"), std::ios::binary);
+      f << ToRle(start, gen);
+    }
+    const Grid want = Evolve(start, rule, generations);
+    const std::string what = Describe(rows, cols, rule, generations);
+    const bool pbm = i % 5 == 4;
+    // The rule by option, or (1..32767) as the third number.
+    std::vector<std::string> args{std::to_string(rows), std::to_string(cols)};
+    if (rule >= 1 && rule <= 32767 && i % 2 == 0) {
+      args.push_back(std::to_string(rule));
+    } else {
+      args.insert(args.end(), {"--rule", std::to_string(rule)});
+    }
+    args.insert(args.end(), {"-s", Path("start.rle"), "-g", std::to_string(generations)});
+    if (pbm) args.insert(args.end(), {"-f", "pbm"});
+    const std::string out = Run(args);
+    const Grid got = pbm ? ReadPbm(out, rows, cols) : ReadStrictRle(out, rows, cols, rule);
+    ASSERT_EQ(got, want) << what;
+    if (!pbm) {
+      // The output read back by the program itself: 0 generations give it unchanged.
+      std::ofstream(Path("again.rle"), std::ios::binary) << out;
+      std::vector<std::string> again{std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule),
+                                     "-s",                 Path("again.rle")};
+      ASSERT_EQ(Run(again), out) << what;
+    }
+  }
+}
+
+// The random start types from a seed: one draw per cell, row by row, a cell
+// live when the draw modulo 10000 is at most the density's last live value;
+// "random1" draws the row, then the column.
+TEST_F(CrossCheckTest, RandomStartTypesFromTheDocumentedGenerator) {
+  struct Density {
+    const char* start;
+    int last_live;
+  };
+  const Density densities[] = {{"random", 4999}, {"p=0.01", 99},   {"p=0.02", 199},  {"p=0.03", 299},
+                               {"p=0.05", 500},  {"p=0.10", 1000}, {"p=0.20", 2000}, {"p=0.40", 4000},
+                               {"p=0.80", 8000}, {"p=0.85", 8500}, {"p=0.95", 9499}, {"p=0.99", 9900}};
+  std::mt19937 gen(7);
+  for (int i = 0; i < 60; ++i) {
+    const int rows = 1 + static_cast<int>(gen() % 158);
+    const int cols = 1 + static_cast<int>(gen() % 158);
+    const int rule = static_cast<int>(gen() % 65536);
+    const int generations = static_cast<int>(gen() % 40);
+    const uint32_t seed = static_cast<uint32_t>(gen());
+    Lcg lcg{seed};
+    Grid start = Dead(rows, cols);
+    std::string type;
+    if (i % 13 == 12) {
+      type = "random1";
+      const int rv = lcg.Next();
+      const int rh = lcg.Next();
+      start[rows > 1 ? rv % (rows - 1) : 0][cols > 1 ? rh % (cols - 1) : 0] = 1;
+    } else {
+      const Density& d = densities[static_cast<size_t>(i) % 12];
+      type = d.start;
+      for (auto& row : start)
+        for (int& cell : row) cell = lcg.Next() % 10000 <= d.last_live;
+    }
+    const Grid want = Evolve(start, rule, generations);
+    const std::string out = Run({std::to_string(rows), std::to_string(cols), "-r", std::to_string(rule), "-s", type,
+                                 "--seed", std::to_string(seed), "-g", std::to_string(generations)});
+    ASSERT_EQ(ReadStrictRle(out, rows, cols, rule), want) << type << " seed " << seed << " "
+                                                          << Describe(rows, cols, rule, generations);
+  }
+}
+
+// The fixed start types on random sizes, each followed by a few generations.
+TEST_F(CrossCheckTest, FixedStartTypes) {
+  std::mt19937 gen(11);
+  for (int i = 0; i < 40; ++i) {
+    const int rows = 1 + static_cast<int>(gen() % 158);
+    const int cols = 1 + static_cast<int>(gen() % 158);
+    const int rule = static_cast<int>(gen() % 65536);
+    const int generations = static_cast<int>(gen() % 30);
+    Grid start = Dead(rows, cols);
+    const char* types[] = {"mid", "all", "alt"};
+    const std::string type = types[i % 3];
+    for (int v = 0; v < rows; ++v)
+      for (int h = 0; h < cols; ++h) start[v][h] = type == "all" ? 1 : type == "alt" ? h % 2 : 0;
+    if (type == "mid") start[rows / 2][cols / 2] = 1;
+    const std::string out = Run({std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule), "-s",
+                                 type, "-g", std::to_string(generations)});
+    ASSERT_EQ(ReadStrictRle(out, rows, cols, rule), Evolve(start, rule, generations))
+        << type << " " << Describe(rows, cols, rule, generations);
+  }
+}
+
+}  // namespace
