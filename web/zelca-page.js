@@ -11,13 +11,14 @@
   const ctx = canvas.getContext('2d', { alpha: false });
   const params = new URLSearchParams(location.search);
 
-  // --- The command line: ?vert=..&horiz=..&rule=..&seed=.. ----------------
+  // --- The command line: ?vert=..&horiz=..&rule=..&seed=..&speed=.. -------
   // The numbers are passed as they stand (the program reads them as its
   // command line does); a missing one before a given one counts as 0, which
   // takes the default. "--" ends the options, so no value can be one.
   function commandLine() {
     const args = [];
     if (params.has('seed')) args.push('--seed=' + params.get('seed'));
+    if (params.has('speed')) args.push('--speed=' + params.get('speed'));
     const numbers = ['vert', 'horiz', 'rule'].map((k) => params.get(k));
     let last = -1;
     numbers.forEach((v, i) => { if (v !== null) last = i; });
@@ -75,6 +76,8 @@
       return;
     }
     q.push(type, x, y, button, key);
+    const wake = window.Module && window.Module.zelcaHost.wake;
+    if (wake) wake();
   }
 
   function at(e) {

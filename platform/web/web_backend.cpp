@@ -70,9 +70,37 @@ EM_ASYNC_JS(void, zelca_web_yield, (int ms), {
   });
 });
 
+// Sleeps up to `ms`, or until the page queues an event (it calls
+// Module.zelcaHost.wake()).
+EM_ASYNC_JS(void, zelca_web_wait, (int ms), {
+  const host = Module.zelcaHost;
+  await new Promise((resume) => {
+    let timer = 0;
+    const done = () => {
+      clearTimeout(timer);
+      if (host) host.wake = null;
+      resume();
+    };
+    timer = setTimeout(done, ms);
+    if (host) host.wake = done;
+  });
+});
+
 namespace zelca::platform {
 
 namespace {
+
+// Which clock the runtime is given. Virtual (the default): the runtime
+// ticks at every query and counts time in queries, as for the headless
+// backend, and this backend alone decides when to visit the browser. Real
+// (ZELCA_WEB_REAL_CLOCK): for a runtime that ticks every so many polls when
+// it has no timer thread; it then paces runs, presents frames and blocks in
+// wait() while the program idles, as for the window.
+#ifdef ZELCA_WEB_REAL_CLOCK
+constexpr bool kRealClock = true;
+#else
+constexpr bool kRealClock = false;
+#endif
 
 // How often a poll looks at the clock: reading it goes out to the browser,
 // which costs more than the poll itself.
@@ -94,12 +122,12 @@ class WebBackend final : public Backend {
   WebBackend() : frame_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight, 0) {}
   ~WebBackend() override { close_screen(); }
 
-  // The runtime ticks at every query and counts time in queries, as for the
-  // headless backend: there are no threads in the page to tick it by the
-  // clock. Real time is looked at here, every kPollsPerClockRead polls, and
-  // only decides when to visit the browser. A given sequence of input events
-  // therefore has the same effect as in the headless backend.
-  bool virtual_clock() const override { return true; }
+  // On the virtual clock there are no threads in the page to tick the
+  // runtime by real time: it ticks at every query. Real time is looked at
+  // here, every kPollsPerClockRead polls, and only decides when to visit the
+  // browser. A given sequence of input events then has the same effect as
+  // in the headless backend.
+  bool virtual_clock() const override { return !kRealClock; }
 
   bool open_screen(std::string*) override {
     open_ = true;
@@ -117,6 +145,11 @@ class WebBackend final : public Backend {
   }
 
   void pump(std::vector<HostEvent>& out) override {
+    if (kRealClock) {
+      // The runtime's slow tick: it comes every so many polls already.
+      if (emscripten_get_now() - slice_start_ >= kBusySliceMs) visit_browser(out, 0);
+      return;
+    }
     if (++polls_ < kPollsPerClockRead) return;
     polls_ = 0;
     const double now = emscripten_get_now();
@@ -125,13 +158,20 @@ class WebBackend final : public Backend {
   }
 
   void wait(std::vector<HostEvent>& out, uint64_t timeout_us) override {
-    const int ms = static_cast<int>(timeout_us >= 16'000 ? 16 : timeout_us / 1000);
-    visit_browser(out, ms);
+    present_frame();
+    // Whole milliseconds, rounded up, so that a wait is never a busy yield.
+    const uint64_t ms = (timeout_us + 999) / 1000;
+    zelca_web_wait(static_cast<int>(ms > 1000 ? 1000 : ms));
+    take_events(out);
+    slice_start_ = emscripten_get_now();
   }
 
   void present(const Screen&, const PointerView&) override { present_frame(); }
 
-  uint64_t now_us() override { return rt::clock_us(); }
+  uint64_t now_us() override {
+    if (!kRealClock) return rt::clock_us();
+    return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+  }
 
   // A page cannot move the host's pointer; the pointer drawn into the frame
   // is the driver's, and the next host motion brings it back under the hand.
