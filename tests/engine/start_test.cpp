@@ -168,6 +168,54 @@ TEST_F(StartTest, SWProbUsesTheNextDrawModuloTenThousand) {
   for (int i = 0; i < 200; ++i) ASSERT_EQ(SWProb(0.05f), r[i] <= 500 ? 1 : 0) << i;
 }
 
+// Whole configurations worked out from the generator's formula by hand, so a
+// change of the generator, of the draw order or of a density's last live draw
+// value shows here (the tests above compare with the engine's own draws).
+TEST_F(StartTest, RandomTypesGiveTheseExactConfigurations) {
+  struct Case {
+    uint32_t seed;
+    int16_t type, density;
+    std::vector<std::string> rows;  // '1': live
+    int next_draw;                  // rand() right after the configuration
+  };
+  const Case cases[] = {
+      {1, 4, 0, {"001010", "100111", "011001", "000111"}, 11367},
+      {2024, 5, 8, {"11111011", "11111111", "10110110"}, 18473},
+      {7, 5, 4, {"00000", "00000", "00000", "10000", "10000"}, 14624},
+      // Draws 500, 1734, 8998, 6944, 3146, 5789, 7260, 499, 1764 (mod 10000):
+      // 500 is live at p=0.05, whose single-precision value lies above 0.05.
+      {133423, 5, 4, {"100", "000", "010"}, 17268},
+      {133423, 4, 0, {"110", "010", "011"}, 17268},
+      {133423, 5, 0, {"110", "010", "011"}, 17268},  // no density chosen: 0.5
+  };
+  for (const Case& c : cases) {
+    prob = c.density;
+    srand(c.seed);
+    const int dv = static_cast<int>(c.rows.size());
+    const int dh = static_cast<int>(c.rows[0].size());
+    const Gen g = Lay(c.type, dv, dh);
+    for (int v = 0; v < dv; ++v) {
+      std::string row;
+      for (int h = 0; h < dh; ++h) row += At(g, v, h) == 1 ? '1' : '0';
+      EXPECT_EQ(row, c.rows[static_cast<size_t>(v)]) << "seed " << c.seed << " type " << c.type << " row " << v;
+    }
+    EXPECT_EQ(rand(), c.next_draw) << "seed " << c.seed;
+  }
+  // "A random \"1\"": seed 1 draws 16838 then 5758, so on 20 by 30 cells the
+  // cell is (16838 % 19, 5758 % 29) = (4, 16); seed 123 draws 6727, 22524:
+  // on 8 by 5 cells (6727 % 7, 22524 % 4) = (0, 0), the first row and column.
+  struct Single {
+    uint32_t seed;
+    int dv, dh, v, h;
+  };
+  for (const Single& s : {Single{1, 20, 30, 4, 16}, Single{123, 8, 5, 0, 0}}) {
+    srand(s.seed);
+    const Gen g = Lay(2, s.dv, s.dh);
+    EXPECT_EQ(At(g, s.v, s.h), 1) << "seed " << s.seed;
+    EXPECT_EQ(CountLive(g, s.dv, s.dh), 1) << "seed " << s.seed;
+  }
+}
+
 TEST_F(StartTest, TypeOutsideTheMenuDoesNothing) {
   for (int16_t type : {0, 8, -1}) {
     const Gen g = Lay(type, 10, 10);
