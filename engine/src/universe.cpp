@@ -37,10 +37,11 @@ void Gen_wbit(int32_t wnum, int16_t* w_bit) {
 }
 
 void CollegaBordi(Gen* gp) {
-  // The ring lies at rows 0 and DV+1, columns 0 and DH+1; it must fit the grid.
+  // The ring lies at rows 0 and DV+1, columns 0 and DH+1; it must fit the
+  // grid. An empty universe (0 rows or columns) still has its corners copied.
   const int dv = DV;
   const int dh = DH;
-  if (dv < 1 || dh < 1 || dv > kGenSide - 2 || dh > kGenSide - 2) return;
+  if (dv < 0 || dh < 0 || dv > kGenSide - 2 || dh > kGenSide - 2) return;
   auto at = [gp](int v, int h) -> int8_t& { return gp->cell[v * kGenSide + h]; };
   for (int h = 1; h <= dh; ++h) {
     at(0, h) = at(dv, h);

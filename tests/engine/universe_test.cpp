@@ -128,6 +128,26 @@ TEST_F(EngineTest, CollegaBordiWrapsEdgesAndCorners) {
   EXPECT_EQ(At(g, 0, 6), 0);
 }
 
+TEST_F(EngineTest, CollegaBordiOnAnEmptyUniverseStillCopiesTheCorners) {
+  // 0 rows by 3 columns: the edge copies are each a cell onto itself, then
+  // (0,0) <- (0,3), (1,0) <- (1,3), (0,4) <- (0,1), (1,4) <- (1,1).
+  Gen g;
+  Fill(g, 0);
+  DV = 0;
+  DH = 3;
+  At(g, 0, 3) = 1;
+  At(g, 1, 3) = 2;
+  At(g, 0, 1) = 3;
+  At(g, 1, 1) = 4;
+  Gen expected = g;
+  At(expected, 0, 0) = 1;
+  At(expected, 1, 0) = 2;
+  At(expected, 0, 4) = 3;
+  At(expected, 1, 4) = 4;
+  CollegaBordi(&g);
+  EXPECT_EQ(std::memcmp(g.cell, expected.cell, sizeof g.cell), 0);
+}
+
 TEST_F(EngineTest, CollegaBordiAtTheLargestSizeReachesTheLastRowAndColumn) {
   Gen g;
   Fill(g, 0);

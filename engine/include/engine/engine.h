@@ -64,7 +64,8 @@ void Itera_Rule(const Gen* vgp, Gen* ngp);
 
 // Copies the edges of the universe held in rows 1..DV, columns 1..DH into the
 // ring around it (rows 0 and DV+1, columns 0 and DH+1), for a wrap-around
-// neighbourhood. Not used by the program's runs.
+// neighbourhood. Not used by the program's runs. Does nothing for a size
+// below 0 or above 158, whose ring would not fit the grid.
 void CollegaBordi(Gen* gp);
 
 // Lays start configuration gen_type (1..7, see MenuStart) into the grid and
