@@ -177,6 +177,20 @@ TEST_F(Buttons, GenButtonTrackingAnswersWhereTheButtonWasReleased) {
   }
 }
 
+TEST_F(Buttons, TrackingADimmedButtonBringsItsLabelBackInTheNormalLook) {
+  Open("move 120 110\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait 50 ms\n");
+  // The normal look inside the dimmed look's outer ring of colour 2.
+  fill_screen(9);
+  GENbutton(100, 100, "Window", 101);
+  setcolor(2);
+  rectangle(98, 98, 182, 128);
+  const Snapshot expected = snap();
+  fill_screen(9);
+  GENbutton(100, 100, "Window", 102);
+  EXPECT_EQ(GENbutton(100, 100, "Window", 103), 1);
+  EXPECT_EQ(differences(snap(), expected, 0, 0, 639, 479), 0);
+}
+
 TEST_F(Buttons, GenButtonTrackingOutsideItsAreaReturnsAtOnce) {
   Open("move 10 10\nwait 50 ms\n");
   fill_screen(9);

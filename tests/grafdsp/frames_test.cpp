@@ -186,6 +186,7 @@ TEST_F(Frames, WinTitleBarAndTitleRules) {
     const char* title;  // nullptr: no title drawn
   };
   const std::string m33(33, 'M');
+  const std::string n33 = "3 - " + m33;
   const std::string m60 = "A title that is much longer than the title buffer can hold";
   const std::string cut = ("7 - " + m60).substr(0, 39);
   const Case cases[] = {
@@ -195,6 +196,10 @@ TEST_F(Frames, WinTitleBarAndTitleRules) {
       {"33 characters in 295 pixels: title", 100, 100, 395, 200, 2, m33.c_str(), 0, true, m33.c_str()},
       {"body colour 1 numbers the title", 100, 100, 400, 200, 1, "Test", 3, true, "3 - Test"},
       {"other body colours do not", 100, 100, 400, 200, 2, "Test", 3, true, "Test"},
+      {"body colour 1 numbers window 0 too", 100, 100, 400, 200, 1, "Test", 0, true, "0 - Test"},
+      // The width test measures msg: the numbered title is 37 characters,
+      // wider than the room, and is drawn all the same.
+      {"the width test ignores the number", 100, 100, 395, 200, 1, m33.c_str(), 3, true, n33.c_str()},
       {"a long title is cut to 39 characters", 0, 100, 639, 200, 1, m60.c_str(), 7, true, cut.c_str()},
       // x2 < x1: the width, taken unsigned, is huge, so the title fits.
       {"reversed corners", 400, 100, 200, 200, 2, "Rev", 0, true, "Rev"},

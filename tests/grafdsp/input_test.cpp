@@ -105,6 +105,8 @@ TEST_F(Input, InterrogaRingAndMark) {
   EXPECT_EQ(disc_other, 0) << "the disc keeps what was there besides the mark";
   EXPECT_EQ(getcolor(), 0);
   EXPECT_EQ(textwidth("AB"), 16) << "the 8x8 font is selected again";
+  bar(300, 300, 301, 301);
+  EXPECT_EQ(px(300, 300), 7) << "the fill is left at solid colour 7";
   EXPECT_EQ(cursor(), 0);
 }
 
@@ -120,6 +122,8 @@ TEST_F(Input, EsclamaTriangleBandAndMark) {
   EXPECT_EQ(px(100, 79), 5);   // above the apex
   EXPECT_EQ(px(100, 118), 5);  // below the base
   EXPECT_EQ(getcolor(), 7);
+  bar(300, 300, 301, 301);
+  EXPECT_EQ(px(300, 300), 7) << "the fill is left at solid colour 7";
   EXPECT_EQ(cursor(), 0);
 }
 
