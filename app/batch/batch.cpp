@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -194,13 +192,23 @@ Start ParseStart(const std::string& s) {
   throw UsageError{"--start: unknown start type '" + s + "' (mid, random1, all, random, p=0.xx, alt or a pattern file)"};
 }
 
+// The whole pattern file. A read error (a directory, say) is reported with
+// its reason rather than read as an empty pattern.
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"cannot read pattern '" + path + "': " + std::strerror(errno)};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw UsageError{"cannot read pattern '" + path + "'"};
-  return ss.str();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw UsageError{"cannot read pattern '" + path + "': " + std::strerror(errno)};
+  std::string text;
+  char buf[4096];
+  size_t n = 0;
+  errno = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  const int e = errno;
+  std::fclose(f);
+  if (failed) {
+    throw UsageError{"cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")};
+  }
+  return text;
 }
 
 // An output stream that reports every failure: standard output for "-".

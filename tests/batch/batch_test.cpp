@@ -225,6 +225,7 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
            ":1:1: pattern of 9 columns by 2 rows is larger than the universe of 5 columns by 5 rows\n"},
       {{"-s", Path("missing.rle")}, 2,
        "zelca-batch: cannot read pattern '" + Path("missing.rle") + "': No such file or directory\n"},
+      {{"-s", dir_}, 2, "zelca-batch: cannot read pattern '" + dir_ + "': Is a directory\n"},
       {{"-o", "/dev/full"}, 1, "zelca-batch: cannot write '/dev/full': No space left on device\n"},
       {{"-o", Path("no/such/dir.rle")}, 1,
        "zelca-batch: cannot write '" + Path("no/such/dir.rle") + "': No such file or directory\n"},
