@@ -2,19 +2,22 @@
 // from page load to the console prompt and from the key to the desktop's
 // first frame, and the generations a second of a 158 by 158 run.
 //
-//   node web/bench/measure.mjs [seconds]     (after tools/web-build.sh)
+//   node web/bench/measure.mjs [seconds [query]]   (after tools/web-build.sh)
+//
+// query is added to the page's query string, e.g. speed=max.
 import fs from 'node:fs';
 import path from 'node:path';
 import * as h from '../tests/harness.mjs';
 
 const seconds = Number(process.argv[2] || 5);
+const extra = process.argv[3] ? '&' + process.argv[3] : '';
 const server = await h.serve([h.site]);
 const browser = await h.launch();
 try {
   const wasm = fs.statSync(path.join(h.site, 'zelca.wasm')).size;
   console.log(`wasm: ${wasm} bytes`);
 
-  const { page, errors } = await h.openPage(browser, server.url, 'vert=158&horiz=158&seed=1');
+  const { page, errors } = await h.openPage(browser, server.url, 'vert=158&horiz=158&seed=1' + extra);
   await h.begin(page);
   const t = await page.evaluate(() => window.zelcaPage.times);
   console.log(`page load to console prompt: ${t.prompt.toFixed(1)} ms`);
