@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -52,13 +53,28 @@ struct Lcg {
   }
 };
 
-// A start pattern in RLE, written in one of several equally valid styles.
+// A start pattern in RLE, written in one of several equally valid styles:
+// 0: the universe's size in the header, every cell written; 1: the live
+// cells' extent in the header and a rule, every count written; 2: no header.
 std::string ToRle(const Grid& g, std::mt19937& gen) {
-  const int rows = static_cast<int>(g.size());
-  const int cols = static_cast<int>(g[0].size());
+  int rows = static_cast<int>(g.size());
+  int cols = static_cast<int>(g[0].size());
   const int style = static_cast<int>(gen() % 3);
   std::string out = "#C start pattern\n";
-  if (style != 2) out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + "\n";
+  if (style == 1) {
+    int extent_rows = 0, extent_cols = 0;
+    for (int v = 0; v < rows; ++v)
+      for (int h = 0; h < cols; ++h)
+        if (g[v][h]) {
+          extent_rows = std::max(extent_rows, v + 1);
+          extent_cols = std::max(extent_cols, h + 1);
+        }
+    rows = std::max(extent_rows, 1);
+    cols = std::max(extent_cols, 1);
+    out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = B3/S23\n";
+  } else if (style == 0) {
+    out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + "\n";
+  }
   std::string line;
   auto put = [&](int n, char tag) {
     std::string token = (n > 1 || (style == 1 && tag != '!')) ? std::to_string(n) : "";
