@@ -18,6 +18,7 @@
 #include "mouse_driver.h"
 #include "platform/backend.h"
 #include "platform/screen.h"
+#include "platform/textscreen.h"
 #include "runtime_hooks.h"
 #include "runtime_internal.h"
 #include "script.h"
@@ -426,6 +427,7 @@ void stop() {
   g_s.screen_open = false;
   g_screen.open = false;
   term::restore();
+  text_screen_leave();  // a text screen shown in the terminal ends with the session
   g_s.backend.reset();
   g_s.started = false;
   rt::g_tick_due.store(false, std::memory_order_relaxed);

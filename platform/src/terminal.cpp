@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/textscreen.h"
 #include "runtime_internal.h"
 
 namespace zelca::platform::term {
@@ -231,6 +232,9 @@ int read_key() {
     g_pending.pop_front();
     return c;
   }
+  // A text screen that is shown comes up to date before the wait (cells the
+  // program wrote into its memory itself included).
+  if (text_output_active()) text_screen_present();
   std::fflush(stdout);
   std::fflush(stderr);
   if (!stdin_is_tty()) {
@@ -254,6 +258,7 @@ int read_key() {
 
 bool key_waiting() {
   if (!g_pending.empty()) return true;
+  if (text_output_active()) text_screen_present();  // a kbhit loop waits as getch does
   if (!stdin_is_tty()) return readable_within(0);
   enter_raw();
   const bool r = readable_within(0);

@@ -210,8 +210,11 @@ void on_signal(int sig, siginfo_t* info, void* context) {
 void at_exit() { leave_now(); }
 
 // Puts the terminal back at exit and on the signals that end a program, in
-// front of whatever handler the program already has.
+// front of whatever handler the program already has. The runtime's own
+// handler of SIGINT and SIGTERM, which a key read would install later (and
+// which does not pass the signal on), goes in first, behind ours.
 void install_hooks() {
+  rt::ensure_signal_handlers();
   Terminal& t = tstate();
   if (!t.hooks_installed) {
     t.hooks_installed = true;

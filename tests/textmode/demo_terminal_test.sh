@@ -48,6 +48,10 @@ tmx send-keys F1
 wait_for "key 59 extended" || fail "F1 was not read as an extended key 59"
 tmx send-keys a
 wait_for "key 97 plain" || fail "a was not read as key 97"
+tmx send-keys Up
+wait_for "key 72 extended" || fail "Up was not read as an extended key 72"
+tmx send-keys Left
+wait_for "key 75 extended" || fail "Left was not read as an extended key 75"
 
 # s scrolls rows 1 to 23 up by one: the title moves from row 3 to row 2.
 tmx send-keys s
@@ -67,15 +71,32 @@ grep -qF "╔" <<<"$pane" && fail "the text screen is still shown after the end"
 tmx send-keys "typed-after-the-end"
 wait_for "typed-after-the-end" || fail "the terminal does not echo again"
 tmx kill-server
+socket="$socket-esc"
+sockets+=("$socket")
+
+# Escape ends the demo as q does.
+tmx new-session -d -x 100 -y 30 "sh -c '\"$demo\"; echo demo-exit=\$?; sleep 30'" ||
+  fail "tmux could not start again"
+wait_for "Text screen services" || fail "the demo did not start again"
+tmx send-keys Escape
+wait_for "demo-exit=0" || fail "Escape did not end the demo"
+[ "$(tmx display -p '#{alternate_on}')" = 0 ] || fail "after Escape the alternate screen is still on"
+[ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "after Escape the cursor is hidden"
+tmx kill-server
 socket="$socket-int"
 sockets+=("$socket")
 
 # Ctrl+C while the demo waits for a key: the signal ends it, and the terminal
 # is put back all the same. (The shell around it catches SIGINT, so it lives
 # on to report the demo's end; its children still get the default action.)
+# A key read first, so the demo is surely in its key wait (not in its start
+# beep) when Ctrl+C comes.
 tmx new-session -d -x 100 -y 30 "sh -c 'trap : INT; \"$demo\"; echo demo-exit=\$?; sleep 30'" ||
-  fail "tmux could not start again"
-wait_for "Text screen services" || fail "the demo did not start again"
+  fail "tmux could not start a third time"
+wait_for "Text screen services" || fail "the demo did not start a third time"
+tmx send-keys b
+wait_for "key 98 plain" || fail "b was not read as key 98"
+sleep 0.3
 tmx send-keys C-c
 wait_for "demo-exit=130" || fail "Ctrl+C did not end the demo"
 [ "$(tmx display -p '#{alternate_on}')" = 0 ] || fail "after Ctrl+C the alternate screen is still on"
