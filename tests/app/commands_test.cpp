@@ -131,14 +131,21 @@ TEST(Commands, AbandonedStartMenuKeepsTheTypeAndRunsAgain) {
 }
 
 TEST(Commands, DensityMenuAndItsAbandonKeepTheLastDensity) {
+  // An abandoned density menu keeps the density chosen last, 0.5 before any.
   // Item 5 of the start menu, then item 8 ("p=0.80") of the density menu,
   // which opens at (60 - 20, 378 - 135); its item 8 band is rows 351 to 365.
   const std::string choose =
       kStartGen + "click left\nwait 30 ms\nmove 61 378\nwait 30 ms\nmove 61 358\nwait 5 ms\n";
-  const RunResult r = RunScript(
-      "wait 2 ms\n" + std::string(kStop) + choose + "click left\nwait 30 ms\nmove 62 358\n" +
-      "wait 1 ms\n" + kStop + "screenshot @/a.png\n" + choose + "move 300 358\nwait 1 ms\n" + kStop +
-      "screenshot @/b.png\n");
+  const std::string abandon = choose + "move 300 358\nwait 1 ms\n" + kStop;
+  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + abandon + "screenshot @/none.png\n" +
+                                choose + "click left\nwait 30 ms\nmove 62 358\n" + "wait 1 ms\n" +
+                                kStop + "screenshot @/a.png\n" + abandon + "screenshot @/b.png\n");
+  // Abandoned before any density was chosen: 0.5, about half live.
+  const Shot none = r.shot("none.png");
+  ASSERT_TRUE(none.ok);
+  EXPECT_EQ(ReadText(none, 158, 380, 0, 15), "Random p=0.xx");
+  EXPECT_EQ(none.at(10, 200), 0);
+  EXPECT_EQ(none.at(10, 165), 2);
   for (const char* name : {"a.png", "b.png"}) {
     SCOPED_TRACE(name);
     const Shot s = r.shot(name);
