@@ -111,7 +111,7 @@ constexpr double kBusySliceMs = 16.0;
 // Idle (nothing changed on the screen and no input during the last slice):
 // a short slice, then the browser gets the rest of the refresh period, so
 // that a program waiting for a click does not keep a core busy.
-constexpr double kIdleSliceMs = 1.0;
+constexpr double kIdleSliceMs = 0.5;
 constexpr int kIdleSleepMs = 15;
 
 constexpr int kEventWords = 5;
