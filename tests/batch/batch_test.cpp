@@ -2,6 +2,7 @@
 // agreement with the engine, the options, and every error with its exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +47,10 @@ class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = ::testing::TempDir() + "zelca_batch_" + info->test_suite_name() + "_" + info->name();
-    std::system(("rm -rf " + Quote(dir_) + " && mkdir -p " + Quote(dir_)).c_str());
+    // A directory of its own: other build trees may run the same test at once.
+    std::string templ = ::testing::TempDir() + "zelca_batch_" + info->test_suite_name() + "_" + info->name() + "_XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
+    dir_ = templ;
   }
   void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
 

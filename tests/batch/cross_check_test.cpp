@@ -4,6 +4,7 @@
 // strict RLE and PBM readers below share no code with the program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -197,8 +198,10 @@ class CrossCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = ::testing::TempDir() + "zelca_cross_" + info->name();
-    std::system(("rm -rf " + Quote(dir_) + " && mkdir -p " + Quote(dir_)).c_str());
+    // A directory of its own: other build trees may run the same test at once.
+    std::string templ = ::testing::TempDir() + "zelca_cross_" + info->name() + "_XXXXXX";
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
+    dir_ = templ;
   }
   void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
