@@ -21,8 +21,9 @@ void* heap_alloc(std::size_t size) { return std::malloc(size); }
 void* (*textmode_alloc)(std::size_t size) = heap_alloc;
 
 void Beep(int Freq, int Delay) {
-  sound(static_cast<unsigned>(Freq));
-  delay(static_cast<unsigned>(Delay));
+  // The speaker and the pause take 16-bit unsigned values.
+  sound(static_cast<uint16_t>(Freq));
+  delay(static_cast<uint16_t>(Delay));
   nosound();
 }
 

@@ -32,14 +32,16 @@ void put(int x, int y, uint16_t word) {
   if (uint16_t* c = cell(x, y)) *c = word;
 }
 
-uint16_t word_of(int attribute, char ch) {
-  return static_cast<uint16_t>(((attribute & 0xFF) << 8) | static_cast<uint8_t>(ch));
+uint16_t word_of(unsigned attribute, char ch) {
+  return static_cast<uint16_t>(((attribute & 0xFFu) << 8) | static_cast<uint8_t>(ch));
 }
 
 }  // namespace
 
 int Calcattr(int sfondo, int chcol) {
-  return static_cast<int16_t>(static_cast<uint16_t>((sfondo * 16 + chcol) * 256));
+  // Unsigned, so any argument wraps as the 16-bit sum does.
+  const unsigned word = (static_cast<unsigned>(sfondo) * 16u + static_cast<unsigned>(chcol)) * 256u;
+  return static_cast<int16_t>(static_cast<uint16_t>(word));
 }
 
 void Dirscreen(int x1, int y1, int x2, int y2, int attrib) {
@@ -73,10 +75,10 @@ void Xwin(int xu, int yu, int xd, int yd, int colsf, int colbr, char colomb, int
   TextScreenUpdate update;
   const char* corners = angoli[tipbor - 1];
   const char* edges = bordi[tipbor - 1];
-  const int frame = colsf * 16 + colbr;
+  const unsigned frame = static_cast<unsigned>(colsf) * 16u + static_cast<unsigned>(colbr);
 
   Ombscreen(xu + 2, yu + 1, xd + 2, yd + 1, colomb);
-  Dirscreen(xu + 1, yu + 1, xd - 1, yd - 1, word_of(frame + 1, ' '));
+  Dirscreen(xu + 1, yu + 1, xd - 1, yd - 1, word_of(frame + 1u, ' '));
   for (iciclo = xu + 1; iciclo <= xd - 1; iciclo++) {
     put(iciclo, yu, word_of(frame, edges[1]));
     put(iciclo, yd, word_of(frame, edges[2]));

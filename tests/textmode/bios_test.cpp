@@ -20,6 +20,11 @@ TEST_F(BiosHelpers, RestcolRestoresTheDefaultRegisters) {
   Restcol();
   const uint8_t want[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(platform::text_palette_registers()[i], want[i]) << i;
+  // Register 6 is set last, and the register block keeps that call.
+  EXPECT_EQ(regs.h.ah, 0x10);
+  EXPECT_EQ(regs.h.al, 0);
+  EXPECT_EQ(regs.h.bl, 6);
+  EXPECT_EQ(regs.h.bh, 20);
 }
 
 TEST_F(BiosHelpers, AsscolorSetsOneRegister) {
@@ -50,9 +55,12 @@ TEST_F(BiosHelpers, NewfontChangesOnlyItsCode) {
 
 TEST_F(BiosHelpers, CursorOffAndOn) {
   CURSORE_OFF();
+  EXPECT_EQ(regs.h.ah, 1);
   EXPECT_EQ(platform::text_cursor().start, 0x10);
+  EXPECT_EQ(platform::text_cursor().end, 0);
   EXPECT_FALSE(platform::text_cursor_visible());
   CURSORE_ON();
+  EXPECT_EQ(regs.h.ah, 1);
   EXPECT_EQ(platform::text_cursor().start, 6);
   EXPECT_EQ(platform::text_cursor().end, 7);
   EXPECT_TRUE(platform::text_cursor_visible());
@@ -164,6 +172,21 @@ TEST(Beep, SoundsForItsLengthOnTheVirtualClock) {
   EXPECT_EQ(platform::recorded_tones()[1].frequency, 440u);
   EXPECT_EQ(platform::recorded_tones()[1].milliseconds, 250u);
   EXPECT_EQ(platform::virtual_delay_ms(), 310u);
+}
+
+// The speaker and the pause take 16-bit unsigned values: a negative length
+// is 65535 - n + 1 milliseconds, not four billion.
+TEST(Beep, FrequencyAndLengthAreSixteenBitUnsigned) {
+  HeadlessSession s("", false);
+  ASSERT_TRUE(s.ok) << s.error;
+  platform::clear_recorded_tones();
+  Beep(440, -1);
+  Beep(65536 + 880, 10);
+  ASSERT_EQ(platform::recorded_tones().size(), 2u);
+  EXPECT_EQ(platform::recorded_tones()[0].frequency, 440u);
+  EXPECT_EQ(platform::recorded_tones()[0].milliseconds, 65535u);
+  EXPECT_EQ(platform::recorded_tones()[1].frequency, 880u);
+  EXPECT_EQ(platform::recorded_tones()[1].milliseconds, 10u);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ TEST(Calcattr, SixteenBitArithmeticWithoutMasking) {
       {15, 15, -256},             // 0xFF00 as a 16-bit int
       {8, 0, -32768},             // 0x8000
       {16, 0, 0},                 // 0x10000 taken to 16 bits
+      {-1, 0, -4096},             // 0xF000
+      {0x100000, 15, 0x0F00},     // far beyond 16 bits: still only the low 16 kept
   };
   for (const Case& c : cases)
     EXPECT_EQ(Calcattr(c.sfondo, c.chcol), c.expected) << c.sfondo << ", " << c.chcol;
@@ -199,6 +201,13 @@ TEST_F(ScreenRoutines, ScrollMovesRowsOneToTwentyThree) {
         ASSERT_EQ(at(x, y), want) << "ah " << ah << " cell " << x << ", " << y;
       }
     EXPECT_EQ(platform::g_mouse.cursor, hides) << "the pointer is shown again after the scroll";
+    // The BIOS got the whole width as its right edge (column 80, one past the
+    // last, which the service takes as the last) and rows 0 to 22.
+    EXPECT_EQ(regs.h.bh, 0x1F);
+    EXPECT_EQ(regs.h.ch, 0);
+    EXPECT_EQ(regs.h.cl, 0);
+    EXPECT_EQ(regs.h.dh, 22);
+    EXPECT_EQ(regs.h.dl, 80);
   }
 }
 
