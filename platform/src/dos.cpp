@@ -39,6 +39,7 @@ bool virtual_time() {
 void device_tone(unsigned frequency) {
   Speaker& s = speaker();
   if (s.device == nullptr) return;
+  if (frequency == 0 && s.device_state != 1) return;  // silence needs no device opened
   if (s.device_state == 0) s.device_state = s.device->open() ? 1 : -1;
   if (s.device_state == 1) s.device->tone(frequency);
 }

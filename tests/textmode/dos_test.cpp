@@ -1,5 +1,8 @@
-// The speaker and delay on the virtual clock of the headless runtime.
+// The speaker, delay and clock: on the virtual clock of the headless runtime,
+// and the sound device behind the real speaker.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "headless_session.h"
 #include "platform/dos.h"
@@ -52,6 +55,41 @@ TEST(Clock, SystemTimeIsInRange) {
   EXPECT_LE(t.minute, 59);
   EXPECT_LE(t.second, 60);
   EXPECT_LE(t.hundredth, 99);
+}
+
+}  // namespace
+}  // namespace zelca::test
+
+namespace zelca::test {
+namespace {
+
+// A sound device that counts what it is asked.
+struct FakeDevice {
+  static inline int opens = 0;
+  static inline std::vector<unsigned> tones;
+  static bool open() {
+    ++opens;
+    return true;
+  }
+  static void tone(unsigned f) { tones.push_back(f); }
+  static void close() {}
+};
+const platform::SoundDevice kFake{FakeDevice::open, FakeDevice::tone, FakeDevice::close};
+
+TEST(Speaker, OpensTheDeviceAtTheFirstToneNotForSilence) {
+  FakeDevice::opens = 0;
+  FakeDevice::tones.clear();
+  platform::set_virtual_time(0);  // the real speaker, without a runtime
+  platform::install_sound_device(&kFake);
+  nosound();  // silence before any tone: nothing to open
+  EXPECT_EQ(FakeDevice::opens, 0);
+  sound(440);
+  nosound();
+  sound(660);
+  platform::install_sound_device(nullptr);
+  platform::set_virtual_time(-1);
+  EXPECT_EQ(FakeDevice::opens, 1);
+  EXPECT_EQ(FakeDevice::tones, (std::vector<unsigned>{440, 0, 660}));
 }
 
 }  // namespace
