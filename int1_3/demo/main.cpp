@@ -1,6 +1,7 @@
 // A small text-mode program over the text-mode services: framed windows
 // with shadows, coloured text, the date and time, scrolling, a beep, and the
-// keys it reads. s scrolls rows 1 to 23 up, d down; Escape or q ends.
+// keys it reads. s scrolls rows 1 to 23 up, d down; c shows or hides the text
+// cursor; Escape or q ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,8 @@ void draw() {
   Wrtd(5, 5, 2, 15, "Xwin: double frame, shadow");
   Wrtd(5, 6, 2, 14, "Wrtd: direct writes, cp437 \xEB \xED \xB0\xB1\xB2\xDB");
   Wrtd(5, 8, 2, 11, "s / d scroll up / down");
-  Wrtd(5, 9, 2, 11, "Escape or q ends");
+  Wrtd(5, 9, 2, 11, "c text cursor on / off");
+  Wrtd(5, 10, 2, 11, "Escape or q ends");
 
   Xwin(45, 4, 76, 12, 4, 15, 8, 1);
   Wrtd(47, 5, 4, 14, "Block frame");
@@ -58,6 +60,7 @@ int main() {
   CURSORE_OFF();
   draw();
   Beep(880, 60);
+  bool cursor_on = false;
   for (;;) {
     int extended = 0;
     const char c = CodScan(&extended);
@@ -67,6 +70,11 @@ int main() {
     std::snprintf(line, sizeof line, "key %d %s", code, extended ? "extended" : "plain");
     if (!extended && code == 's') SCROLL(6);
     if (!extended && code == 'd') SCROLL(7);
+    if (!extended && code == 'c') {
+      cursor_on = !cursor_on;
+      if (cursor_on) CURSORE_ON();
+      else CURSORE_OFF();
+    }
     status(line);
     Beep(440, 20);
   }

@@ -53,6 +53,14 @@ wait_for "key 72 extended" || fail "Up was not read as an extended key 72"
 tmx send-keys Left
 wait_for "key 75 extended" || fail "Left was not read as an extended key 75"
 
+# c shows the text cursor, and c again hides it.
+tmx send-keys c
+wait_for "key 99 plain" || fail "c was not read"
+[ "$(tmx display -p '#{cursor_flag}')" = 1 ] || fail "CURSORE_ON did not show the cursor"
+tmx send-keys c
+sleep 0.2
+[ "$(tmx display -p '#{cursor_flag}')" = 0 ] || fail "CURSORE_OFF did not hide the cursor again"
+
 # s scrolls rows 1 to 23 up by one: the title moves from row 3 to row 2.
 tmx send-keys s
 for _ in $(seq 1 100); do
