@@ -21,15 +21,16 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: zelca-batch [options] [vert [horiz [rule]]]\n"
-    "  -r, --rule N          the rule, any of 0 to 65535 (overrides the third number)\n"
+    "  -r, --rule N          the rule, any of 0 to 65535 as given (the 65536-rule\n"
+    "                        range; overrides the third number)\n"
     "  -g, --generations N   generations to compute after the start configuration (default 0)\n"
     "  -s, --start TYPE      mid | random1 | all | random | p=0.01 ... p=0.99 | alt | PATH\n"
     "                        (PATH: a pattern in RLE, its top-left cell at cell (0, 0)); default mid\n"
-    "      --seed N          seed of the random start types (default: from the clock)\n"
+    "      --seed N          seed of the random start types (default: from the clock, printed on stderr)\n"
     "  -o, --output FILE     the final universe; \"-\" or absent: standard output\n"
     "  -f, --format rle|pbm  default: from the output file's extension, else rle\n"
     "      --trace FILE      CSV \"generation,live\" for generations 0 to N\n"
-    "  -h, --help            this text\n";
+    "  -h, --help            usage\n";
 
 // An error in the arguments or the input: message on stderr, exit code 2.
 struct UsageError {
