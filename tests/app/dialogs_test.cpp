@@ -71,6 +71,17 @@ TEST(Sizing, AClickWithoutMovingKeepsTheSize) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(ReadText(d, 18, 468, 0, 51), "Window sizing.                         Delta: ?x,?y");
   EXPECT_EQ(d.at(600, 200), 0);  // the sizing area is cleared
+  // The dashed band outlines the universe in force: its right and bottom
+  // edges lie one pixel past the last column (491) and row (91).
+  int right = 0, bottom = 0;
+  for (int i = 0; i <= 33; ++i) {
+    right += d.at(492, 60 + i) == 1;
+    bottom += d.at(460 + i, 92) == 1;
+    ASSERT_EQ(d.at(493, 60 + i), 0) << i;
+    ASSERT_EQ(d.at(460 + i, 93), 0) << i;
+  }
+  EXPECT_GT(right, 10);
+  EXPECT_GT(bottom, 10);
   const Shot run = r.shot("run.png");
   ASSERT_TRUE(run.ok);
   EXPECT_EQ(ReadText(run, 455, 102, 3, 7), "32x32");
@@ -94,6 +105,22 @@ TEST(Sizing, RightThenLeftKeepsTheOldSize) {
   const RunResult r = RunScript(kBegin + "click left 340 378\nwait 30 ms\nmove 500 100\nwait 5 ms\n" +
                                 "click right\nwait 30 ms\ndown left\nwait 5 ms\nscreenshot @/d.png\n" +
                                 "up left\nwait 30 ms\n" + kRunShots);
+  const Shot d = r.shot("d.png");
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(Help(d, "The old dimension is kept..."), "The old dimension is kept...");
+  const Shot run = r.shot("run.png");
+  ASSERT_TRUE(run.ok);
+  EXPECT_EQ(ReadText(run, 455, 102, 3, 7), "32x32");
+  ExpectRunGoesOn(r);
+}
+
+TEST(Sizing, TheRightClickThatStoppedTheRunCancelsTheNextSizing) {
+  // Nothing asked for that right press before the dialog, whose first pass
+  // counts it.
+  const RunResult r = RunScript("wait 2 ms\nclick right 300 340\nwait idle\n"
+                                "click left 340 378\nwait 30 ms\nmove 520 100\nwait 5 ms\n"
+                                "down left\nwait 5 ms\nscreenshot @/d.png\nup left\nwait 30 ms\n" +
+                                std::string(kRunShots));
   const Shot d = r.shot("d.png");
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(Help(d, "The old dimension is kept..."), "The old dimension is kept...");
