@@ -66,9 +66,15 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
 
     size_t first = 0;
     while (first < line.size() && IsBlank(line[first])) ++first;
-    if (!body_seen && count == 0 && first < line.size() && line[first] == '#') continue;
+    if (!body_seen && count == 0 && first < line.size() && line[first] == '#') {
+      last_line = line_no;
+      last_column = static_cast<int>(line.size()) + 1;
+      continue;
+    }
     if (!header_seen && !body_seen && first < line.size() && line[first] == 'x') {
       header_seen = true;
+      last_line = line_no;
+      last_column = static_cast<int>(line.size()) + 1;
       size_t p = first;
       long long x = 0, y = 0;
       if (!ReadAssignment(line, &p, 'x', &x)) {

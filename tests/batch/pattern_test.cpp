@@ -113,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bo$o", 5, 5, 1, 5, "missing '!' at the end of the pattern"},
         BadCase{"bo3!", 5, 5, 1, 4, "run count without a cell before '!'"},
         BadCase{"0o!", 5, 5, 1, 1, "run count of 0"},
-        BadCase{"", 5, 5, 1, 1, "missing '!' at the end of the pattern"}));
+        BadCase{"", 5, 5, 1, 1, "missing '!' at the end of the pattern"},
+        // Only a header, or only comments: the end of the last line is named.
+        BadCase{"x = 3, y = 3\n", 5, 5, 1, 13, "missing '!' at the end of the pattern"},
+        BadCase{"#C one\n#C two\n", 5, 5, 2, 7, "missing '!' at the end of the pattern"}));
 
 TEST(PbmWriteTest, OneRowPerLine) {
   Gen g = Empty();
