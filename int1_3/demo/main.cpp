@@ -31,7 +31,7 @@ void draw() {
   Wrtd(5, 10, 2, 11, "Escape or q ends");
 
   Xwin(45, 4, 76, 12, 4, 15, 8, 1);
-  Wrtd(47, 5, 4, 14, "Block frame");
+  Wrtd(47, 5, 5, 14, "Block frame");
   if (char* date = GetSData()) {
     Wrtd(47, 7, 5, 15, "Date ");
     Wrtd(52, 7, 5, 15, date);
