@@ -40,6 +40,11 @@ TEST(Commands, RuleStepsAndRangeSwitchWrap) {
   const Case cases[] = {
       {"W+ above 32767", kWPlus + stop, " Wolfram's rule 0: 0000000000000000", 66},
       {"W- below 0", kWPlus + stop + kWMinus + stop, " Wolfram's rule 32767: 0111111111111111", 319},
+      {"W+ reaches 32767 itself", kWMinus + stop + kWPlus + stop,
+       " Wolfram's rule 32767: 0111111111111111", 319},
+      {"range on: W- below 0, W+ above 65535",
+       kWPlus + stop + kRange + stop + kWMinus + stop + kWPlus + stop,
+       " Wolfram's rule 0: 0000000000000000", 66},
       {"range on keeps, W+ goes on", kRange + stop + kWPlus + stop,
        " Wolfram's rule 32768: 1000000000000000", 66 + 126},
       {"range on and off: 32767 to 0", kRange + stop + kRange + stop,
