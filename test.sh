@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds ZELCA and runs every test: once in the normal
-# build, then once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, then once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the web page's browser tests (WebAssembly build, headless Chromium).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh --sanitize
@@ -12,3 +13,5 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+echo "== browser tests (build-web/) =="
+tools/web-test.sh

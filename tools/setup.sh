@@ -13,7 +13,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev libx11-dev
   xvfb xdotool x11-apps tmux
+  emscripten chromium
 )
+# The browser tests run on Node.js and npm; install Debian's when the machine has none.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

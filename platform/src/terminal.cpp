@@ -178,6 +178,22 @@ Decoded decode_terminal_bytes(const unsigned char* b, size_t n, bool more) {
     else d.count = 0;
     return d;
   }
+  // The Linux console sends F1 to F5 as ESC [ [ A to ESC [ [ E.
+  if (b[2] == '[') {
+    if (n == 3) {
+      if (more) {
+        d.complete = false;
+        return d;
+      }
+      d.used = 3;  // unfinished sequence at the end: dropped
+      d.count = 0;
+      return d;
+    }
+    d.used = 4;
+    if (b[3] >= 'A' && b[3] <= 'E') ext_code(59 + (b[3] - 'A'), &d);
+    else d.count = 0;
+    return d;
+  }
   // ESC [ parameters final: parameters are digits and ';', the final byte
   // is 0x40..0x7E.
   size_t i = 2;

@@ -48,6 +48,7 @@ TEST(TerminalDecoder, SequencesBecomeExtendedCodes) {
       {"\x1b[F", {0, 79}},   {"\x1b[4~", {0, 79}},  {"\x1b[5~", {0, 73}},
       {"\x1b[6~", {0, 81}},  {"\x1b[2~", {0, 82}},  {"\x1b[3~", {0, 83}},
       {"\x1b[1;5A", {0, 72}},                        // with a modifier
+      {"\x1b[[A", {0, 59}}, {"\x1b[[E", {0, 63}},   // the Linux console's F1, F5
       {"\x1b", {27}},                                // lone ESC
       {"\x1bx", {27, 'x'}},                          // ESC then a key
       {"\x1b[", {27, '['}},
@@ -59,7 +60,7 @@ TEST(TerminalDecoder, SequencesBecomeExtendedCodes) {
 }
 
 TEST(TerminalDecoder, UnfinishedSequenceWaitsForMore) {
-  for (const char* s : {"\x1b", "\x1b[", "\x1b[1", "\x1b[15", "\x1bO"}) {
+  for (const char* s : {"\x1b", "\x1b[", "\x1b[1", "\x1b[15", "\x1bO", "\x1b[["}) {
     const auto* b = reinterpret_cast<const unsigned char*>(s);
     EXPECT_FALSE(platform::term::decode_terminal_bytes(b, std::strlen(s), true).complete) << s + 1;
   }
