@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -91,6 +92,75 @@ TEST(Window, PromptThenWPlusThenAKey) {
     ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
     EXPECT_TRUE(x.wait_image(w, changed, 5000, &img)) << Strip(ToShot(img));
   }
+
+  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
+  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
+  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+}
+
+// The two drag dialogs with real X input: the slider confirmed at its left
+// end's second pixel, then the universe dragged out to 60 columns by 40 rows.
+TEST(Window, SliderAndSizingDrags) {
+  x11test::Xvfb server;
+  std::string error;
+  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+  x11test::Display x;
+  ASSERT_TRUE(x.open(server.display()));
+  Child zelca;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error))
+      << error;
+  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+  ASSERT_TRUE(zelca.write_stdin("\n"));
+  const unsigned long w = x.find_window("ZELCA", 10000);
+  ASSERT_NE(w, 0u) << zelca.err();
+  const std::string win = std::to_string(w);
+  const auto move = [&](int px, int py) {
+    return x11test::xdotool(server.display(),
+                            {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
+  };
+  const auto click = [&](const char* button) {
+    return x11test::xdotool(server.display(), {"click", button});
+  };
+  const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
+    Image img;
+    return x.wait_image(w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+  };
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; },
+                    10000));
+  // Stop the first run where there is no button.
+  ASSERT_EQ(move(300, 340), 0);
+  ASSERT_EQ(click("1"), 0);
+
+  // The slider: its help text, then the rule under the pointer.
+  ASSERT_EQ(move(200, 415), 0);
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 18, 468, 0, 43) == "Left Click <- Confirm, Right Click -> Abort";
+  }, 5000));
+  ASSERT_EQ(move(67, 415), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 129: 0000000010000001"; },
+                    5000));
+  ASSERT_EQ(click("1"), 0);
+  // The run of rule 129, its knob one pixel back at 66.
+  EXPECT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 18, 468, 0, 23) == "Computing iteration no." && s.at(66, 410) == 1 &&
+           Strip(s) == " Wolfram's rule 129: 0000000010000001";
+  }, 5000));
+  ASSERT_EQ(move(300, 340), 0);
+  ASSERT_EQ(click("1"), 0);
+
+  // The sizing: the band follows the pointer, the readout shows columns,rows.
+  ASSERT_EQ(move(340, 378), 0);
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 14) == "Window sizing."; },
+                    5000));
+  ASSERT_EQ(move(520, 100), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 435, 468, 0, 7) == "60,40"; }, 5000));
+  ASSERT_EQ(click("1"), 0);
+  EXPECT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 455, 110, 3, 5) == "40x60" && s.at(525, 105) == 3 &&
+           ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
+  }, 5000));
 
   ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
   EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
