@@ -98,9 +98,10 @@ TEST(Window, PromptThenWPlusThenAKey) {
   EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
 }
 
-// The two drag dialogs with real X input: the slider confirmed at its left
-// end's second pixel, then the universe dragged out to 60 columns by 40 rows.
-TEST(Window, SliderAndSizingDrags) {
+// The drag dialogs with real X input: the slider confirmed at its left end's
+// second pixel, the universe dragged out to 60 columns by 40 rows, a row of
+// cells drawn with the left button held.
+TEST(Window, SliderSizingAndDrawingDrags) {
   x11test::Xvfb server;
   std::string error;
   if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
@@ -159,6 +160,41 @@ TEST(Window, SliderAndSizingDrags) {
   ASSERT_EQ(click("1"), 0);
   EXPECT_TRUE(shows([](const Shot& s) {
     return ReadText(s, 455, 110, 3, 5) == "40x60" && s.at(525, 105) == 3 &&
+           ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
+  }, 5000));
+
+  // Drawing: "Draw" from the start menu, a held left button dragged along
+  // a row of cells, the right button to end.
+  ASSERT_EQ(move(300, 340), 0);
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_EQ(move(60, 378), 0);
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 35, 403, 0, 4) == "Draw"; }, 5000));
+  ASSERT_EQ(move(60, 406), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return s.at(31, 402) == 3; }, 5000));  // its frame
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration.";
+  }, 5000));
+  ASSERT_EQ(move(470, 70), 0);
+  ASSERT_EQ(x11test::xdotool(server.display(), {"mousedown", "1"}), 0);
+  for (int px = 471; px <= 480; ++px) {
+    ASSERT_TRUE(shows([](const Shot& s) { return s.at(470, 70) == 1; }, 5000));
+    ASSERT_EQ(move(px, 70), 0);
+  }
+  ASSERT_TRUE(shows([](const Shot& s) { return s.at(480, 70) == 1; }, 5000));
+  ASSERT_EQ(x11test::xdotool(server.display(), {"mouseup", "1"}), 0);
+  {
+    Image img;
+    ASSERT_TRUE(x.grab(w, img));
+    const Shot s = ToShot(img);
+    EXPECT_EQ(s.at(470, 71), 0);
+    EXPECT_EQ(s.at(469, 70), 0);
+    EXPECT_EQ(s.at(481, 70), 0);
+  }
+  ASSERT_EQ(click("3"), 0);
+  EXPECT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 158, 380, 0, 15) == "Draw" &&
            ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
   }, 5000));
 
