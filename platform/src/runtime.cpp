@@ -69,6 +69,15 @@ struct Session {
   uint64_t last_activity_us = 0;
   bool idle = false;
 
+  // Button changes applied so far (a pace wait ends at one).
+  uint64_t button_changes = 0;
+  // The last motion that moved the pointer: the query during which it was
+  // applied and when. A button change behind it waits until the program's
+  // polls have seen the pointer there.
+  uint64_t motion_query = 0;
+  uint64_t motion_us = 0;
+  bool motion_unseen = false;
+
   // Pacing.
   uint64_t pace_deadline = 0;
 
@@ -111,18 +120,26 @@ bool frame_dirty() {
          pointer_differs(mouse_pointer_view(), g_s.presented_pointer);
 }
 
-void present_now(uint64_t now) {
+uint64_t read_clock() {
+  if (!g_s.virtual_clock) g_s.clock = g_s.backend->now_us();
+  return g_s.clock;
+}
+
+// Presents the frame; returns the clock after it.
+uint64_t present_now(uint64_t now) {
   const PointerView view = mouse_pointer_view();
   g_s.backend->present(g_screen, view);
   g_s.ever_presented = true;
   g_s.last_present_us = now;
   g_s.presented_changes = g_screen.changes;
   g_s.presented_pointer = view;
-}
-
-uint64_t read_clock() {
-  if (!g_s.virtual_clock) g_s.clock = g_s.backend->now_us();
-  return g_s.clock;
+  // The program did not poll while the frame went out (a whole window can
+  // take 20 ms and more): that time is not quiet polling, so it does not
+  // count towards going idle.
+  if (g_s.virtual_clock) return now;
+  const uint64_t after = read_clock();
+  g_s.last_activity_us = std::max(g_s.last_activity_us, after);
+  return after;
 }
 
 void take_events() {
@@ -203,6 +220,10 @@ void reset_session_state() {
   g_s.seen_changes = g_screen.changes;
   g_s.last_activity_us = 0;
   g_s.idle = false;
+  g_s.button_changes = 0;
+  g_s.motion_query = 0;
+  g_s.motion_us = 0;
+  g_s.motion_unseen = false;
   g_s.pace_deadline = 0;
   g_interrupt = 0;
   g_screen.open = false;
@@ -233,21 +254,51 @@ std::deque<int>& key_queue() { return g_s.keys; }
 
 void enqueue(const HostEvent& e) { g_s.input.push_back(e); }
 
+namespace {
+
+// Queries that must see the pointer where a motion put it before a button
+// change queued behind the motion is applied, and the longest wait for them.
+constexpr uint64_t kMotionReports = 2;
+constexpr uint64_t kMotionWaitUs = 50'000;
+
+// Whether the position of the last motion has been seen by enough of the
+// program's queries (the query during which the motion was applied counts
+// as the first), or has waited long enough for them.
+bool motion_seen(uint64_t now) {
+  if (!g_s.motion_unseen) return true;
+  if (g_queries >= g_s.motion_query + kMotionReports || now - g_s.motion_us >= kMotionWaitUs)
+    g_s.motion_unseen = false;
+  return !g_s.motion_unseen;
+}
+
+}  // namespace
+
 void apply_input() {
   const uint64_t now = g_s.clock;
   while (!g_s.input.empty()) {
     const HostEvent& e = g_s.input.front();
     switch (e.type) {
-      case HostEvent::Type::Motion:
+      case HostEvent::Type::Motion: {
+        const int x = g_mouse.x, y = g_mouse.y;
         mouse_move_to(e.x, e.y);
+        if (g_mouse.x != x || g_mouse.y != y) {
+          g_s.motion_unseen = true;
+          g_s.motion_query = g_queries;
+          g_s.motion_us = now;
+        }
         break;
+      }
       case HostEvent::Type::ButtonDown:
       case HostEvent::Type::ButtonUp: {
         const bool down = e.type == HostEvent::Type::ButtonDown;
         const bool held = e.button <= 2 && (g_mouse.buttons & (1u << e.button)) != 0;
         if (e.button <= 2 && held != down) {
-          if (!mouse_button_change_due(now)) return;  // keeps its place
+          // Keeps its place until the state before it has been seen: the
+          // pointer where the last motion put it (the end of a drag, the
+          // place of a click) and the previous button state.
+          if (!motion_seen(now) || !mouse_button_change_due(now)) return;
           mouse_button(e.button, down, now);
+          ++g_s.button_changes;
         }
         break;
       }
@@ -334,9 +385,9 @@ void slow_tick() {
     set_idle(false);
   }
   if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
-    present_now(now);
+    now = present_now(now);
 
-  if (!g_s.idle && g_s.input.empty() && now - g_s.last_activity_us >= kIdleAfterUs)
+  if (!g_s.idle && g_s.input.empty() && now >= g_s.last_activity_us + kIdleAfterUs)
     set_idle(true);
   if (!g_s.idle) return;
 
@@ -452,24 +503,44 @@ void pace_generation() {
       sp.mode == Speed::Mode::Display ? kFrameUs
                                       : (sp.per_second == 0 ? kFrameUs : 1'000'000 / sp.per_second);
   uint64_t now = read_clock();
-  if (sp.mode == Speed::Mode::Display && g_s.screen_open && frame_dirty()) present_now(now);
+  // The generation just drawn is shown now (Display: always, it is the
+  // frame of this refresh; otherwise as soon as the frame gap allows), not
+  // at the end of the wait.
+  if (g_s.screen_open && frame_dirty() &&
+      (sp.mode == Speed::Mode::Display || now - g_s.last_present_us >= kPresentGapUs))
+    now = present_now(now);
   uint64_t next = g_s.pace_deadline + period;
   if (g_s.pace_deadline == 0 || now >= next + period) next = now;  // first call, or late: resync
+  const uint64_t button_changes = g_s.button_changes;
+  const size_t keys = g_s.keys.size();
+  bool cut_short = false;
   while (now < next) {
+    // A button change or a key ends the wait: the run looks at the buttons
+    // and the keyboard only between generations, and a click must not come
+    // and go while it sleeps. The cadence stays: the next call waits for
+    // the same deadline.
+    if (g_s.button_changes != button_changes || g_s.keys.size() != keys) {
+      cut_short = true;
+      break;
+    }
     g_s.scratch.clear();
     uint64_t timeout = next - now;
     if (!g_s.input.empty()) timeout = std::min<uint64_t>(timeout, 1000);
+    if (g_s.screen_open && frame_dirty()) {
+      const uint64_t gap_end = g_s.last_present_us + kPresentGapUs;
+      timeout = std::min<uint64_t>(timeout, gap_end > now ? gap_end - now : 0);
+    }
     g_s.backend->wait(g_s.scratch, timeout);
     take_events();
     now = read_clock();
     rt::apply_input();
     rt::check_quit();
     if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
-      present_now(now);
+      now = present_now(now);
   }
-  g_s.pace_deadline = next;
+  if (!cut_short) g_s.pace_deadline = next;
   // The run goes on drawing: it is busy, not idle.
-  g_s.last_activity_us = now;
+  g_s.last_activity_us = std::max(g_s.last_activity_us, now);
   set_idle(false);
 }
 

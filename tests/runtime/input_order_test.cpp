@@ -41,6 +41,25 @@ TEST(InputOrder, EachStateOfABurstIsReportedInOrder) {
   EXPECT_EQ(seen, (std::vector<int>{0, -1, 1, 2, 0, -1}));
 }
 
+// The pointer moves and the button goes up at once (the end of a drag): a
+// loop that polls the buttons and the position sees the button still down
+// where the pointer went, before the release.
+TEST(InputOrder, TheEndOfADragIsSeenWithTheButtonStillDown) {
+  HeadlessSession s(std::string("move 100 100\ndown left\nwait 20 ms\nmove 150 120\nup left\n") +
+                    kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  bool held_there = false;
+  int last = 0;
+  for (int i = 0; i < 300'000 && !(last == -1 && held_there); ++i) {
+    last = IN_MOUSE(0, 0, 999, 999, 1);
+    const pointtype p = MOUSEPOS();
+    if (last == 0 && p.x == 150 && p.y == 120) held_there = true;
+  }
+  EXPECT_TRUE(held_there);
+  EXPECT_EQ(last, -1) << "the release came";
+  EXPECT_EQ(MOUSE_RELEASED(0), 1);
+}
+
 // A press, the release count cleared, then a wait on the release count alone
 // (no button-state queries): the release still comes.
 TEST(InputOrder, ClearThenWaitForReleaseGetsTheRelease) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "headless_session.h"
@@ -20,12 +21,15 @@ namespace {
 using platform::HostEvent;
 using test::HeadlessSession;
 
-// A real-clock backend whose time moves 1 ms per pump and by the whole
-// timeout in wait, as if it had slept; events are handed in by the test.
+// A real-clock backend whose time moves 1 ms per pump, by the whole timeout
+// in wait, as if it had slept, and by present_cost_us in a present; events
+// are handed in by the test.
 struct FakeHost {
   uint64_t t = 1'000'000;
+  uint64_t present_cost_us = 0;
   int pumps = 0, waits = 0, presents = 0, opens = 0, closes = 0;
   std::vector<uint64_t> wait_timeouts;
+  std::vector<uint64_t> present_times;  // when each present began
   std::vector<HostEvent> pending;
   platform::PointerView last_pointer;
   bool fail_open = false;
@@ -54,6 +58,8 @@ class FakeBackend final : public platform::Backend {
   }
   void present(const platform::Screen&, const platform::PointerView& p) override {
     ++g_host->presents;
+    g_host->present_times.push_back(g_host->t);
+    g_host->t += g_host->present_cost_us;
     g_host->last_pointer = p;
   }
   uint64_t now_us() override { return g_host->t; }
@@ -180,18 +186,99 @@ TEST_F(RealClockSession, PerSecondPaceWaitsItsPeriod) {
   EXPECT_EQ(host_.t - first, 200'000u);
 }
 
-TEST_F(RealClockSession, ClickDuringThePaceWaitIsSeenByTheNextQuery) {
-  begin();
-  platform::pace_generation();
+platform::Speed per_second(uint32_t n) {
+  platform::Speed sp;
+  sp.mode = platform::Speed::Mode::PerSecond;
+  sp.per_second = n;
+  return sp;
+}
+
+struct PaceCase {
+  const char* name;
+  platform::Speed speed;
+  uint64_t period_us;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class PaceClickTest : public RealClockSession, public ::testing::WithParamInterface<PaceCase> {};
+
+// A click (press and release at once) that comes while the run sleeps
+// between two generations: the wait ends there, the run's next poll sees
+// the button down, each change is counted once, and the next generation
+// still comes at the deadline the click cut short.
+TEST_P(PaceClickTest, ClickDuringTheWaitIsSeenByTheNextPoll) {
+  begin(GetParam().speed);
+  const uint64_t period = GetParam().period_us;
+  platform::pace_generation();  // sets the cadence
+  const uint64_t start = host_.t;
   HostEvent down, up;
   down.type = HostEvent::Type::ButtonDown;
   up.type = HostEvent::Type::ButtonUp;
   g_host->pending = {down, up};
   platform::pace_generation();
-  EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0);
+  EXPECT_LT(host_.t - start, period) << "the wait goes on after the click";
+  EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0) << "the press is gone when the run looks";
   ASSERT_TRUE(poll_real([] { return IN_MOUSE(0, 0, 999, 999, 1) == -1; }));
   EXPECT_EQ(MOUSE_PRESSED(0), 1);
   EXPECT_EQ(MOUSE_RELEASED(0), 1);
+  if (host_.t < start + period) {
+    platform::pace_generation();
+    EXPECT_EQ(host_.t, start + period);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PaceClickTest,
+    ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
+                      PaceCase{"five_a_second", per_second(5), 200'000},
+                      PaceCase{"one_a_second", per_second(1), 1'000'000}),
+    [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
+
+TEST_F(RealClockSession, KeyDuringTheWaitEndsIt) {
+  begin(per_second(1));
+  platform::pace_generation();
+  const uint64_t start = host_.t;
+  HostEvent key;
+  key.type = HostEvent::Type::Key;
+  key.key = 'q';
+  g_host->pending = {key};
+  platform::pace_generation();
+  EXPECT_LT(host_.t - start, 1'000'000u);
+  EXPECT_TRUE(kbhit());
+}
+
+// A slow pace shows each generation when it has been drawn (as soon as the
+// frame gap allows), not a whole period later just before the next one.
+TEST_F(RealClockSession, PerSecondPaceShowsTheGenerationBeforeItWaits) {
+  begin(per_second(1));
+  platform::pace_generation();  // shows the screen as it is; sets the cadence
+  const uint64_t start = host_.t;
+  ASSERT_EQ(host_.present_times.size(), 1u);
+  EXPECT_EQ(host_.present_times[0], start);
+
+  putpixel(1, 1, 15);  // drawn right after a present: shown 16 ms later
+  platform::pace_generation();
+  EXPECT_EQ(host_.t, start + 1'000'000);
+  ASSERT_EQ(host_.present_times.size(), 2u);
+  EXPECT_EQ(host_.present_times[1], start + 16'000);
+
+  putpixel(2, 1, 15);  // drawn long after one: shown at once
+  const uint64_t drawn = host_.t;
+  platform::pace_generation();
+  ASSERT_EQ(host_.present_times.size(), 3u);
+  EXPECT_EQ(host_.present_times[2], drawn);
+}
+
+// A frame that takes long to go out (a large window) is not quiet polling:
+// the ticks right after it do not block as if the program were idle.
+TEST_F(RealClockSession, SlowPresentDoesNotCountAsIdleTime) {
+  host_.present_cost_us = 30'000;
+  begin();
+  ASSERT_TRUE(poll_real([] { return g_host->presents >= 1; }));
+  const int pumps = host_.pumps;
+  ASSERT_TRUE(poll_real([pumps] { return g_host->pumps >= pumps + 3; }));
+  EXPECT_EQ(host_.waits, 0) << "blocked right after the first frame";
 }
 
 TEST_F(RealClockSession, MaxSpeedDoesNotWait) {
