@@ -221,9 +221,17 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndSuggestsHeadless) {
       {{"DISPLAY", "WAYLAND_DISPLAY"}, "no display (DISPLAY is not set"},
       {{"DISPLAY=:4095", "WAYLAND_DISPLAY"}, "DISPLAY=:4095 cannot be used"},
   };
+  // Under the leak checker its list of suppressions used would follow the
+  // program's own line on stderr.
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const std::string quiet_lsan =
+      std::string("LSAN_OPTIONS=") + (lsan != nullptr ? std::string(lsan) + ":" : "") +
+      "print_suppressions=0";
   for (const Case& c : cases) {
     Child demo;
-    ASSERT_TRUE(demo.spawn({kDemo}, c.env));
+    std::vector<std::string> env = c.env;
+    env.push_back(quiet_lsan);
+    ASSERT_TRUE(demo.spawn({kDemo}, env));
     EXPECT_EQ(demo.wait_exit(10000), 2);
     const std::string err = demo.err();
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
