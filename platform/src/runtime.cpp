@@ -83,7 +83,7 @@ struct Session {
 
   // The 1 ms timer of the real-clock backends.
   std::thread timer;
-  // While idle it only needs to wake every 20 ms; leaving idle wakes it at once.
+  // While idle it sleeps; leaving idle wakes it at once.
   std::mutex timer_m;
   std::condition_variable timer_cv;
   bool timer_stop = false;
@@ -174,9 +174,14 @@ void push_key(uint16_t key) {
 void timer_main() {
   std::unique_lock<std::mutex> lock(g_s.timer_m);
   while (!g_s.timer_stop) {
-    const bool slow = g_s.timer_slow;
-    g_s.timer_cv.wait_for(lock, std::chrono::microseconds(slow ? 20'000 : 1'000),
-                          [slow] { return g_s.timer_stop || g_s.timer_slow != slow; });
+    if (g_s.timer_slow) {
+      // Idle: the program blocks in the backend's wait and keeps the tick
+      // due itself, so the timer sleeps until the program is busy again.
+      g_s.timer_cv.wait(lock, [] { return g_s.timer_stop || !g_s.timer_slow; });
+    } else {
+      g_s.timer_cv.wait_for(lock, std::chrono::microseconds(1'000),
+                            [] { return g_s.timer_stop || g_s.timer_slow; });
+    }
     rt::g_tick_due.store(true, std::memory_order_relaxed);
   }
 }
