@@ -519,6 +519,8 @@ void pace_generation() {
   const uint64_t button_changes = g_s.button_changes;
   const size_t keys = g_s.keys.size();
   bool cut_short = false;
+  // The program makes no queries while it waits here: the timer may sleep.
+  if (now < next) set_idle(true);
   while (now < next) {
     // A button change or a key ends the wait: the run looks at the buttons
     // and the keyboard only between generations, and a click must not come
