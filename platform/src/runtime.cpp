@@ -265,6 +265,11 @@ namespace {
 // change queued behind the motion is applied, and the longest wait for them.
 constexpr uint64_t kMotionReports = 2;
 constexpr uint64_t kMotionWaitUs = 50'000;
+// While a button is held (a drag) the motions queued behind each other wait
+// the same way, so that a polling loop sees every position the host
+// reported; with more than this many queued they are taken at once, so the
+// pointer never lags far behind the hand.
+constexpr size_t kDragBacklog = 32;
 
 // Whether the position of the last motion has been seen by enough of the
 // program's queries (the query during which the motion was applied counts
@@ -284,6 +289,12 @@ void apply_input() {
     const HostEvent& e = g_s.input.front();
     switch (e.type) {
       case HostEvent::Type::Motion: {
+        if (g_mouse.buttons != 0 && !motion_seen(now) &&
+            static_cast<size_t>(std::count_if(g_s.input.begin(), g_s.input.end(),
+                                              [](const HostEvent& q) {
+                                                return q.type == HostEvent::Type::Motion;
+                                              })) <= kDragBacklog)
+          return;  // keeps its place
         const int x = g_mouse.x, y = g_mouse.y;
         mouse_move_to(e.x, e.y);
         if (g_mouse.x != x || g_mouse.y != y) {
@@ -304,6 +315,11 @@ void apply_input() {
           if (!motion_seen(now) || !mouse_button_change_due(now)) return;
           mouse_button(e.button, down, now);
           ++g_s.button_changes;
+          // A drag's next motion waits until the press has been seen where
+          // it happened.
+          g_s.motion_unseen = true;
+          g_s.motion_query = g_queries;
+          g_s.motion_us = now;
         }
         break;
       }

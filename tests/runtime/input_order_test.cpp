@@ -2,6 +2,9 @@
 // visible to a loop that polls the button state, each counted once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "headless_session.h"
 #include "int1_3/mouse.h"
 #include "platform/runtime.h"
@@ -58,6 +61,26 @@ TEST(InputOrder, TheEndOfADragIsSeenWithTheButtonStillDown) {
   EXPECT_TRUE(held_there);
   EXPECT_EQ(last, -1) << "the release came";
   EXPECT_EQ(MOUSE_RELEASED(0), 1);
+}
+
+// A drag given faster than the program polls (the moves come all at once):
+// while the button is held a polling loop still sees every position, the
+// press where it happened first.
+TEST(InputOrder, EveryPositionOfAFastDragIsSeenWhileTheButtonIsHeld) {
+  std::string script = "move 100 100\ndown left\n";
+  for (int x = 101; x <= 110; ++x) script += "move " + std::to_string(x) + " 100\n";
+  script += "up left\n";
+  HeadlessSession s(script + kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  std::vector<int> seen;
+  int last = 0;
+  for (int i = 0; i < 300'000 && !(last == -1 && !seen.empty()); ++i) {
+    last = IN_MOUSE(0, 0, 999, 999, 1);
+    const pointtype p = MOUSEPOS();
+    if (last == 0 && (seen.empty() || seen.back() != p.x)) seen.push_back(p.x);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+  EXPECT_EQ(last, -1) << "the release came";
 }
 
 // A press, the release count cleared, then a wait on the release count alone
