@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "app.h"
 #include "cmdline.h"
 #include "grafdsp/grafdsp.h"
@@ -351,12 +353,17 @@ int ZelcaMain(int argc, char** argv) {
   int code = 1;
   try {
     code = Run(*st, options);
-  } catch (const platform::QuitRequest&) {
+  } catch (const platform::QuitRequest& quit) {
     // The window was closed, Ctrl+C was pressed or the script ended: the
     // program ends as "Quit" does, wherever it was. A pop-up menu that was
     // open still holds the screen area it saved.
     std::free(st->Menu);
     st->Menu = nullptr;
+    // The terminal has echoed Ctrl+C as "^C" without ending the line: the
+    // farewell starts on a line of its own.
+    if (quit.why != nullptr && std::strcmp(quit.why, "interrupted") == 0 && isatty(STDOUT_FILENO)) {
+      std::printf("\n");
+    }
     Saluti();
     code = 1;
   }
