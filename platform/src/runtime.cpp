@@ -38,6 +38,17 @@ constexpr uint64_t kIdleAfterUs = 20'000;    // quiet polling before blocking
 constexpr uint64_t kIdleWaitUs = 100'000;    // longest block while idle
 constexpr uint64_t kFrameUs = 16'667;        // pace: one display refresh
 
+// A build without threads (the web page) has no timer to set the tick flag:
+// on the real clock the flag stays set and the queries are counted, so that
+// every kPollsPerTick-th query runs the slow tick (every query while idle,
+// which blocks in the backend's wait).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kTimerThread = false;
+#else
+constexpr bool kTimerThread = true;
+#endif
+constexpr uint32_t kPollsPerTick = 64;
+
 BackendFactory g_factories[3] = {nullptr, nullptr, nullptr};
 
 volatile std::sig_atomic_t g_interrupt = 0;
@@ -88,6 +99,8 @@ struct Session {
   std::condition_variable timer_cv;
   bool timer_stop = false;
   bool timer_slow = false;
+  // Without a timer: queries since the last slow tick.
+  uint32_t polls = 0;
 };
 
 Session g_s;
@@ -230,6 +243,7 @@ void reset_session_state() {
   g_s.motion_us = 0;
   g_s.motion_unseen = false;
   g_s.pace_deadline = 0;
+  g_s.polls = 0;
   g_interrupt = 0;
   g_screen.open = false;
 }
@@ -392,8 +406,14 @@ void slow_tick() {
     return;
   }
 
-  // Real clock: the timer sets the flag again in a millisecond.
-  g_tick_due.store(false, std::memory_order_relaxed);
+  // Real clock: the timer sets the flag again in a millisecond; without a
+  // timer the flag stays set and the queries are counted.
+  if (kTimerThread) {
+    g_tick_due.store(false, std::memory_order_relaxed);
+  } else if (!g_s.idle && ++g_s.polls < kPollsPerTick) {
+    return;
+  }
+  g_s.polls = 0;
   uint64_t now = read_clock();
   pump_backend();
   apply_input();
@@ -485,9 +505,13 @@ bool start(const Config& config, std::string* error, int* exit_code) {
   } else {
     g_s.clock = g_s.backend->now_us();
     g_s.last_activity_us = g_s.clock;
-    g_s.timer_stop = false;
-    g_s.timer_slow = false;
-    g_s.timer = std::thread(timer_main);
+    if (kTimerThread) {
+      g_s.timer_stop = false;
+      g_s.timer_slow = false;
+      g_s.timer = std::thread(timer_main);
+    } else {
+      rt::g_tick_due.store(true, std::memory_order_relaxed);  // every query counts
+    }
   }
   if (exit_code) *exit_code = 0;
   return true;

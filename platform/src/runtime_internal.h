@@ -6,7 +6,8 @@
 // case is one increment and one relaxed atomic load; the slow tick runs when
 // the tick is due (every millisecond of real time, at every query on the
 // virtual clock, at every query while the program idles or is being asked
-// to quit).
+// to quit). A real-clock build without threads (the web page) has no timer:
+// the slow tick counts the queries and does its work every 64th.
 #include <atomic>
 #include <cstdint>
 #include <deque>
