@@ -4,6 +4,7 @@
 # script, zelca.js, zelca.wasm) that any static web server can serve.
 #
 #   tools/web-build.sh        configure (first time) and build
+#   ZELCA_WEB_REAL_CLOCK=OFF tools/web-build.sh   the virtual clock instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,7 @@ BUILD=build-web
 # browser has it).
 if ! out="$(emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS="-msimd128" -DZELCA_WITH_SDL=OFF -DZELCA_BUILD_TESTS=OFF \
-    -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON 2>&1)"; then
+    -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON -DZELCA_WEB_REAL_CLOCK="${ZELCA_WEB_REAL_CLOCK:-ON}" 2>&1)"; then
   echo "$out" >&2
   exit 1
 fi

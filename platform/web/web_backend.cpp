@@ -90,12 +90,12 @@ namespace zelca::platform {
 
 namespace {
 
-// Which clock the runtime is given. Virtual (the default): the runtime
+// Which clock the runtime is given. Real (ZELCA_WEB_REAL_CLOCK, the
+// default): the runtime, which has no timer thread in the page, runs its
+// slow tick every 64 polls; it paces runs, presents frames and blocks in
+// wait() while the program idles, as for the window. Virtual: the runtime
 // ticks at every query and counts time in queries, as for the headless
-// backend, and this backend alone decides when to visit the browser. Real
-// (ZELCA_WEB_REAL_CLOCK): for a runtime that ticks every so many polls when
-// it has no timer thread; it then paces runs, presents frames and blocks in
-// wait() while the program idles, as for the window.
+// backend, and this backend alone decides when to visit the browser.
 #ifdef ZELCA_WEB_REAL_CLOCK
 constexpr bool kRealClock = true;
 #else
@@ -122,11 +122,10 @@ class WebBackend final : public Backend {
   WebBackend() : frame_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight, 0) {}
   ~WebBackend() override { close_screen(); }
 
-  // On the virtual clock there are no threads in the page to tick the
-  // runtime by real time: it ticks at every query. Real time is looked at
-  // here, every kPollsPerClockRead polls, and only decides when to visit the
-  // browser. A given sequence of input events then has the same effect as
-  // in the headless backend.
+  // On the virtual clock the runtime ticks at every query. Real time is
+  // looked at here, every kPollsPerClockRead polls, and only decides when to
+  // visit the browser. A given sequence of input events then has the same
+  // effect as in the headless backend.
   bool virtual_clock() const override { return !kRealClock; }
 
   bool open_screen(std::string*) override {
