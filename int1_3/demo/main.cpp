@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "int1_3/int1_3.h"
-#include "platform/dos.h"
+#include "platform/speaker_clock.h"
 #include "platform/textscreen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "int1_3/mouse.h"
 #include "int1_3/textmode.h"
 #include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/speaker_clock.h"
 #include "platform/textscreen.h"
 
 namespace zelca {
@@ -74,7 +74,7 @@ void CURSORE_ON() { cursor_shape(6, 7); }
 char* GetSData() {
   auto* text = static_cast<char*>(textmode_alloc(11));
   if (text == nullptr) return nullptr;
-  dosdate d{};
+  ClockDate d{};
   getdate(&d);
   // A year past 9999 does not fit: snprintf cuts the text at the block's end.
   std::snprintf(text, 11, "%02d/%02d/%d", d.day, d.month, d.year);
@@ -84,7 +84,7 @@ char* GetSData() {
 char* GetSTime() {
   auto* text = static_cast<char*>(textmode_alloc(12));
   if (text == nullptr) return nullptr;
-  dostime t{};
+  ClockTime t{};
   gettime(&t);
   std::snprintf(text, 12, "%d:%02d:%02d", t.hour, t.minute, t.second);
   return text;

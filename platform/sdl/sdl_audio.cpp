@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/dos.h"
+#include "platform/speaker_clock.h"
 
 namespace zelca::platform {
 namespace {

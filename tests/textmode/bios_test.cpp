@@ -7,7 +7,7 @@
 #include <string>
 
 #include "int1_3/int1_3.h"
-#include "platform/dos.h"
+#include "platform/speaker_clock.h"
 #include "text_fixture.h"
 
 namespace zelca::test {
@@ -85,7 +85,7 @@ std::string take(char* text) {
 
 TEST_F(DateAndTime, FormatsOnFixedDays) {
   struct Case {
-    dosdate d;
+    ClockDate d;
     const char* expected;
   } cases[] = {
       {{2026, 5, 3}, "05/03/2026"},
@@ -95,14 +95,14 @@ TEST_F(DateAndTime, FormatsOnFixedDays) {
       {{123456, 5, 3}, "05/03/1234"},
   };
   for (const Case& c : cases) {
-    platform::set_fixed_clock(c.d, dostime{0, 0, 0, 0});
+    platform::set_fixed_clock(c.d, ClockTime{0, 0, 0, 0});
     EXPECT_EQ(take(GetSData()), c.expected);
   }
 }
 
 TEST_F(DateAndTime, FormatsAtFixedTimes) {
   struct Case {
-    dostime t;
+    ClockTime t;
     const char* expected;
   } cases[] = {
       {{9, 5, 7, 99}, "9:05:07"},
@@ -111,7 +111,7 @@ TEST_F(DateAndTime, FormatsAtFixedTimes) {
       {{23, 59, 59, 50}, "23:59:59"},
   };
   for (const Case& c : cases) {
-    platform::set_fixed_clock(dosdate{2026, 1, 1}, c.t);
+    platform::set_fixed_clock(ClockDate{2026, 1, 1}, c.t);
     EXPECT_EQ(take(GetSTime()), c.expected);
   }
 }

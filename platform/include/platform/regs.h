@@ -5,16 +5,16 @@
 
 namespace zelca {
 
-struct WORDREGS {
+struct WordRegisters {
   uint16_t ax, bx, cx, dx, si, di, cflag, flags;
   uint16_t bp;  // base pointer: the offset half of es:bp (the video BIOS's font load)
 };
-struct BYTEREGS {
+struct ByteRegisters {
   uint8_t al, ah, bl, bh, cl, ch, dl, dh;
 };
 union REGS {
-  WORDREGS x;
-  BYTEREGS h;
+  WordRegisters x;
+  ByteRegisters h;
 };
 struct SREGS {
   uint16_t es, cs, ss, ds;

@@ -17,20 +17,20 @@ void nosound();
 // Waits milliseconds.
 void delay(unsigned milliseconds);
 
-struct dosdate {
+struct ClockDate {
   int year;   // in full, e.g. 2026
   int day;    // 1..31
   int month;  // 1..12
 };
-struct dostime {
+struct ClockTime {
   int hour;       // 0..23
   int minute;     // 0..59
   int second;     // 0..59
   int hundredth;  // 0..99
 };
 // Today's date and the time of day from the system clock, in local time.
-void getdate(dosdate* d);
-void gettime(dostime* t);
+void getdate(ClockDate* d);
+void gettime(ClockTime* t);
 
 }  // namespace zelca
 
@@ -60,7 +60,7 @@ uint64_t virtual_delay_ms();  // the total of the delays under the headless runt
 void clear_recorded_tones();
 
 // Test seams. Fixes what getdate and gettime report (until cleared).
-void set_fixed_clock(const dosdate& d, const dostime& t);
+void set_fixed_clock(const ClockDate& d, const ClockTime& t);
 void clear_fixed_clock();
 // Forces the virtual (recording, non-sleeping) speaker and delay on or off
 // regardless of the runtime: 1 on, 0 off, -1 follow the runtime (default).

@@ -1,5 +1,5 @@
 // The speaker, delay and clock of the PC services.
-#include "platform/dos.h"
+#include "platform/speaker_clock.h"
 
 #include <chrono>
 #include <ctime>
@@ -26,8 +26,8 @@ Speaker& speaker() {
 }
 
 bool fixed = false;
-dosdate fixed_date{};
-dostime fixed_time{};
+ClockDate fixed_date{};
+ClockTime fixed_time{};
 
 bool virtual_time() {
   const Speaker& s = speaker();
@@ -69,7 +69,7 @@ void clear_recorded_tones() {
   s.started_ms = 0;
 }
 
-void set_fixed_clock(const dosdate& d, const dostime& t) {
+void set_fixed_clock(const ClockDate& d, const ClockTime& t) {
   fixed = true;
   fixed_date = d;
   fixed_time = t;
@@ -115,7 +115,7 @@ void delay(unsigned milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void getdate(dosdate* d) {
+void getdate(ClockDate* d) {
   if (platform::fixed) {
     *d = platform::fixed_date;
     return;
@@ -128,7 +128,7 @@ void getdate(dosdate* d) {
   d->month = tm.tm_mon + 1;
 }
 
-void gettime(dostime* t) {
+void gettime(ClockTime* t) {
   if (platform::fixed) {
     *t = platform::fixed_time;
     return;

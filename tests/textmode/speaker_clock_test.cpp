@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "headless_session.h"
-#include "platform/dos.h"
+#include "platform/speaker_clock.h"
 
 namespace zelca::test {
 namespace {
@@ -32,9 +32,9 @@ TEST(Speaker, RecordsEachToneWithTheDelaysItSounded) {
 }
 
 TEST(Clock, FixedDateAndTime) {
-  platform::set_fixed_clock(dosdate{2031, 29, 2}, dostime{7, 8, 9, 10});
-  dosdate d{};
-  dostime t{};
+  platform::set_fixed_clock(ClockDate{2031, 29, 2}, ClockTime{7, 8, 9, 10});
+  ClockDate d{};
+  ClockTime t{};
   getdate(&d);
   gettime(&t);
   platform::clear_fixed_clock();
@@ -48,7 +48,7 @@ TEST(Clock, FixedDateAndTime) {
 }
 
 TEST(Clock, SystemTimeIsInRange) {
-  dostime t{};
+  ClockTime t{};
   gettime(&t);
   EXPECT_GE(t.hour, 0);
   EXPECT_LE(t.hour, 23);
