@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app.h"
+#include "headless_session.h"
 #include "int1_3/mouse.h"
 #include "platform/graphics.h"
 #include "platform/runtime.h"
@@ -16,22 +18,17 @@ namespace {
 
 class Display : public ::testing::Test {
  protected:
+  std::unique_ptr<test::HeadlessSession> session_;
   void Open(const std::string& script) {
-    platform::Config config;
-    config.backend = platform::BackendKind::Headless;
-    config.script_text = script + "wait 100000 ms\n";
-    std::string error;
-    int code = 0;
-    ASSERT_TRUE(platform::start(config, &error, &code)) << error;
-    INIT_MOUSE();
-    int drive = 9, mode = 2;
-    initgraph(&drive, &mode, "");
+    session_.reset();  // a session still open ends before the next starts
+    session_ = std::make_unique<test::HeadlessSession>(script + "wait 100000 ms\n");
+    ASSERT_TRUE(session_->ok) << session_->error;
     setfillstyle(1, 2);
     bar(0, 0, 639, 479);  // the trace area's face and everything around the viewport
     setcolor(0);
   }
   void TearDown() override {
-    platform::stop();
+    session_.reset();
     DV = 32;
     DH = 32;
   }
@@ -139,7 +136,7 @@ TEST_F(Display, AHeldLeftButtonStopsAfterTheFirstRowAndBothButtonsDoNot) {
     for (int v = 0; v < 40; ++v) EXPECT_EQ(getpixel(470, 60 + v), v < c.rows ? 15u : 2u) << v;
     // The bar counts the painted rows over the whole universe.
     EXPECT_EQ(BarHeight(17), c.rows * 40 * 275 / 1600);
-    platform::stop();
+    session_.reset();
   }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app.h"
+#include "headless_session.h"
 #include "grafdsp/grafdsp.h"
 #include "int1_3/mouse.h"
 #include "platform/console.h"
@@ -33,6 +35,7 @@ Shot Screen() {
 
 class Routines : public ::testing::Test {
  protected:
+  std::unique_ptr<test::HeadlessSession> session_;
   static void SetUpTestSuite() {
     // The text reader renders its glyphs once on the screen: before any
     // screen of a test is drawn.
@@ -41,22 +44,16 @@ class Routines : public ::testing::Test {
   // Opens the headless screen with the script and lays out the desktop as the
   // program does before its first run.
   void Open(const std::string& script) {
-    platform::Config config;
-    config.backend = platform::BackendKind::Headless;
-    config.script_text = script + "wait 100000 ms\n";
-    std::string error;
-    int code = 0;
-    ASSERT_TRUE(platform::start(config, &error, &code)) << error;
-    INIT_MOUSE();
-    int drive = 9, mode = 2;
-    initgraph(&drive, &mode, "");
+    session_.reset();  // a session still open ends before the next starts
+    session_ = std::make_unique<test::HeadlessSession>(script + "wait 100000 ms\n");
+    ASSERT_TRUE(session_->ok) << session_->error;
     AttachDisplays();
     MOUSE_LIMITS(0, 0, 639, 479);
     MOUSECURSOR(1);
     Desk();
   }
   void Close() {
-    platform::stop();
+    session_.reset();
     rule_display_hook = nullptr;
     start_display_hook = nullptr;
   }
