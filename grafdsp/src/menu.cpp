@@ -38,6 +38,15 @@ void order_corners(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
   if (!(y2 > y1)) Swap(&y1, &y2);
 }
 
+// WAIT_MOUSE's test, in its order: the pointer has left (x0, y0), or the
+// left or the right button alone is held.
+bool moved_or_one_button(pointtype p0) {
+  if (MOUSEPOS().x != p0.x) return true;
+  if (MOUSEPOS().y != p0.y) return true;
+  if (IN_MOUSE(0, 0, 1024, 800, 1) == 0) return true;
+  return IN_MOUSE(0, 0, 1024, 800, 1) == 1;
+}
+
 // The menu's wait while the pointer rests on the current item: like
 // WAIT_MOUSE it ends when the mouse moves or one button alone is held, and it
 // also ends when a button has been let go. A click made without moving the
@@ -47,10 +56,7 @@ void order_corners(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
 void wait_on_item(bool* left_released, bool* right_released) {
   const pointtype p0 = MOUSEPOS();
   for (;;) {
-    if (MOUSEPOS().x != p0.x) return;
-    if (MOUSEPOS().y != p0.y) return;
-    if (IN_MOUSE(0, 0, 1024, 800, 1) == 0) return;
-    if (IN_MOUSE(0, 0, 1024, 800, 1) == 1) return;
+    if (moved_or_one_button(p0)) return;
     if (MOUSE_RELEASED(0)) {
       *left_released = true;
       return;
@@ -126,11 +132,7 @@ void MenuMask(int16_t xini, int16_t yini, int16_t large, const char* const* Menu
 
 void WAIT_MOUSE() {
   const pointtype p0 = MOUSEPOS();
-  for (;;) {
-    if (MOUSEPOS().x != p0.x) return;
-    if (MOUSEPOS().y != p0.y) return;
-    if (IN_MOUSE(0, 0, 1024, 800, 1) == 0) return;
-    if (IN_MOUSE(0, 0, 1024, 800, 1) == 1) return;
+  while (!moved_or_one_button(p0)) {
   }
 }
 
