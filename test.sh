@@ -2,9 +2,11 @@
 # Sets everything up, builds ZELCA and runs every test: once in the normal
 # build, then once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the web page's browser tests (WebAssembly build, headless Chromium).
+# Every build treats warnings as errors here, and a Release build is made too,
+# so that an ordinary optimised build keeps compiling.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh --sanitize
+tools/setup.sh --check
 JOBS="$(nproc)"
 echo "== tests (build/) =="
 ctest --test-dir build --output-on-failure -j "$JOBS"

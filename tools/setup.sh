@@ -4,7 +4,9 @@
 # fetched again, and the build is incremental.
 #
 #   tools/setup.sh            install and build (build/)
-#   tools/setup.sh --sanitize also build build-asan/ with ASan and UBSan
+#   tools/setup.sh --check    the project's own checks: warnings are errors, and
+#                             besides build/ also build-asan/ (ASan and UBSan)
+#                             and build-release/ (an ordinary Release build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +16,8 @@ PACKAGES=(
   libpng-dev libsdl2-dev libx11-dev
   xvfb xdotool x11-apps tmux
   emscripten chromium
+  golly libopenmpi-dev openmpi-bin
+  clang libclang-rt-14-dev libfuzzer-14-dev
 )
 # The browser tests run on Node.js and npm; install Debian's when the machine has none.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
@@ -33,15 +37,18 @@ if ((${#missing[@]})); then
 fi
 
 JOBS="$(nproc)"
+CHECK=0
+if [ "${1:-}" = "--check" ]; then CHECK=1; fi
+WERROR=OFF
+if ((CHECK)); then WERROR=ON; fi
 configure_and_build() {
   local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  fi
+  cmake -S . -B "$dir" -G Ninja -DZELCA_WERROR="$WERROR" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ "${1:-}" = "--sanitize" ]; then
+if ((CHECK)); then
   configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELCA_SANITIZE=ON
+  configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
 fi
