@@ -1,6 +1,7 @@
 #include "toolkit_support.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cctype>
@@ -67,7 +68,10 @@ std::string temp_file(const std::string& name) {
   const std::string stem = std::string(info->test_suite_name()) + "_" + info->name() + "_" + name;
   std::string safe;
   for (char c : stem) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.') ? c : '_';
-  return (std::filesystem::temp_directory_path() / ("zelca_grafdsp_" + safe)).string();
+  // The process id keeps two checkouts' test runs on one machine apart.
+  return (std::filesystem::temp_directory_path() /
+          ("zelca_grafdsp_" + std::to_string(::getpid()) + "_" + safe))
+      .string();
 }
 
 void Toolkit::Open(const std::string& script) {

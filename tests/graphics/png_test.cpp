@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "graphics_fixture.h"
 #include "platform/png.h"
@@ -15,9 +16,10 @@ class Png : public GraphicsTest {
  protected:
   std::string path(const char* name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto dir = std::filesystem::temp_directory_path() / "zelca_graphics_tests";
-    std::filesystem::create_directories(dir);
-    return (dir / (std::string(info->name()) + "_" + name)).string();
+    // The process id keeps two checkouts' test runs on one machine apart.
+    return (std::filesystem::temp_directory_path() /
+            ("zelca_graphics_" + std::to_string(::getpid()) + "_" + info->name() + "_" + name))
+        .string();
   }
 };
 
