@@ -339,11 +339,7 @@ int ZelcaMain(int argc, char** argv) {
   }
   int exit_code = 1;
   if (!platform::start(config, &error, &exit_code)) {
-    if (error.rfind("zelca:", 0) == 0) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-    } else {
-      std::fprintf(stderr, "zelca: %s\n", error.c_str());
-    }
+    std::fprintf(stderr, "zelca: %s\n", error.c_str());
     return exit_code != 0 ? exit_code : 1;
   }
 
@@ -366,6 +362,16 @@ int ZelcaMain(int argc, char** argv) {
     }
     Saluti();
     code = 1;
+  } catch (const platform::FatalError& fatal) {
+    // A failed script or a screen that could not open: no farewell, the
+    // session ends and the reason is the last line.
+    std::free(st->Menu);
+    delete st;
+    platform::stop();
+    std::fflush(stdout);
+    std::fprintf(stderr, "zelca: %s\n", fatal.message.c_str());
+    std::fflush(stderr);
+    return fatal.exit_code;
   }
   delete st;
   platform::stop();

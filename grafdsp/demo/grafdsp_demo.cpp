@@ -212,14 +212,19 @@ int main(int argc, char** argv) {
     zelca::registerbgidriver(zelca::egavga_driver);
     int driver = 9;
     int mode = 2;
-    zelca::initgraph(&driver, &mode, "");
     try {
+      zelca::initgraph(&driver, &mode, "");
       zelca::MOUSE_LIMITS(0, 0, 639, 479);
       zelca::MOUSECURSOR(1);
       zelca::NewColorMenu(zelca::GreenMenu);
       run();
     } catch (const zelca::platform::QuitRequest&) {
       // The window was closed or the script ended.
+    } catch (const zelca::platform::FatalError& fatal) {
+      zelca::platform::stop();
+      std::fflush(stdout);
+      std::fprintf(stderr, "zelca: %s\n", fatal.message.c_str());
+      return fatal.exit_code;
     }
     zelca::closegraph();
   }

@@ -173,6 +173,11 @@ int main(int argc, char** argv) {
     std::printf("quit\n");
     std::fflush(stdout);
     code = 1;
+  } catch (const platform::FatalError& fatal) {
+    platform::stop();
+    std::fflush(stdout);
+    std::fprintf(stderr, "zelca: %s\n", fatal.message.c_str());
+    return fatal.exit_code;
   }
   platform::stop();
   return code;

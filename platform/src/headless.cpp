@@ -4,6 +4,7 @@
 
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "input_queue.h"
 #include "runtime_internal.h"
 
 #include "platform/png.h"
@@ -54,7 +55,7 @@ class HeadlessBackend final : public Backend {
   // Counts the consecutive queries that saw an empty input queue and no
   // change on the screen.
   void watch_quiet() {
-    if (g_screen.changes != seen_changes_ || !rt::input_queue().empty()) {
+    if (g_screen.changes != seen_changes_ || !input::events().empty()) {
       seen_changes_ = g_screen.changes;
       quiet_ = 0;
     } else {

@@ -1,6 +1,7 @@
 // getch and kbhit: from the key queue while the graphics screen is open,
 // from the terminal otherwise.
 #include "platform/console.h"
+#include "input_queue.h"
 #include "runtime_internal.h"
 #include "terminal.h"
 
@@ -8,7 +9,7 @@ namespace zelca {
 
 int kbhit() {
   platform::rt::tick();
-  if (platform::rt::screen_open()) return platform::rt::key_queue().empty() ? 0 : 1;
+  if (platform::rt::screen_open()) return platform::input::keys().empty() ? 0 : 1;
   platform::rt::check_quit();
   return platform::term::key_waiting() ? 1 : 0;
 }
@@ -19,7 +20,7 @@ int getch() {
     platform::rt::check_quit();
     return platform::term::read_key();
   }
-  std::deque<int>& keys = platform::rt::key_queue();
+  std::deque<int>& keys = platform::input::keys();
   while (keys.empty()) platform::rt::tick();
   const int c = keys.front();
   keys.pop_front();

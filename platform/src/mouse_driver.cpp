@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "input_queue.h"
 #include "runtime_internal.h"
 
 namespace zelca::platform {
@@ -10,10 +11,6 @@ namespace zelca::platform {
 MouseState g_mouse;
 
 namespace {
-
-constexpr uint64_t kMinChangeGapUs = 10'000;  // between two applied button changes
-constexpr uint64_t kReportWaitUs = 50'000;    // longest wait for two state reports
-constexpr uint32_t kReportsWanted = 2;
 
 int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -33,16 +30,9 @@ void mouse_power_on() {
 }
 
 void mouse_reset() {
-  // The input pacing belongs to the host side and survives a reset.
-  const bool changed_once = g_mouse.changed_once;
-  const uint64_t last = g_mouse.last_change_us;
-  const uint32_t reports = g_mouse.reports_since_change;
-  const unsigned buttons = g_mouse.buttons;
-  g_mouse = MouseState{};
-  g_mouse.buttons = buttons;
-  g_mouse.changed_once = changed_once;
-  g_mouse.last_change_us = last;
-  g_mouse.reports_since_change = reports;
+  MouseState reset;
+  reset.buttons = g_mouse.buttons;
+  g_mouse = reset;
 }
 
 void mouse_move_to(int x, int y) {
@@ -51,7 +41,7 @@ void mouse_move_to(int x, int y) {
   clamp_pointer();
 }
 
-void mouse_button(uint8_t button, bool down, uint64_t now_us) {
+void mouse_button(uint8_t button, bool down) {
   if (button > 2) return;
   const unsigned bit = 1u << button;
   const bool is_down = (g_mouse.buttons & bit) != 0;
@@ -67,16 +57,6 @@ void mouse_button(uint8_t button, bool down, uint64_t now_us) {
     g_mouse.release_x[button] = g_mouse.x;
     g_mouse.release_y[button] = g_mouse.y;
   }
-  g_mouse.changed_once = true;
-  g_mouse.last_change_us = now_us;
-  g_mouse.reports_since_change = 0;
-}
-
-bool mouse_button_change_due(uint64_t now_us) {
-  if (!g_mouse.changed_once) return true;
-  const uint64_t since = now_us - g_mouse.last_change_us;
-  if (since < kMinChangeGapUs) return false;
-  return g_mouse.reports_since_change >= kReportsWanted || since >= kReportWaitUs;
 }
 
 PointerView mouse_pointer_view() {
@@ -106,7 +86,7 @@ void mouse_driver(const REGS& in, REGS& out) {
       out.x.bx = static_cast<uint16_t>(g_mouse.buttons);
       out.x.cx = ureg(g_mouse.x);
       out.x.dx = ureg(g_mouse.y);
-      if (g_mouse.reports_since_change < kReportsWanted) ++g_mouse.reports_since_change;
+      input::note_state_report();
       break;
     case 4:
       g_mouse.x = sreg(r.x.cx);

@@ -18,11 +18,6 @@ struct MouseState {
   int press_x[3] = {0, 0, 0}, press_y[3] = {0, 0, 0};
   int release_x[3] = {0, 0, 0}, release_y[3] = {0, 0, 0};
   int ratio_x = 8, ratio_y = 16;  // mickeys per 8 pixels; stored only
-  // Input pacing: when the last button change was applied, and how many
-  // function-3 queries have reported the button state since.
-  bool changed_once = false;
-  uint64_t last_change_us = 0;
-  uint32_t reports_since_change = 0;
 };
 
 extern MouseState g_mouse;
@@ -32,14 +27,13 @@ void mouse_driver(const REGS& in, REGS& out);
 
 // Back to the state at power-on (stop/start between sessions).
 void mouse_power_on();
-// Reset (function 0) without the register interface.
+// Reset (function 0) without the register interface: everything but the
+// buttons, which are held or not as the hand holds them.
 void mouse_reset();
 
 // Applying host input.
 void mouse_move_to(int x, int y);  // clamped into the range
-void mouse_button(uint8_t button, bool down, uint64_t now_us);
-// Whether a queued button change may be applied now.
-bool mouse_button_change_due(uint64_t now_us);
+void mouse_button(uint8_t button, bool down);
 
 PointerView mouse_pointer_view();
 

@@ -1,6 +1,6 @@
 #pragma once
-// The runtime's core, shared by the driver, the keyboard and the headless
-// backend: the query tick, the input queue and the key queue.
+// The runtime's core, shared by the driver, the keyboard and the backends:
+// the query tick, the session's backend and clock, quitting.
 //
 // Every driver query and every keyboard query starts with tick(). The common
 // case is one increment and one relaxed atomic load; the slow tick runs when
@@ -10,7 +10,6 @@
 // the slow tick counts the queries and does its work every 64th.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "platform/backend.h"
@@ -38,30 +37,22 @@ bool no_mouse();
 // The runtime's clock (virtual when headless).
 uint64_t clock_us();
 
-// Host events waiting to reach the driver, oldest first.
-std::deque<HostEvent>& input_queue();
-// Appends host events to the input queue and applies what is due.
-void enqueue(const HostEvent& e);
-void apply_input();
 // The driver set the pointer: drops queued motion (and host motion not yet
 // pumped on a real clock).
 void drop_queued_motion();
-
-// PC key codes waiting for getch (an extended key is two codes, 0 and scan).
-std::deque<int>& key_queue();
 
 // SIGINT/SIGTERM: the handler only sets a flag (and puts the terminal back);
 // the next tick turns it into a Quit. Installed by start() and by the first
 // raw terminal read.
 void ensure_signal_handlers();
 bool interrupt_pending();
-// Throws QuitRequest when the session has been asked to end (a pending
-// interrupt counts); a no-op otherwise.
+// Throws FatalError when the session has failed, QuitRequest when it has
+// been asked to end (a pending interrupt counts); a no-op otherwise.
 void check_quit();
 
-// The headless backend asks the runtime to end with a script failure:
-// prints "zelca: " and the message ("script:LINE: what"), restores and
-// exits with code 2.
+// The headless backend ends the session with a script failure: throws
+// FatalError with the message ("script:LINE: what") and exit code 2, and
+// every later query throws it again.
 [[noreturn]] void script_failure(const std::string& message);
 
 }  // namespace zelca::platform::rt

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "input_queue.h"
 #include "mouse_driver.h"
 #include "platform/backend.h"
 #include "platform/runtime.h"
@@ -184,7 +185,7 @@ class WebBackend final : public Backend {
     const size_t before = out.size();
     take_events(out);
     seen_changes_ = g_screen.changes;
-    idle_ = out.size() == before && rt::input_queue().empty() && seen_changes_ == changes_before;
+    idle_ = out.size() == before && input::events().empty() && seen_changes_ == changes_before;
     slice_start_ = emscripten_get_now();
   }
 

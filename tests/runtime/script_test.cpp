@@ -125,26 +125,42 @@ TEST(ScriptWaitIdle, ResumesOnceThePollingLoopIsQuiet) {
   EXPECT_LT(key_at, 30'000u);
 }
 
+// Runs f, which queries the driver until the session fails; returns what
+// it failed with (exit code -1 when it did not).
+template <class F>
+platform::FatalError failure_of(F f) {
+  try {
+    f();
+  } catch (const platform::FatalError& e) {
+    return e;
+  }
+  return platform::FatalError{"", -1};
+}
+
+// Polls the driver until the session fails (drawing meanwhile when asked
+// to); checks the failure and that a later query fails the same way.
+void expect_script_failure(const char* message, bool draw) {
+  const platform::FatalError e = failure_of([&] {
+    for (uint32_t i = 0;; ++i) {
+      if (draw) putpixel(static_cast<int>(i % 640), 0, static_cast<int>(i / 640 % 2));
+      MOUSEPOS();
+    }
+  });
+  EXPECT_EQ(e.exit_code, 2);
+  EXPECT_EQ(e.message.rfind(message, 0), 0u) << e.message;
+  EXPECT_EQ(failure_of([] { MOUSEPOS(); }).message, e.message);
+}
+
 TEST(ScriptWaitIdle, GivesUpWithAScriptErrorWhenTheScreenNeverRests) {
-  EXPECT_EXIT(
-      {
-        HeadlessSession s("wait 1 ms\nwait idle\n");
-        for (uint32_t i = 0;; ++i) {
-          putpixel(static_cast<int>(i % 640), 0, static_cast<int>(i / 640 % 2));
-          MOUSEPOS();
-        }
-      },
-      ::testing::ExitedWithCode(2),
-      "zelca: script:2: wait idle: the program did not become idle within 10 s");
+  HeadlessSession s("wait 1 ms\nwait idle\n");
+  ASSERT_TRUE(s.ok) << s.error;
+  expect_script_failure("script:2: wait idle: the program did not become idle within 10 s", true);
 }
 
 TEST(ScriptScreenshot, AnUnwritableFileEndsTheRunWithExitCode2) {
-  EXPECT_EXIT(
-      {
-        HeadlessSession s("\nscreenshot /nonexistent-dir/shot.png\n");
-        for (;;) MOUSEPOS();
-      },
-      ::testing::ExitedWithCode(2), "zelca: script:2: cannot write /nonexistent-dir/shot.png");
+  HeadlessSession s("\nscreenshot /nonexistent-dir/shot.png\n");
+  ASSERT_TRUE(s.ok) << s.error;
+  expect_script_failure("script:2: cannot write /nonexistent-dir/shot.png", false);
 }
 
 std::string read_file(const std::string& path) {

@@ -293,20 +293,25 @@ TEST_F(RealClockSession, MaxSpeedDoesNotWait) {
 TEST(Session, ScreenThatCannotOpenEndsWithItsError) {
   FakeHost host;
   host.fail_open = true;
-  EXPECT_EXIT(
-      {
-        g_host = &host;
-        platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_fake);
-        platform::Config c;
-        c.backend = platform::BackendKind::Web;
-        std::string error;
-        int code = 0;
-        platform::start(c, &error, &code);
-        int gd = 9;
-        int gm = 2;
-        initgraph(&gd, &gm, "");
-      },
-      ::testing::ExitedWithCode(2), "zelca: no display here");
+  g_host = &host;
+  platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_fake);
+  platform::Config c;
+  c.backend = platform::BackendKind::Web;
+  std::string error;
+  int code = 0;
+  ASSERT_TRUE(platform::start(c, &error, &code)) << error;
+  int gd = 9;
+  int gm = 2;
+  try {
+    initgraph(&gd, &gm, "");
+    ADD_FAILURE() << "initgraph returned";
+  } catch (const platform::FatalError& e) {
+    EXPECT_EQ(e.message, "no display here");
+    EXPECT_EQ(e.exit_code, 2);
+  }
+  platform::stop();
+  platform::install_backend(static_cast<int>(platform::BackendKind::Web), nullptr);
+  g_host = nullptr;
 }
 
 TEST(Session, WindowWithoutABackendIsAnError) {

@@ -45,6 +45,17 @@ struct QuitRequest {
   const char* why;
 };
 
+// Thrown from a driver or keyboard query, or from initgraph, when the session
+// cannot go on: a headless script failed ("script:LINE: what": a screenshot
+// that cannot be written, a wait for idle that never ends) or the screen
+// could not open. Every later query throws it again. The program's top level
+// ends the session (stop), prints the message after its own name and exits
+// with exit_code.
+struct FatalError {
+  std::string message;
+  int exit_code = 2;
+};
+
 // The one place where a run is paced. Called once after every generation the
 // run has drawn. Window, Speed::Display: returns at the next display refresh
 // (about 60 a second), presenting the generation. Speed::PerSecond: returns

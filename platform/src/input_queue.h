@@ -1,0 +1,49 @@
+#pragma once
+// The input queue: host events on their way to the mouse driver and the key
+// queue, and the pacing that lets a polling program see each of them.
+//
+// Events are applied from the head, in order. A button change waits at the
+// head, holding everything behind it, until the pointer's last move has been
+// seen (two queries with the pointer there, the one that applied the move
+// counting as the first, or 50 ms), 10 ms have passed since the previous
+// change, and the state since that change has been reported by two
+// function-3 queries (or 50 ms have passed). While a button is held each
+// motion waits in the same way, unless more than 32 are queued.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace zelca::platform::input {
+
+// Empties both queues and forgets all pacing (a new session).
+void reset();
+
+// Host events waiting to reach the driver, oldest first.
+const std::deque<HostEvent>& events();
+// PC key codes waiting for getch (an extended key is two codes, 0 and scan).
+std::deque<int>& keys();
+
+// Appends the events of a pump or wait, in order, and clears `from`.
+void take(std::vector<HostEvent>& from);
+
+// What one apply() did.
+struct Applied {
+  bool any = false;   // at least one event left the queue
+  bool quit = false;  // a Quit event was among them
+};
+// Applies what is due at `now_us`, `queries` being the driver and keyboard
+// queries made so far.
+Applied apply(uint64_t now_us, uint64_t queries);
+
+// Drops every queued motion (the driver has set the pointer).
+void drop_motion();
+
+// The driver reported the button state (function 3).
+void note_state_report();
+
+// Button changes applied since the session began.
+uint64_t button_changes();
+
+}  // namespace zelca::platform::input
