@@ -86,9 +86,26 @@ bool CpuHas(StepKernel k) {
 }
 #endif
 
+#if defined(ZELCA_STEP_WASM)
+// The browser's step: a wasm module built with SIMD only loads where the
+// browser has it, so it is always available.
+void StepWasmEntry(const Gen* vgp, Gen* ngp) {
+  const int dv = detail::ClipSide(DV);
+  const int dh = detail::ClipSide(DH);
+  if (dv <= 2 || dh <= 2) {
+    GenNulla(ngp);
+    return;
+  }
+  detail::StepWasm(vgp, ngp, dv, dh, detail::ByteTableOf(wolf));
+}
+#endif
+
 using StepFn = void (*)(const Gen*, Gen*);
 
 StepKernel ChooseKernel() {
+#if defined(ZELCA_STEP_WASM)
+  return StepKernel::kWasmSimd;
+#endif
 #if defined(ZELCA_STEP_SIMD)
   if (CpuHas(StepKernel::kAvx2)) return StepKernel::kAvx2;
   if (CpuHas(StepKernel::kSsse3)) return StepKernel::kSsse3;
@@ -106,6 +123,11 @@ StepFn KernelFn(StepKernel k) {
 #else
     case StepKernel::kAvx2:
     case StepKernel::kSsse3: return StepPortable;
+#endif
+#if defined(ZELCA_STEP_WASM)
+    case StepKernel::kWasmSimd: return StepWasmEntry;
+#else
+    case StepKernel::kWasmSimd: return StepPortable;
 #endif
   }
   return StepPortable;
@@ -127,6 +149,13 @@ StepFn StepInUse() {
 
 bool StepKernelAvailable(StepKernel k) {
   if (k == StepKernel::kReference || k == StepKernel::kPortable) return true;
+  if (k == StepKernel::kWasmSimd) {
+#if defined(ZELCA_STEP_WASM)
+    return true;
+#else
+    return false;
+#endif
+  }
 #if defined(ZELCA_STEP_SIMD)
   return CpuHas(k);
 #else

@@ -28,4 +28,9 @@ void StepSsse3(const Gen* vgp, Gen* ngp, int rows, int cols, const ByteTable& ta
 void RowsSsse3(const uint8_t* old, uint8_t* out, int rows, int cols, const ByteTable& table);
 #endif
 
+#if defined(ZELCA_STEP_WASM)
+// WebAssembly SIMD, same contract as StepSsse3.
+void StepWasm(const Gen* vgp, Gen* ngp, int rows, int cols, const ByteTable& table);
+#endif
+
 }  // namespace zelca::detail

@@ -95,6 +95,7 @@ enum class StepKernel {
   kPortable,   // row-pointer scalar loop, for any processor
   kSsse3,      // 16 cells at a time with SSSE3 byte shuffles (x86 only)
   kAvx2,       // 32 cells at a time with AVX2 byte shuffles (x86 only)
+  kWasmSimd,   // 16 cells at a time with WebAssembly SIMD swizzles (browser builds only)
 };
 // Whether a kernel can run on this processor (kReference and kPortable: always).
 bool StepKernelAvailable(StepKernel k);
