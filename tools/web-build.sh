@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program for the browser with Debian's emscripten into build-web/
 # and assembles build-web/site/: a static folder (index.html, the page's
-# script, zelca.js, zelca.wasm) that any static web server can serve.
+# script, zelca.js, zelca.wasm; the explorer's module zelca-explorer.js)
+# that any static web server can serve.
 #
 #   tools/web-build.sh        configure (first time) and build
 #   ZELCA_WEB_REAL_CLOCK=OFF tools/web-build.sh   the virtual clock instead
@@ -27,10 +28,12 @@ if ! out="$(emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   echo "$out" >&2
   exit 1
 fi
-cmake --build "$BUILD" --target zelca-web
+cmake --build "$BUILD" --target zelca-web zelca-explorer
 
 SITE="$BUILD/site"
 mkdir -p "$SITE"
 cp web/index.html web/zelca-page.js "$SITE/"
 cp "$BUILD/platform/zelca.js" "$BUILD/platform/zelca.wasm" "$SITE/"
+# The explorer's module (the wasm inside the script).
+cp "$BUILD/app/explorer/zelca-explorer.js" "$SITE/"
 echo "web-build: $SITE ($(stat -c %s "$SITE/zelca.wasm") bytes of wasm)"

@@ -16,6 +16,7 @@
 #include "cmdline.h"
 #include "engine/engine.h"
 #include "pattern.h"
+#include "start_type.h"
 
 namespace {
 
@@ -158,32 +159,12 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// The start configuration: a menu type (with a density index for type 5) or a pattern file.
-struct Start {
-  int16_t type = 1;
-  int16_t prob = 0;
-  std::string path;  // non-empty: a pattern file
-  bool random() const { return path.empty() && (type == 2 || type == 4 || type == 5); }
-};
-
-Start ParseStart(const std::string& s) {
-  Start st;
-  if (s == "mid") return st;
-  if (s == "random1") { st.type = 2; return st; }
-  if (s == "all") { st.type = 3; return st; }
-  if (s == "random") { st.type = 4; return st; }
-  if (s == "alt") { st.type = 6; return st; }
-  if (s.rfind("p=", 0) == 0) {
-    for (int i = 0; i < 11; ++i) {
-      if (s == zelca::MenuProb[i]) {
-        st.type = 5;
-        st.prob = static_cast<int16_t>(i + 1);
-        return st;
-      }
-    }
-    throw UsageError{"--start: density '" + s +
-                     "' is not one of p=0.01 p=0.02 p=0.03 p=0.05 p=0.10 p=0.20 p=0.40 p=0.80 p=0.85 p=0.95 p=0.99"};
-  }
+// The start configuration: a named type, else a pattern file.
+zelca::batch::StartType ParseStart(const std::string& s) {
+  zelca::batch::StartType st;
+  std::string error;
+  if (zelca::batch::ParseStartName(s, &st, &error)) return st;
+  if (!error.empty()) throw UsageError{"--start: " + error};
   struct stat sb {};
   const bool exists = ::stat(s.c_str(), &sb) == 0;
   if (exists || s.find('/') != std::string::npos || s.find('.') != std::string::npos) {
@@ -272,11 +253,10 @@ int Run(int argc, char** argv) {
   const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional);
   for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
   const int32_t rule = o.rule_given ? o.rule : cl.rule;
-  const Start start = ParseStart(o.start);
+  const zelca::batch::StartType start = ParseStart(o.start);
 
   zelca::DV = cl.dv;
   zelca::DH = cl.dh;
-  zelca::prob = start.prob;
 
   std::string pattern;
   if (!start.path.empty()) pattern = ReadFile(start.path);
@@ -294,7 +274,7 @@ int Run(int argc, char** argv) {
   }
 
   if (start.path.empty()) {
-    zelca::Start_Gen(start.type, &grids[0]);
+    zelca::batch::LayStart(start, &grids[0]);
   } else {
     zelca::GenNulla(&grids[0]);
     zelca::batch::PatternError err;

@@ -141,6 +141,29 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   return fail(last_line, last_column, "missing '!' at the end of the pattern");
 }
 
+bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    size_t p = 0;
+    while (p < line.size() && IsBlank(line[p])) ++p;
+    if (p >= line.size() || line[p] == '#') continue;
+    if (line[p] != 'x') return false;
+    long long x = 0, y = 0;
+    if (!ReadAssignment(line, &p, 'x', &x)) return false;
+    while (p < line.size() && IsBlank(line[p])) ++p;
+    if (p >= line.size() || line[p] != ',' || (++p, !ReadAssignment(line, &p, 'y', &y))) return false;
+    constexpr long long kCap = 1LL << 30;
+    *cols = static_cast<int>(x < kCap ? x : kCap);
+    *rows = static_cast<int>(y < kCap ? y : kCap);
+    return true;
+  }
+  return false;
+}
+
 std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
   std::string out;
   char header[96];

@@ -23,6 +23,11 @@ struct PatternError {
 // fills *error on failure; g may then hold part of the pattern.
 bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error);
 
+// The size an RLE pattern's header line gives (columns x, rows y), for a
+// reader that fits the universe to the pattern; false without a header line
+// (comment lines before it are skipped). Numbers above 2^30 read as 2^30.
+bool RleHeaderSize(const std::string& text, int* cols, int* rows);
+
 // The universe (rows by cols from cell (0, 0)) as an RLE pattern with the
 // header "x = <cols>, y = <rows>, rule = W4N<rule>", lines of at most 70
 // characters, trailing dead cells of a row and trailing empty rows dropped.

@@ -123,6 +123,11 @@ export function differences(a, b, rect = { x0: 0, y0: 0, x1: 639, y1: 479 }, mas
   return out;
 }
 
+// The native batch runner, for the explorer's comparisons.
+export function batchExe() {
+  return process.env.ZELCA_BATCH || path.join(root, 'build', 'app', 'zelca-batch');
+}
+
 // The headless program's screenshots for a script: runs
 // zelca --headless --seed SEED --script S ARGS... in `dir` (the program ends
 // with exit code 1, as after "Quit", when its script has run).

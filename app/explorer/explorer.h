@@ -1,0 +1,86 @@
+#pragma once
+// The explorer page's module: one universe, its rule, its start
+// configuration and its generations, behind a small C interface that the
+// page (and any other page) calls in WebAssembly. Everything it computes is
+// the engine's own code and the batch runner's start types and pattern
+// files, so a universe here is the one zelca-batch computes for the same
+// size, rule, start and seed. docs/explorer.md describes the interface.
+//
+// Numbers in and out are 32-bit (the generation counter a double, exact to
+// 2^53); texts are zero-terminated UTF-8 (patterns are ASCII). A text
+// returned stays valid until the next call that returns one.
+#include <cstdint>
+
+extern "C" {
+
+// The universe's size, 1 to 158 each. A new size lays the start again: a
+// start type with its seed, a pattern cropped or widened with dead cells.
+// Returns 1, or 0 (nothing changed) for a size out of range.
+int zx_set_size(int rows, int cols);
+int zx_rows(void);
+int zx_cols(void);
+
+// The rule, 0 to 65535: the universe goes back to generation 0 under it.
+// Returns 1, or 0 (nothing changed) for a number out of range.
+int zx_set_rule(int32_t rule);
+int32_t zx_rule(void);
+// Entry `code` (0 to 15) of the rule table: the next state for that
+// neighbourhood code; -1 for a code out of range.
+int zx_rule_entry(int code);
+
+// Lays a start type, named as zelca-batch's --start names it (mid, random1,
+// all, random, p=0.01 ... p=0.99, alt, and whatever else that option names),
+// drawn with `seed` as zelca-batch --seed does, at generation 0. Returns 1,
+// or 0 (nothing changed, zx_error says why) for a name it does not know.
+int zx_set_start(const char* name, uint32_t seed);
+// The start type's name, or "" when the start is a pattern (read, drawn,
+// cleared).
+const char* zx_start_name(void);
+uint32_t zx_seed(void);
+
+// Generations: zx_step computes n more (the populations of each new one are
+// then at zx_populations(), n entries for n of at most zx_step_limit(); a
+// larger n is done in parts and keeps the last part's), zx_reset goes back
+// to generation 0.
+void zx_step(uint32_t n);
+int zx_step_limit(void);
+const int32_t* zx_populations(void);
+void zx_reset(void);
+double zx_generation(void);
+// Live cells of the generation shown.
+int zx_population(void);
+// The generation shown: cell (v, h) is zx_cells()[v * zx_stride() + h],
+// 0 or 1, for v below zx_rows() and h below zx_cols().
+const int8_t* zx_cells(void);
+int zx_stride(void);
+
+// Drawing. At generation 0 these change the start configuration; at a later
+// generation the universe shown first becomes the start configuration
+// (generation 0 again), so that generation 0 is always what was drawn.
+// The start is a pattern from then on. Cells outside the universe are left
+// alone. zx_set_cell: one cell; zx_line: every cell of the straight line
+// from (v0, h0) to (v1, h1), both ends included, with no gaps; zx_clear: all
+// cells dead.
+void zx_set_cell(int v, int h, int state);
+void zx_line(int v0, int h0, int v1, int h1, int state);
+void zx_clear(void);
+
+// Patterns. zx_input(n) gives a buffer for n bytes of text (and a closing
+// zero, which it writes); the caller fills it, then zx_read_rle reads it as
+// the start configuration: the universe takes the size in the pattern's
+// header (without one it keeps its size), generation 0. Returns 1, or 0
+// with zx_error saying where and why (nothing changed). zx_input returns
+// null for n below 0 or above zx_input_limit().
+char* zx_input(int n);
+int zx_input_limit(void);
+int zx_read_rle(void);
+// The generation shown (zx_write_rle) or generation 0 (zx_start_rle) as the
+// batch runner writes RLE; zx_output_length() is the last text's length.
+const char* zx_write_rle(void);
+const char* zx_start_rle(void);
+int zx_output_length(void);
+
+// The last error's message ("" when the last call that can fail did not).
+const char* zx_error(void);
+
+}  // extern "C"
