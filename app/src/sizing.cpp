@@ -32,7 +32,10 @@ int8_t GetSpace(int16_t* nv, int16_t* nh) {
   MOUSECURSOR(1);
   MOUSE_LIMITS(ox, oy, ox + MAXH, oy + MAXV);
   SET_MOUSE_POS(ox + DH, oy + DV);
+  // Only presses made in the dialog count: neither the click on "Window" nor
+  // a right click that stopped the run before it ends or cancels it.
   MOUSE_PRESSED(0);
+  MOUSE_PRESSED(1);
   while (!MOUSE_PRESSED(0)) {
     FINE = MOUSEPOS();
     setlinestyle(3, 1, 1);

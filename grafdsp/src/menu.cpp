@@ -145,6 +145,10 @@ int8_t GetItemOpts(int16_t x1, int16_t y1, int16_t amp, const char* const* MenuO
   bool left_released = false;
   bool right_released = false;
 
+  // Only releases made while the menu is open count: a click that stopped a
+  // run or ended a dialog before it must not choose or cancel here.
+  MOUSE_RELEASED(0);
+  MOUSE_RELEASED(1);
   SalvaBox(x1, y1, xr, y2, 2, buf);
   MenuMask(x1, y1, amp, MenuOpts, size_vett);
   WAIT_MOUSE();

@@ -1,5 +1,6 @@
 // The dialogs: the rule slider, the universe sizing and the drawing of a
-// start configuration, each ended with a held button.
+// start configuration, each ended with a held button; and the start menu
+// opened after each of them was left with the right button.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,19 +115,19 @@ TEST(Sizing, RightThenLeftKeepsTheOldSize) {
   ExpectRunGoesOn(r);
 }
 
-TEST(Sizing, TheRightClickThatStoppedTheRunCancelsTheNextSizing) {
-  // Nothing asked for that right press before the dialog, whose first pass
-  // counts it.
+TEST(Sizing, TheRightClickThatStoppedTheRunDoesNotCancelTheNextSizing) {
+  // The right press was made before the dialog opened: only presses made in
+  // the dialog count, so the dragged size is taken.
   const RunResult r = RunScript("wait 2 ms\nclick right 300 340\nwait idle\n"
                                 "click left 340 378\nwait 30 ms\nmove 520 100\nwait 5 ms\n"
-                                "down left\nwait 5 ms\nscreenshot @/d.png\nup left\nwait 30 ms\n" +
-                                std::string(kRunShots));
+                                "screenshot @/d.png\n" + Hold("left") + kRunShots);
   const Shot d = r.shot("d.png");
   ASSERT_TRUE(d.ok);
-  EXPECT_EQ(Help(d, "The old dimension is kept..."), "The old dimension is kept...");
+  EXPECT_EQ(Help(d, "Window sizing."), "Window sizing.");
+  EXPECT_EQ(ReadText(d, 435, 468, 0, 7), "60,40");
   const Shot run = r.shot("run.png");
   ASSERT_TRUE(run.ok);
-  EXPECT_EQ(ReadText(run, 455, 102, 3, 7), "32x32");
+  EXPECT_EQ(ReadText(run, 455, 110, 3, 7), "40x60");
   ExpectRunGoesOn(r);
 }
 
@@ -190,6 +191,41 @@ TEST(Drawing, BothButtonsNeitherPaintNorEndAndRightAtOnceGivesAnEmptyUniverse) {
   EXPECT_EQ(run.at(10, 319), 0);
   EXPECT_EQ(run.at(10, 318), 2);
   ExpectRunGoesOn(r);
+}
+
+// A right click that stopped a run or left a dialog acts there only: the
+// start menu opened next stays open while the pointer moves, and chooses
+// the item under the pointer with the next click (item 3, "All \"1\"",
+// band rows 343 to 357 of the menu at (25, 305)).
+TEST(StartMenu, StaysOpenAfterARightClickThatEndedSomethingElse) {
+  struct Case {
+    const char* what;
+    std::string before;  // ends with the program waiting for a command
+  };
+  const Case cases[] = {
+      {"run stopped with the right button", "wait 2 ms\nclick right 300 340\nwait idle\n"},
+      {"slider aborted with the right button",
+       kBegin + "click left 200 415\nwait 30 ms\nmove 100 415\nwait 5 ms\nclick right\nwait 30 ms\n" + kStop},
+      {"drawing ended with the right button", kDraw + "click right\nwait 30 ms\n" + kStop},
+      {"sizing cancelled with the right button",
+       kBegin + "click left 340 378\nwait 30 ms\nmove 500 100\nwait 5 ms\nclick right\nwait 30 ms\n" +
+           "click left\nwait 30 ms\n" + kStop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunScript(c.before + "click left 60 378\nwait 30 ms\nmove 60 365\nwait 30 ms\n" +
+                                  "move 60 350\nwait 30 ms\nscreenshot @/menu.png\nclick left\nwait 30 ms\n" +
+                                  kStop + "screenshot @/a.png\n");
+    const Shot menu = r.shot("menu.png");
+    ASSERT_TRUE(menu.ok);
+    EXPECT_EQ(ReadText(menu, 35, 403, 0, 4), "Draw");
+    EXPECT_EQ(menu.at(31, 350), 3) << "item 3's frame";
+    EXPECT_EQ(Help(menu, "Choose the initial configuration"), "Choose the initial configuration");
+    const Shot a = r.shot("a.png");
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(ReadText(a, 158, 380, 0, 15), "All \"1\"");
+    EXPECT_EQ(a.at(10, 45), 0);  // generation 0, all live: a full trace bar
+  }
 }
 
 }  // namespace

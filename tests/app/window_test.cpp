@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -195,6 +196,75 @@ TEST(Window, SliderSizingAndDrawingDrags) {
   ASSERT_EQ(click("3"), 0);
   EXPECT_TRUE(shows([](const Shot& s) {
     return ReadText(s, 158, 380, 0, 15) == "Draw" &&
+           ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
+  }, 5000));
+
+  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
+  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
+  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+}
+
+// A right click that stops the run acts there only: the start menu opened
+// next follows the pointer from item to item and chooses with the next
+// click (item 3, "All \"1\"", of the menu at (25, 305)).
+TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
+  x11test::Xvfb server;
+  std::string error;
+  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+  x11test::Display x;
+  ASSERT_TRUE(x.open(server.display()));
+  Child zelca;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error))
+      << error;
+  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+  ASSERT_TRUE(zelca.write_stdin("\n"));
+  const unsigned long w = x.find_window("ZELCA", 10000);
+  ASSERT_NE(w, 0u) << zelca.err();
+  const std::string win = std::to_string(w);
+  const auto move = [&](int px, int py) {
+    return x11test::xdotool(server.display(),
+                            {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
+  };
+  const auto click = [&](const char* button) {
+    return x11test::xdotool(server.display(), {"click", button});
+  };
+  const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
+    Image img;
+    return x.wait_image(w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+  };
+  const auto counter = [](const Shot& s) { return ReadText(s, 210, 468, 0, 5); };
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; },
+                    10000));
+
+  // The right button stops the run: the counter stands still. The click is
+  // made once the run counts generations (a click while generation 0 is
+  // drawn only cuts that drawing short).
+  ASSERT_TRUE(shows([&](const Shot& s) { return std::atol(counter(s).c_str()) >= 5; }, 10000));
+  ASSERT_EQ(move(300, 340), 0);
+  ASSERT_EQ(click("3"), 0);
+  std::string stopped;
+  ASSERT_TRUE(shows([&](const Shot& s) {
+    const std::string now = counter(s);
+    const bool still = !now.empty() && now == stopped;
+    stopped = now;
+    if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return still;
+  }, 5000));
+
+  ASSERT_EQ(move(60, 378), 0);
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 35, 403, 0, 4) == "Draw"; }, 5000));
+  // The menu waits for the mouse to move: up to item 4, whose frame shows,
+  // then to item 3.
+  ASSERT_EQ(move(60, 365), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return s.at(31, 362) == 3; }, 5000)) << "item 4's frame";
+  ASSERT_EQ(move(60, 350), 0);
+  ASSERT_TRUE(shows([](const Shot& s) {
+    return s.at(31, 350) == 3 && s.at(31, 362) == 2 && ReadText(s, 35, 403, 0, 4) == "Draw";
+  }, 5000)) << "item 3's frame";
+  ASSERT_EQ(click("1"), 0);
+  EXPECT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 158, 380, 0, 15) == "All \"1\"" &&
            ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
   }, 5000));
 

@@ -156,19 +156,25 @@ TEST_F(Menu, StillClickOnTheCurrentItemEndsTheMenuAtAnyMoment) {
   }
 }
 
-TEST_F(Menu, ReleaseBeforeTheMenuOpenedEndsItInTheFirstPass) {
-  // The click ends before the menu opens; its release has not been asked
-  // for. The pointer then jumps to item 6, and the menu has followed it by
-  // one item when it notices the release.
-  Open("move 160 110\ndown left\nwait 20 ms\nup left\nwait 30 ms\nmove 160 180\nwait 50 ms\n");
-  while (IN_MOUSE(0, 0, 1024, 800, 1) != 0) {
+TEST_F(Menu, AReleaseBeforeTheMenuOpenedNeitherChoosesNorCancels) {
+  // A click ends before the menu opens and its release is never asked for,
+  // like the click that stopped a run or ended a dialog. The menu stays open
+  // while the pointer moves to item 6, and the next click chooses it.
+  for (const char* button : {"left", "right"}) {
+    SCOPED_TRACE(button);
+    const std::string b = button;
+    Open("move 160 110\ndown " + b + "\nwait 20 ms\nup " + b +
+         "\nwait 30 ms\nmove 160 180\nwait 50 ms\nclick left\nwait 50 ms\n");
+    while (IN_MOUSE(0, 0, 1024, 800, 1) == -1) {
+    }
+    while (IN_MOUSE(0, 0, 1024, 800, 1) != -1) {
+    }
+    const Snapshot expected = after_menu();
+    void* slot = nullptr;
+    EXPECT_EQ(GetItemOpts(100, 100, 120, kItems, 7, &slot), 6);
+    EXPECT_EQ(differences(snap(), expected, 0, 0, 639, 479), 0);
+    platform::stop();
   }
-  while (IN_MOUSE(0, 0, 1024, 800, 1) != -1) {
-  }
-  const Snapshot expected = after_menu();
-  void* slot = nullptr;
-  EXPECT_EQ(GetItemOpts(100, 100, 120, kItems, 7, &slot), 2);
-  EXPECT_EQ(differences(snap(), expected, 0, 0, 639, 479), 0);
 }
 
 TEST_F(Menu, MenuPastTheLeftEdgeRestoresTheScreenExactly) {
