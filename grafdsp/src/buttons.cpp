@@ -31,6 +31,15 @@ void draw_face(int16_t x, int16_t y, int16_t w, const char* label, bool pressed)
   }
 }
 
+// The face after a press: raised again with the shadowed label, the inner
+// bevel not redrawn. The raised panel's fill covers the sunken bevel, so the
+// button shows a flat ring of colour 2 inside its edge until it is drawn
+// anew.
+void draw_released_face(int16_t x, int16_t y, int16_t w, const char* label) {
+  Cornice(x, y, static_cast<int16_t>(x + w), static_cast<int16_t>(y + 26), 2);
+  GText(static_cast<int16_t>(x + 16), static_cast<int16_t>(y + 10), 1, label);
+}
+
 }  // namespace
 
 int16_t GENbutton(int16_t x, int16_t y, const char* MSG, int8_t Tipo) {
@@ -49,7 +58,7 @@ int16_t GENbutton(int16_t x, int16_t y, const char* MSG, int8_t Tipo) {
     while (!MOUSE_RELEASED(0)) {
     }
     if (MOUSE_IN_BOX(x, y, x + w, y + 25, 1)) result = 1;
-    draw_face(x, y, w, MSG, false);
+    draw_released_face(x, y, w, MSG);
   } else {
     MOUSECURSOR(0);
     setcolor(0);

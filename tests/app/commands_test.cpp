@@ -130,9 +130,15 @@ TEST(Commands, AbandonedStartMenuKeepsTheTypeAndRunsAgain) {
   // A new run: its counter started again from 1.
   EXPECT_GT(Counter(a), 1);
   EXPECT_LT(Counter(a), Counter(before));
-  // The menu's rectangle below the trace area is back as it was.
+  // The menu's rectangle below the trace area is back as it was, but for the
+  // inner bevel of "Start gen >" (15, 366)-(133, 390): the click left it flat
+  // in colour 2 before the menu saved the screen.
   for (int y = 321; y <= 426; ++y)
-    for (int x = 25; x <= 155; ++x) ASSERT_EQ(a.at(x, y), before.at(x, y)) << x << "," << y;
+    for (int x = 25; x <= 155; ++x) {
+      const bool bevel = ((x == 15 || x == 133) && y >= 366 && y <= 390) ||
+                         ((y == 366 || y == 390) && x >= 15 && x <= 133);
+      ASSERT_EQ(a.at(x, y), bevel ? 2 : before.at(x, y)) << x << "," << y;
+    }
 }
 
 TEST(Commands, DensityMenuAndItsAbandonKeepTheLastDensity) {

@@ -127,7 +127,8 @@ TEST_F(Buttons, HeldPressShowsSunkenButtonThenRaisedAgain) {
   EXPECT_EQ(index_at(a, 101, 101), 3);  // sunken bevel
   EXPECT_EQ(index_at(b, 100, 100), 1);  // raised again
   EXPECT_EQ(index_at(b, 180, 126), 3);
-  EXPECT_EQ(index_at(b, 101, 101), 1);
+  EXPECT_EQ(index_at(b, 101, 101), 2);  // the bevel is not redrawn: a flat ring
+  EXPECT_EQ(index_at(b, 179, 125), 2);
   // The label moved one pixel right and down while pressed, in colour 3.
   int label3 = 0;
   for (int y = 103; y <= 124; ++y)
@@ -157,6 +158,20 @@ TEST_F(Buttons, OverlappingButtonsLowerIndexWins) {
   EXPECT_EQ(SELECTbutton(table, 2), 1);
 }
 
+// The normal look of the "Window" button at (100, 100) with its inner bevel
+// flat in colour 2: what a button shows after a press. The raised face's fill
+// covers the sunken bevel and only the face's own edges are drawn again.
+Snapshot window_button_after_press(bool dimmed_before) {
+  fill_screen(9);
+  GENbutton(100, 100, "Window", 101);
+  setcolor(2);
+  rectangle(101, 101, 179, 125);
+  if (dimmed_before) rectangle(98, 98, 182, 128);  // the dimmed look's outer ring stays
+  const Snapshot s = snap();
+  fill_screen(9);
+  return s;
+}
+
 TEST_F(Buttons, GenButtonTrackingAnswersWhereTheButtonWasReleased) {
   struct Case {
     const char* what;
@@ -167,11 +182,10 @@ TEST_F(Buttons, GenButtonTrackingAnswersWhereTheButtonWasReleased) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open(std::string("move 120 110\nwait 5 ms\ndown left\nwait 20 ms\n") + c.release + "up left\nwait 50 ms\n");
-    fill_screen(9);
+    const Snapshot expected = window_button_after_press(false);
     GENbutton(100, 100, "Window", 101);
-    const Snapshot raised = snap();
     EXPECT_EQ(GENbutton(100, 100, "Window", 103), c.result);
-    EXPECT_EQ(differences(raised, snap(), 0, 0, 639, 479), 0) << "raised again, as before the press";
+    EXPECT_EQ(differences(expected, snap(), 0, 0, 639, 479), 0) << "raised again, the bevel flat";
     EXPECT_EQ(cursor(), 0);
     platform::stop();
   }
@@ -179,13 +193,8 @@ TEST_F(Buttons, GenButtonTrackingAnswersWhereTheButtonWasReleased) {
 
 TEST_F(Buttons, TrackingADimmedButtonBringsItsLabelBackInTheNormalLook) {
   Open("move 120 110\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait 50 ms\n");
-  // The normal look inside the dimmed look's outer ring of colour 2.
-  fill_screen(9);
-  GENbutton(100, 100, "Window", 101);
-  setcolor(2);
-  rectangle(98, 98, 182, 128);
-  const Snapshot expected = snap();
-  fill_screen(9);
+  // The look after a press inside the dimmed look's outer ring of colour 2.
+  const Snapshot expected = window_button_after_press(true);
   GENbutton(100, 100, "Window", 102);
   EXPECT_EQ(GENbutton(100, 100, "Window", 103), 1);
   EXPECT_EQ(differences(snap(), expected, 0, 0, 639, 479), 0);
