@@ -66,9 +66,11 @@ void MOUSPEED(int h_ratio, int v_ratio) {
   MOUSEINT(15);
 }
 
+// The driver's cx and dx as the signed 16-bit coordinates they are, so a
+// range set to negative coordinates gives the pointer back there.
 pointtype MOUSEPOS() {
   MOUSEINT(3);
-  return pointtype{regs2.x.cx, regs2.x.dx};
+  return pointtype{static_cast<int16_t>(regs2.x.cx), static_cast<int16_t>(regs2.x.dx)};
 }
 
 int MOUSE_IN_BOX(int x1, int y1, int x2, int y2, int RAPP) {

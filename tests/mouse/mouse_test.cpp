@@ -159,6 +159,21 @@ TEST(MouseLimits, ClampThePointerAtOnceAndKeepItIn) {
   EXPECT_EQ(p.y, 250);
 }
 
+// The driver's registers hold coordinates as 16-bit values; the position
+// comes back signed, so a range left of and above the screen keeps its sign.
+TEST(MouseLimits, NegativeCoordinatesComeBackSigned) {
+  HeadlessSession s(kStayAlive);
+  ASSERT_TRUE(s.ok) << s.error;
+  MOUSE_LIMITS(-30, -40, -20, -10);
+  pointtype p = MOUSEPOS();  // clamped from the middle of the screen
+  EXPECT_EQ(p.x, -20);
+  EXPECT_EQ(p.y, -10);
+  SET_MOUSE_POS(-25, -32768);
+  p = MOUSEPOS();
+  EXPECT_EQ(p.x, -25);
+  EXPECT_EQ(p.y, -40);
+}
+
 TEST(MouseReset, ReportsButtonsAndRestoresTheDefaults) {
   {
     HeadlessSession s(kStayAlive, false);
