@@ -57,15 +57,15 @@ BENCHMARK(BM_InMouseHeadless);
 // A run draws all the time, so the real-clock runtime never idles: this is
 // the busy program's cost per query, slow ticks (1 a millisecond) included.
 void BM_InMouseRealClockBusy(benchmark::State& state) {
-  platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_quiet);
-  open_session(platform::BackendKind::Web);
+  platform::install_backend(platform::BackendKind::Custom, make_quiet);
+  open_session(platform::BackendKind::Custom);
   uint64_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(IN_MOUSE(0, 0, 999, 999, 1));
     if ((++i & 1023) == 0) putpixel(static_cast<int>(i >> 10) % 640, 0, static_cast<int>(i >> 20) & 1);
   }
   platform::stop();
-  platform::install_backend(static_cast<int>(platform::BackendKind::Web), nullptr);
+  platform::install_backend(platform::BackendKind::Custom, nullptr);
 }
 BENCHMARK(BM_InMouseRealClockBusy);
 

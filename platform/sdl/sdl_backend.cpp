@@ -298,7 +298,7 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
 }
 
 void install_sdl_backend() {
-  install_backend(static_cast<int>(BackendKind::Window), &make_sdl_backend);
+  install_backend(BackendKind::Window, &make_sdl_backend);
 }
 
 }  // namespace zelca::platform

@@ -1,11 +1,15 @@
 #include "headless.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "input_queue.h"
 #include "runtime_internal.h"
+#include "script.h"
 
 #include "platform/png.h"
 
@@ -15,6 +19,15 @@ namespace {
 
 constexpr uint64_t kIdleQuietQueries = 2000;
 constexpr uint64_t kIdleGiveUpUs = 10'000'000;
+
+bool read_text_file(const std::string& path, std::string* text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  *text = ss.str();
+  return true;
+}
 
 bool save_screenshot(const std::string& file, std::string* error) {
   return write_png(file, g_screen, error);
@@ -164,8 +177,19 @@ class HeadlessBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend(std::vector<ScriptCommand> script, bool has_script) {
-  return std::make_unique<HeadlessBackend>(std::move(script), has_script);
+std::unique_ptr<Backend> make_headless_backend(const Config& config, std::string* error) {
+  std::string text = config.script_text;
+  bool has_script = !config.script_text.empty();
+  if (!config.script_path.empty()) {
+    if (!read_text_file(config.script_path, &text)) {
+      *error = "cannot read the script " + config.script_path;
+      return nullptr;
+    }
+    has_script = true;
+  }
+  std::vector<ScriptCommand> commands;
+  if (!parse_script(text, &commands, error)) return nullptr;
+  return std::make_unique<HeadlessBackend>(std::move(commands), has_script);
 }
 
 }  // namespace zelca::platform

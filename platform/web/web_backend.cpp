@@ -251,9 +251,9 @@ std::unique_ptr<Backend> make_web_backend(const Config&, std::string*) {
 }  // namespace
 
 void install_web_backend() {
-  install_backend(static_cast<int>(BackendKind::Web), &make_web_backend);
+  install_backend(BackendKind::Web, &make_web_backend);
   // The program asks for its window; in the page, the canvas is that window.
-  install_backend(static_cast<int>(BackendKind::Window), &make_web_backend);
+  install_backend(BackendKind::Window, &make_web_backend);
 }
 
 }  // namespace zelca::platform

@@ -80,9 +80,9 @@ class RealClockSession : public ::testing::Test {
  protected:
   void begin(platform::Speed speed = {}) {
     g_host = &host_;
-    platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_fake);
+    platform::install_backend(platform::BackendKind::Custom, make_fake);
     platform::Config c;
-    c.backend = platform::BackendKind::Web;
+    c.backend = platform::BackendKind::Custom;
     c.speed = speed;
     std::string error;
     int code = 0;
@@ -93,7 +93,7 @@ class RealClockSession : public ::testing::Test {
   }
   void TearDown() override {
     platform::stop();
-    platform::install_backend(static_cast<int>(platform::BackendKind::Web), nullptr);
+    platform::install_backend(platform::BackendKind::Custom, nullptr);
     g_host = nullptr;
   }
   // Polls the driver for up to two seconds of real time until done().
@@ -294,9 +294,9 @@ TEST(Session, ScreenThatCannotOpenEndsWithItsError) {
   FakeHost host;
   host.fail_open = true;
   g_host = &host;
-  platform::install_backend(static_cast<int>(platform::BackendKind::Web), make_fake);
+  platform::install_backend(platform::BackendKind::Custom, make_fake);
   platform::Config c;
-  c.backend = platform::BackendKind::Web;
+  c.backend = platform::BackendKind::Custom;
   std::string error;
   int code = 0;
   ASSERT_TRUE(platform::start(c, &error, &code)) << error;
@@ -310,7 +310,7 @@ TEST(Session, ScreenThatCannotOpenEndsWithItsError) {
     EXPECT_EQ(e.exit_code, 2);
   }
   platform::stop();
-  platform::install_backend(static_cast<int>(platform::BackendKind::Web), nullptr);
+  platform::install_backend(platform::BackendKind::Custom, nullptr);
   g_host = nullptr;
 }
 

@@ -61,7 +61,11 @@ struct Config;
 // null and sets *error to one line that says why and what to do instead;
 // start() passes that line on as its own error.
 using BackendFactory = std::unique_ptr<Backend> (*)(const Config& config, std::string* error);
-// Backends outside the core (the SDL window, the web page) register here
-// before start(); the headless backend is built in.
-void install_backend(int kind /* BackendKind */, BackendFactory factory);
+// Every backend registers its factory here, before start(): the core's
+// headless backend from the start (its failures are the script's: exit code
+// 2), the SDL window and the web page when the program installs them, a
+// test's host as BackendKind::Custom. A factory that fails makes start()
+// fail with its line and failure_exit_code. A null factory unregisters.
+enum class BackendKind;
+void install_backend(BackendKind kind, BackendFactory factory, int failure_exit_code = 1);
 }  // namespace zelca::platform

@@ -9,7 +9,11 @@
 
 namespace zelca::platform {
 
-enum class BackendKind { Window, Headless, Web };
+// Window: the desktop's (or the page's canvas); Headless: no screen, a
+// virtual clock, scripted input; Web: the page's; Custom: a backend the
+// program brings itself (a test's or a benchmark's host).
+enum class BackendKind { Window, Headless, Web, Custom };
+constexpr int kBackendKinds = 4;
 
 // How fast a run goes in a window (see pace_generation).
 struct Speed {
