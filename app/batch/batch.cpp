@@ -9,16 +9,21 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "cmdline.h"
 #include "engine/engine.h"
+#include "output.h"
 #include "pattern.h"
 #include "start_type.h"
 
 namespace {
+
+using zelca::batch::Output;
+using zelca::batch::OutputError;
 
 constexpr const char* kUsage =
     "Usage: zelca-batch [options] [vert [horiz [rule]]]\n"
@@ -35,10 +40,6 @@ constexpr const char* kUsage =
 
 // An error in the arguments or the input: message on stderr, exit code 2.
 struct UsageError {
-  std::string message;
-};
-// An output that could not be written: exit code 1.
-struct OutputError {
   std::string message;
 };
 
@@ -174,6 +175,11 @@ zelca::batch::StartType ParseStart(const std::string& s) {
   throw UsageError{"--start: unknown start type '" + s + "' (mid, random1, all, random, p=0.xx, alt or a pattern file)"};
 }
 
+// A pattern has at most 158 by 158 cells: even written one cell a run, with
+// comments, it is far below this. An endless or huge input (a device, a
+// wrong file) is refused once it has passed it, instead of filling memory.
+constexpr size_t kPatternFileLimit = size_t{4} << 20;
+
 // The whole pattern file. A read error (a directory, say) is reported with
 // its reason rather than read as an empty pattern.
 std::string ReadFile(const std::string& path) {
@@ -183,55 +189,18 @@ std::string ReadFile(const std::string& path) {
   char buf[4096];
   size_t n = 0;
   errno = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  while (text.size() <= kPatternFileLimit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   const bool failed = std::ferror(f) != 0;
   const int e = errno;
   std::fclose(f);
   if (failed) {
     throw UsageError{"cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")};
   }
+  if (text.size() > kPatternFileLimit) {
+    throw UsageError{"pattern '" + path + "' is larger than 4 MB: not a pattern of at most 158 by 158 cells"};
+  }
   return text;
 }
-
-// An output stream that reports every failure: standard output for "-".
-class Output {
- public:
-  explicit Output(const std::string& path) : path_(path) {
-    if (path == "-") {
-      file_ = stdout;
-      name_ = "standard output";
-    } else {
-      file_ = std::fopen(path.c_str(), "wb");
-      name_ = "'" + path + "'";
-      if (file_ == nullptr) throw OutputError{"cannot write " + name_ + ": " + std::strerror(errno)};
-    }
-  }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-  ~Output() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-  }
-  void Write(const std::string& s) {
-    if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) Fail();
-  }
-  void Close() {
-    if (std::fflush(file_) != 0 || std::ferror(file_)) Fail();
-    if (file_ != stdout) {
-      FILE* f = file_;
-      file_ = nullptr;
-      if (std::fclose(f) != 0) Fail();
-    }
-  }
-
- private:
-  [[noreturn]] void Fail() {
-    const int e = errno;
-    throw OutputError{"cannot write " + name_ + ": " + (e != 0 ? std::strerror(e) : "write error")};
-  }
-  std::string path_;
-  std::string name_;
-  FILE* file_ = nullptr;
-};
 
 int CountLive(const zelca::Gen& g) {
   int n = 0;
@@ -249,6 +218,11 @@ int Run(int argc, char** argv) {
   if (o.help) {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // One file cannot hold both results: the second would replace the first.
+  if (!o.trace.empty() && zelca::batch::SameOutput(o.output, o.trace)) {
+    auto named = [](const std::string& n) { return n == "-" ? std::string("standard output") : "'" + n + "'"; };
+    throw UsageError{"the output (" + named(o.output) + ") and the trace (" + named(o.trace) + ") are the same file"};
   }
   const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional);
   for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
@@ -333,17 +307,18 @@ int Run(int argc, char** argv) {
 
   if (trace) {
     trace->Write(trace_text);
-    trace->Close();
+    trace->Commit();
   }
   out.Write(format == "pbm" ? zelca::batch::WritePbm(grids[cur], zelca::DV, zelca::DH)
                             : zelca::batch::WriteRle(grids[cur], zelca::DV, zelca::DH, rule));
-  out.Close();
+  out.Commit();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelca::batch::PrepareOutputSignals();
   try {
     return Run(argc, argv);
   } catch (const UsageError& e) {
@@ -352,5 +327,8 @@ int main(int argc, char** argv) {
   } catch (const OutputError& e) {
     std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
     return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "zelca-batch: out of memory\n");
+    return 2;
   }
 }

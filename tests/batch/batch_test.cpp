@@ -1,10 +1,14 @@
 // zelca-batch run as a separate process: results on tiny universes, the
 // agreement with the engine, the options, and every error with its exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -255,6 +259,116 @@ TEST_F(BatchTest, FullStandardOutputIsAnError) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write standard output: No space left on device\n");
+}
+
+// The names in the directory, without "." and "..": what a run left behind.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(BatchTest, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
+  WriteAll(Path("old.rle"), "old");
+  ASSERT_EQ(::symlink(Path("old.rle").c_str(), Path("link.rle").c_str()), 0);
+  ASSERT_EQ(::link(Path("old.rle").c_str(), Path("hard.rle").c_str()), 0);
+  const std::string sub = Path("sub");
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string output, trace;  // as the message names them
+  };
+  const Case cases[] = {
+      {{"-o", Path("new.rle"), "--trace", Path("new.rle")}, "'" + Path("new.rle") + "'", "'" + Path("new.rle") + "'"},
+      {{"-o", Path("new.rle"), "--trace", sub + "/../new.rle"}, "'" + Path("new.rle") + "'",
+       "'" + sub + "/../new.rle'"},
+      {{"-o", Path("old.rle"), "--trace", Path("link.rle")}, "'" + Path("old.rle") + "'", "'" + Path("link.rle") + "'"},
+      {{"-o", Path("hard.rle"), "--trace", Path("old.rle")}, "'" + Path("hard.rle") + "'", "'" + Path("old.rle") + "'"},
+      {{"--trace", "/dev/stdout"}, "standard output", "'/dev/stdout'"},
+      {{"-o", "/dev/stdout", "--trace", "-"}, "'/dev/stdout'", "standard output"},
+      {{"--trace", "-"}, "standard output", "standard output"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"9", "9", "-g", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.code, 2) << c.trace;
+    EXPECT_EQ(r.err, "zelca-batch: the output (" + c.output + ") and the trace (" + c.trace + ") are the same file\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(ReadAll(Path("old.rle")), "old");
+  EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"hard.rle", "link.rle", "old.rle", "stderr", "stdout", "sub"}));
+  // The null device takes both.
+  const Result r = Run({"9", "9", "-o", "/dev/null", "--trace", "/dev/null"});
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(BatchTest, AClosedPipeIsAnOutputFailureNotADeathBySignal) {
+  // The trace, far longer than a pipe holds, goes to a reader that stops after 10 bytes.
+  const std::string cmd = "{ " + Quote(ZELCA_BATCH_EXE) + " 8 8 -g 200000 -o " + Quote(Path("u.rle")) +
+                          " --trace /dev/stdout 2>" + Quote(Path("stderr")) + "; echo $? >" + Quote(Path("code")) +
+                          "; } | head -c 10 >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(ReadAll(Path("code")), "1\n");  // 141 would be SIGPIPE
+  EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write '/dev/stdout': Broken pipe\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("u.rle")));
+}
+
+// A regular file that cannot be written to its end: the shell's file size
+// limit (512 bytes) stands in for a full disk.
+TEST_F(BatchTest, AFailedWriteLeavesTheOldFileOrNone) {
+  WriteAll(Path("old.rle"), "old");
+  const std::string limited = "ulimit -f 1; exec " + Quote(ZELCA_BATCH_EXE) + " 158 158 -s random --seed 1 -g 2 ";
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"-o " + Quote(Path("new.rle")), "'" + Path("new.rle") + "'"},
+      {"-o " + Quote(Path("old.rle")), "'" + Path("old.rle") + "'"},
+      {"-o " + Quote(Path("u.rle")) + " --trace " + Quote(Path("old.rle")) + " -g 400", "'" + Path("old.rle") + "'"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = limited + c.args + " 2>" + Quote(Path("stderr"));
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.args;
+    EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write " + c.message + ": File too large\n");
+    EXPECT_EQ(ReadAll(Path("old.rle")), "old");
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"old.rle", "stderr"})) << c.args;
+  }
+}
+
+TEST_F(BatchTest, AnInterruptedRunLeavesTheOldFileOrNone) {
+  WriteAll(Path("old.csv"), "old");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::signal(SIGINT, SIG_DFL);
+      const std::string out = Path("new.rle"), trace = Path("old.csv");
+      ::execl(ZELCA_BATCH_EXE, ZELCA_BATCH_EXE, "8", "8", "-g", "1000000000000", "-o", out.c_str(), "--trace",
+              trace.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Signalled once both temporary files are there and the run is under way.
+    for (int i = 0; i < 5000 && Listing(dir_).size() < 3; ++i) ::usleep(1000);
+    EXPECT_EQ(Listing(dir_).size(), 3u);
+    ::usleep(20000);
+    ::kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_EQ(ReadAll(Path("old.csv")), "old");
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"old.csv"})) << sig;
+  }
+}
+
+TEST_F(BatchTest, AnEndlessPatternFileIsRefused) {
+  const Result r = Run({"-s", "/dev/zero"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "zelca-batch: pattern '/dev/zero' is larger than 4 MB: not a pattern of at most 158 by 158 cells\n");
 }
 
 }  // namespace
