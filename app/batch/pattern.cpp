@@ -17,8 +17,15 @@ std::string Printable(char c) {
   return buf;
 }
 
+// A header number: its value (held at 10^9 and above, far beyond any
+// universe) and its digits as the file writes them, for messages.
+struct HeaderNumber {
+  long long value = 0;
+  std::string digits;
+};
+
 // Reads "name = number" at text[pos...], skipping blanks; returns false if absent.
-bool ReadAssignment(const std::string& line, size_t* pos, char name, long long* value) {
+bool ReadAssignment(const std::string& line, size_t* pos, char name, HeaderNumber* number) {
   size_t p = *pos;
   while (p < line.size() && IsBlank(line[p])) ++p;
   if (p >= line.size() || line[p] != name) return false;
@@ -28,12 +35,14 @@ bool ReadAssignment(const std::string& line, size_t* pos, char name, long long* 
   ++p;
   while (p < line.size() && IsBlank(line[p])) ++p;
   if (p >= line.size() || !IsDigit(line[p])) return false;
+  const size_t first = p;
   long long v = 0;
   while (p < line.size() && IsDigit(line[p])) {
     if (v < 1000000000LL) v = v * 10 + (line[p] - '0');
     ++p;
   }
-  *value = v;
+  number->value = v;
+  number->digits = line.substr(first, p - first);
   *pos = p;
   return true;
 }
@@ -76,7 +85,7 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       last_line = line_no;
       last_column = static_cast<int>(line.size()) + 1;
       size_t p = first;
-      long long x = 0, y = 0;
+      HeaderNumber x, y;
       if (!ReadAssignment(line, &p, 'x', &x)) {
         return fail(line_no, static_cast<int>(first) + 1, "malformed header line (expected \"x = <columns>, y = <rows>\")");
       }
@@ -89,12 +98,11 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         return fail(line_no, static_cast<int>(p) + 1, "unexpected character " + Printable(line[p]) + " in the header line");
       }
       // Anything after the comma (the rule) is ignored.
-      if (x > cols || y > rows) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "pattern of %lld columns by %lld rows is larger than the universe of %d columns by %d rows",
-                      x, y, cols, rows);
-        return fail(line_no, static_cast<int>(first) + 1, buf);
+      if (x.value > cols || y.value > rows) {
+        return fail(line_no, static_cast<int>(first) + 1,
+                    "pattern of " + x.digits + " columns by " + y.digits +
+                        " rows is larger than the universe of " + std::to_string(cols) + " columns by " +
+                        std::to_string(rows) + " rows");
       }
       continue;
     }
@@ -152,13 +160,13 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
     while (p < line.size() && IsBlank(line[p])) ++p;
     if (p >= line.size() || line[p] == '#') continue;
     if (line[p] != 'x') return false;
-    long long x = 0, y = 0;
+    HeaderNumber x, y;
     if (!ReadAssignment(line, &p, 'x', &x)) return false;
     while (p < line.size() && IsBlank(line[p])) ++p;
     if (p >= line.size() || line[p] != ',' || (++p, !ReadAssignment(line, &p, 'y', &y))) return false;
     constexpr long long kCap = 1LL << 30;
-    *cols = static_cast<int>(x < kCap ? x : kCap);
-    *rows = static_cast<int>(y < kCap ? y : kCap);
+    *cols = static_cast<int>(x.value < kCap ? x.value : kCap);
+    *rows = static_cast<int>(y.value < kCap ? y.value : kCap);
     return true;
   }
   return false;

@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "pattern of 6 columns by 2 rows is larger than the universe of 5 columns by 5 rows"},
         BadCase{"x = 2, y = 9\n!", 5, 5, 1, 1,
                 "pattern of 2 columns by 9 rows is larger than the universe of 5 columns by 5 rows"},
+        // Numbers longer than any universe are named as the file writes them.
+        BadCase{"x = 99999999999, y = 2\n!", 5, 5, 1, 1,
+                "pattern of 99999999999 columns by 2 rows is larger than the universe of 5 columns by 5 rows"},
+        BadCase{"x = 1, y = 0012345678901234567890\n!", 5, 5, 1, 1,
+                "pattern of 1 columns by 0012345678901234567890 rows is larger than the universe of 5 columns by 5 "
+                "rows"},
         BadCase{"4b2o!", 5, 5, 1, 3, "pattern larger than the universe"},
         BadCase{"5$o!", 5, 5, 1, 3, "pattern larger than the universe"},
         BadCase{"x = 3\nbo!", 5, 5, 1, 6, "malformed header line (expected \"x = <columns>, y = <rows>\")"},
