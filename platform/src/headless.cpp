@@ -1,7 +1,5 @@
 #include "headless.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,15 +17,6 @@ namespace {
 
 constexpr uint64_t kIdleQuietQueries = 2000;
 constexpr uint64_t kIdleGiveUpUs = 10'000'000;
-
-bool read_text_file(const std::string& path, std::string* text) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  *text = ss.str();
-  return true;
-}
 
 bool save_screenshot(const std::string& file, std::string* error) {
   return write_png(file, g_screen, error);
@@ -181,10 +170,7 @@ std::unique_ptr<Backend> make_headless_backend(const Config& config, std::string
   std::string text = config.script_text;
   bool has_script = !config.script_text.empty();
   if (!config.script_path.empty()) {
-    if (!read_text_file(config.script_path, &text)) {
-      *error = "cannot read the script " + config.script_path;
-      return nullptr;
-    }
+    if (!read_script_file(config.script_path, &text, error)) return nullptr;
     has_script = true;
   }
   std::vector<ScriptCommand> commands;

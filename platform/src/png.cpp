@@ -2,10 +2,13 @@
 #include "platform/png.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zelca::platform {
@@ -31,11 +34,35 @@ bool fail(std::string* error, const std::string& what) {
   return false;
 }
 
+// Where the PNG writer's bytes go, and the reason the first failed write gave.
+struct Sink {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+void on_write(png_structp png, png_bytep data, size_t n) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, n, sink->file) != n) {
+    sink->error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void on_flush(png_structp png) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fflush(sink->file) != 0) {
+    sink->error = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
 // The work that may longjmp out is kept in functions with only trivially
 // destructible locals, so no destructor is skipped by the jump.
-bool write_rows(png_structp png, png_infop info, std::FILE* f, const Screen& s) {
+bool write_rows(png_structp png, png_infop info, Sink* sink, const Screen& s) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
+  png_set_write_fn(png, sink, on_write, on_flush);
   png_set_IHDR(png, info, Screen::kWidth, Screen::kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
@@ -82,24 +109,104 @@ bool read_pixels(png_structp png, png_infop info, png_bytep* rows) {
   return true;
 }
 
+// A file is written under a temporary name beside it and renamed into place
+// when complete, so a failed write leaves the old file or none, never a
+// partial one. A device or a pipe is written in place.
+class FileTarget {
+ public:
+  explicit FileTarget(const std::string& path) : target_(path) {
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) {
+        file_ = std::fopen(path.c_str(), "wb");
+        if (file_ == nullptr) error_ = errno;
+        return;
+      }
+      if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target_ = real;
+        std::free(real);
+      }
+      if (::access(target_.c_str(), W_OK) != 0) {
+        error_ = errno;
+        return;
+      }
+      mode = st.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    std::string temp = dir + "/." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      error_ = errno;
+      return;
+    }
+    temp_ = temp;
+    if (::fchmod(fd, mode) != 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
+      error_ = errno;
+      ::close(fd);
+    }
+  }
+  FileTarget(const FileTarget&) = delete;
+  FileTarget& operator=(const FileTarget&) = delete;
+  ~FileTarget() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+
+  std::FILE* file() const { return file_; }
+  int error() const { return error_; }
+
+  // Closes the file and puts it in place; false, with error() set, on failure.
+  bool commit() {
+    errno = 0;
+    bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0 && (temp_.empty() || ::fsync(::fileno(file_)) == 0);
+    int e = errno;
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0 && ok) {
+      ok = false;
+      e = errno;
+    }
+    if (ok && !temp_.empty()) {
+      ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+      e = errno;
+      if (ok) temp_.clear();
+    }
+    if (!ok) error_ = e != 0 ? e : EIO;
+    return ok;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  int error_ = 0;
+};
+
 }  // namespace
 
 bool write_png(const std::string& path, const Screen& s, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return fail(error, "cannot open " + path + " for writing: " + std::strerror(errno));
+  FileTarget out(path);
+  if (out.file() == nullptr) return fail(error, std::strerror(out.error()));
   PngError err;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(f);
     return fail(error, "out of memory for the PNG writer");
   }
-  const bool ok = write_rows(png, info, f, s);
+  Sink sink;
+  sink.file = out.file();
+  const bool ok = write_rows(png, info, &sink, s);
   png_destroy_write_struct(&png, &info);
-  const bool closed = std::fclose(f) == 0;
-  if (!ok) return fail(error, "cannot write " + path + ": " + err.message);
-  if (!closed) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
+  if (!ok) return fail(error, sink.error != 0 ? std::strerror(sink.error) : err.message);
+  if (!out.commit()) return fail(error, std::strerror(out.error()));
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "script.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -52,6 +54,10 @@ bool parse_count(const std::string& s, uint64_t* v) {
   return true;
 }
 
+// The longest wait in milliseconds: its microseconds, added to the clock,
+// stay far inside 64 bits.
+constexpr uint64_t kMaxWaitMs = (UINT64_MAX / 2) / 1000;
+
 bool parse_coord(const std::string& s, int limit, int* v) {
   uint64_t n = 0;
   if (!parse_count(s, &n) || n >= static_cast<uint64_t>(limit)) return false;
@@ -77,6 +83,27 @@ uint16_t script_key_code(const std::string& name) {
   for (const KeyName& k : kKeyNames)
     if (name == k.name) return k.code;
   return 0;
+}
+
+bool read_script_file(const std::string& path, std::string* text, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    *error = "cannot read the script " + path + ": " + why;
+    return false;
+  };
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return fail(std::strerror(errno));
+  std::string all;
+  char buf[1 << 16];
+  size_t n = 0;
+  errno = 0;
+  while (all.size() <= kScriptFileLimit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  const int e = errno;
+  std::fclose(f);
+  if (failed) return fail(e != 0 ? std::strerror(e) : "read error");
+  if (all.size() > kScriptFileLimit) return fail("larger than " + std::to_string(kScriptFileLimit >> 20) + " MB");
+  *text = std::move(all);
+  return true;
 }
 
 bool parse_script(const std::string& text, std::vector<ScriptCommand>* out, std::string* error) {
@@ -143,6 +170,8 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>* out, std:
         if (t[2] == "ms") c.op = ScriptCommand::Op::WaitMs;
         else if (t[2] == "polls") c.op = ScriptCommand::Op::WaitPolls;
         else return fail("wait: unit must be ms or polls");
+        if (c.op == ScriptCommand::Op::WaitMs && c.amount > kMaxWaitMs)
+          return fail("wait: " + t[1] + " ms is too long (at most " + std::to_string(kMaxWaitMs) + " ms)");
       }
     } else if (cmd == "screenshot") {
       c.op = ScriptCommand::Op::Screenshot;

@@ -1,5 +1,9 @@
 // Screenshots as indexed PNG files.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -53,7 +57,9 @@ TEST_F(Png, RoundTripKeepsEveryIndexAndTheExactPalette) {
 TEST_F(Png, FailuresAreReportedWithAReason) {
   std::string error;
   EXPECT_FALSE(platform::write_png("/nonexistent-dir/x.png", g_screen, &error));
-  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+  EXPECT_EQ(error, "No such file or directory");  // the caller names the file
+  EXPECT_FALSE(platform::write_png("/dev/full", g_screen, &error));
+  EXPECT_EQ(error, "No space left on device");
 
   std::vector<uint8_t> indices;
   int w = 0, h = 0;
@@ -77,6 +83,42 @@ TEST_F(Png, FailuresAreReportedWithAReason) {
   EXPECT_FALSE(platform::read_png_indices(file, &indices, &w, &h, nullptr, &error));
   EXPECT_FALSE(error.empty());
   std::filesystem::remove(file);
+}
+
+// Writes both files with the file size limit below a screenshot's size (it
+// stands in for a full disk); exits 0 when both writes failed as they should.
+[[noreturn]] void WriteBothOverTheLimit(const std::string& fresh, const std::string& old) {
+  struct rlimit limit {};
+  limit.rlim_cur = limit.rlim_max = 1000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, SIG_IGN);
+  std::string error;
+  if (platform::write_png(fresh, g_screen, &error) || error != "File too large") std::_Exit(1);
+  if (platform::write_png(old, g_screen, &error) || error != "File too large") std::_Exit(1);
+  std::_Exit(0);
+}
+
+// A regular file that cannot be written to its end leaves the old file as it
+// was, or no file.
+TEST_F(Png, AFailedWriteLeavesTheOldFileOrNone) {
+  const std::string fresh = path("fresh.png"), old = path("old.png");
+  std::filesystem::remove(fresh);
+  std::ofstream(old) << "old";
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) g_screen.px[y][x] = static_cast<uint8_t>((x * 7 + y * 13 + x * y) & 15);
+  EXPECT_EXIT(WriteBothOverTheLimit(fresh, old), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  std::ifstream in(old);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "old");
+  // Nor a temporary file beside them.
+  const std::string ours = std::filesystem::path(path("")).filename().string();
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(old).parent_path())) {
+    if (e.path() == old) continue;
+    EXPECT_EQ(e.path().filename().string().find(ours), std::string::npos) << e.path();
+  }
+  std::filesystem::remove(old);
 }
 
 }  // namespace

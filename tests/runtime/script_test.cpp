@@ -42,6 +42,11 @@ TEST(ScriptParse, SyntaxErrorsNameTheirLine) {
       {"wait 5\n", "script:1: wait takes N ms, N polls or idle"},
       {"wait five ms\n", "script:1: wait: 'five' is not a count"},
       {"wait 5 s\n", "script:1: wait: unit must be ms or polls"},
+      // Counts whose microseconds would not fit the clock; more than 18 digits is no count.
+      {"wait 18446744073709552 ms\n",
+       "script:1: wait: 18446744073709552 ms is too long (at most 9223372036854775 ms)"},
+      {"wait 9223372036854776 ms\n", "script:1: wait: 9223372036854776 ms is too long (at most 9223372036854775 ms)"},
+      {"wait 1234567890123456789 polls\n", "script:1: wait: '1234567890123456789' is not a count"},
       {"screenshot\n", "script:1: screenshot takes FILE"},
       {"close now\n", "script:1: close takes nothing"},
       {"move 1 1\r\nwait 1 ms\r\nbad\r\n", "script:3: unknown command 'bad'"},
@@ -66,10 +71,22 @@ TEST(ScriptParse, StartReportsTheSyntaxErrorWithExitCode2) {
   EXPECT_FALSE(platform::started());
 
   c.script_text.clear();
-  c.script_path = "/nonexistent/zelca.script";
-  EXPECT_FALSE(platform::start(c, &error, &code));
-  EXPECT_EQ(code, 2);
-  EXPECT_NE(error.find("/nonexistent/zelca.script"), std::string::npos);
+  struct Unreadable {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"/nonexistent/zelca.script", "cannot read the script /nonexistent/zelca.script: No such file or directory"},
+      {"/", "cannot read the script /: Is a directory"},
+      {"/dev/zero", "cannot read the script /dev/zero: larger than 16 MB"},
+  };
+  for (const Unreadable& u : cases) {
+    c.script_path = u.path;
+    code = 0;
+    EXPECT_FALSE(platform::start(c, &error, &code));
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(error, u.error);
+    EXPECT_FALSE(platform::started());
+  }
 }
 
 TEST(ScriptParse, KeysAndTextBecomeHostKeyCodes) {
@@ -158,9 +175,22 @@ TEST(ScriptWaitIdle, GivesUpWithAScriptErrorWhenTheScreenNeverRests) {
 }
 
 TEST(ScriptScreenshot, AnUnwritableFileEndsTheRunWithExitCode2) {
-  HeadlessSession s("\nscreenshot /nonexistent-dir/shot.png\n");
-  ASSERT_TRUE(s.ok) << s.error;
-  expect_script_failure("script:2: cannot write /nonexistent-dir/shot.png", false);
+  // One message, with the reason.
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  for (const Case& c : {Case{"\nscreenshot /nonexistent-dir/shot.png\n",
+                             "script:2: cannot write /nonexistent-dir/shot.png: No such file or directory"},
+                        Case{"screenshot /dev/full\n", "script:1: cannot write /dev/full: No space left on device"}}) {
+    HeadlessSession s(c.script);
+    ASSERT_TRUE(s.ok) << s.error;
+    const platform::FatalError e = failure_of([] {
+      for (;;) MOUSEPOS();
+    });
+    EXPECT_EQ(e.exit_code, 2);
+    EXPECT_EQ(e.message, c.message);
+  }
 }
 
 std::string read_file(const std::string& path) {

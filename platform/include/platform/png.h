@@ -11,7 +11,10 @@
 
 namespace zelca::platform {
 
-// Writes the screen to `path`. False, with *error set (when given), on failure.
+// Writes the screen to `path`: a regular file under a temporary name beside
+// it, renamed into place when complete, so a failed write leaves the old
+// file or none. False, with *error set (when given) to the reason alone
+// ("No space left on device"; the caller names the file), on failure.
 bool write_png(const std::string& path, const Screen& s, std::string* error);
 
 // Reads an indexed PNG: the indices row by row, the size and the palette.
