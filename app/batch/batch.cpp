@@ -11,10 +11,10 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "cmdline.h"
+#include "options_table.h"
 #include "engine/engine.h"
 #include "output.h"
 #include "pattern.h"
@@ -24,19 +24,6 @@ namespace {
 
 using zelca::batch::Output;
 using zelca::batch::OutputError;
-
-constexpr const char* kUsage =
-    "Usage: zelca-batch [options] [vert [horiz [rule]]]\n"
-    "  -r, --rule N          the rule, any of 0 to 65535 as given (the 65536-rule\n"
-    "                        range; overrides the third number)\n"
-    "  -g, --generations N   generations to compute after the start configuration (default 0)\n"
-    "  -s, --start TYPE      mid | random1 | all | random | p=0.01 ... p=0.99 | alt | PATH\n"
-    "                        (PATH: a pattern in RLE, its top-left cell at cell (0, 0)); default mid\n"
-    "      --seed N          seed of the random start types (default: from the clock, printed on stderr)\n"
-    "  -o, --output FILE     the final universe; \"-\" or absent: standard output\n"
-    "  -f, --format rle|pbm  default: from the output file's extension, else rle\n"
-    "      --trace FILE      CSV \"generation,live\" for generations 0 to N\n"
-    "  -h, --help            usage\n";
 
 // An error in the arguments or the input: message on stderr, exit code 2.
 struct UsageError {
@@ -57,122 +44,93 @@ struct Options {
   std::vector<std::string> positional;
 };
 
-// Strict unsigned decimal: digits only, at most `limit`.
-bool ParseUnsigned(const std::string& s, uint64_t limit, uint64_t* out) {
-  if (s.empty() || s.size() > 20) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    const uint64_t d = static_cast<uint64_t>(c - '0');
-    if (v > (limit - d) / 10) return false;
-    v = v * 10 + d;
+enum OptionId { kRule, kGenerations, kStart, kSeed, kOutput, kFormat, kTrace, kHelp };
+
+const zelca::cli::OptionSpec kTable[] = {
+    {kRule, 'r', "rule", "N",
+     "the rule, any of 0 to 65535 as given (the 65536-rule\n"
+     "range; overrides the third number)"},
+    {kGenerations, 'g', "generations", "N", "generations to compute after the start (default 0)"},
+    {kStart, 's', "start", "TYPE",
+     "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
+     "| density=X | PATH (default mid); density=X: each cell\n"
+     "live with the chance X exactly, 0 to 1; PATH: an RLE\n"
+     "pattern, its top-left cell at cell (0, 0)"},
+    {kSeed, 0, "seed", "N",
+     "seed of the random start types (default: from the\n"
+     "clock, printed on standard error)"},
+    {kOutput, 'o', "output", "FILE", "the final universe; \"-\" or absent: standard output"},
+    {kFormat, 'f', "format", "rle|pbm", "default: from the output file's extension, else rle"},
+    {kTrace, 0, "trace", "FILE", "CSV \"generation,live\" for generations 0 to N"},
+    {kHelp, 'h', "help", nullptr, "usage"},
+};
+
+std::string UsageText() {
+  return "Usage: zelca-batch [options] [vert [horiz [rule]]]\n" + zelca::cli::FormatOptions(kTable);
+}
+
+void Apply(const zelca::cli::ParsedOption& p, Options* o) {
+  const std::string& name = p.name;
+  const std::string& v = p.value;
+  uint64_t n = 0;
+  switch (p.spec->id) {
+    case kHelp:
+      o->help = true;
+      break;
+    case kRule:
+      if (!zelca::cli::ParseNumber(v, 0, 65535, &n)) {
+        throw UsageError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
+      }
+      o->rule = static_cast<int32_t>(n);
+      o->rule_given = true;
+      break;
+    case kGenerations:
+      if (!zelca::cli::ParseNumber(v, 0, UINT64_MAX, &o->generations)) {
+        throw UsageError{name + ": '" + v + "' is not a number of generations (0 or more)"};
+      }
+      break;
+    case kStart:
+      o->start = v;
+      break;
+    case kSeed:
+      if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
+        throw UsageError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
+      }
+      o->seed = static_cast<uint32_t>(n);
+      o->seed_given = true;
+      break;
+    case kOutput:
+      o->output = v;
+      if (o->output.empty()) throw UsageError{name + ": empty file name"};
+      break;
+    case kFormat:
+      o->format = v;
+      if (o->format != "rle" && o->format != "pbm") {
+        throw UsageError{name + ": unknown format '" + o->format + "' (rle or pbm)"};
+      }
+      break;
+    case kTrace:
+      o->trace = v;
+      if (o->trace.empty()) throw UsageError{name + ": empty file name"};
+      break;
+    default:
+      break;
   }
-  *out = v;
-  return true;
 }
 
 Options ParseOptions(int argc, char** argv) {
+  zelca::cli::ParsedArgs args;
+  std::string error;
+  if (!zelca::cli::ParseArgs(kTable, "zelca-batch", argc, argv, &args, &error)) throw UsageError{error};
   Options o;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool is_long = a.size() > 2 && a[0] == '-' && a[1] == '-';
-    const bool is_short = !is_long && a.size() >= 2 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a != "--";
-    if (options_ended || (!is_long && !is_short && a != "--")) {
-      o.positional.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string name;
-    std::string value;
-    bool has_value = false;
-    if (is_long) {
-      const size_t eq = a.find('=');
-      name = a.substr(0, eq);
-      if (eq != std::string::npos) {
-        value = a.substr(eq + 1);
-        has_value = true;
-      }
-    } else {
-      name = a.substr(0, 2);
-      if (a.size() > 2) {
-        value = a.substr(2);
-        has_value = true;
-      }
-    }
-    auto is = [&name](const char* shortname, const char* longname) {
-      return (shortname != nullptr && name == shortname) || name == longname;
-    };
-    auto take_value = [&]() -> std::string {
-      if (has_value) return value;
-      if (i + 1 >= argc) throw UsageError{"option '" + name + "' needs a value"};
-      return argv[++i];
-    };
-    if (is("-h", "--help")) {
-      if (has_value) throw UsageError{"option '" + name + "' takes no value"};
-      o.help = true;
-    } else if (is("-r", "--rule")) {
-      const std::string v = take_value();
-      uint64_t n = 0;
-      if (!ParseUnsigned(v, 65535, &n)) {
-        throw UsageError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
-      }
-      o.rule = static_cast<int32_t>(n);
-      o.rule_given = true;
-    } else if (is("-g", "--generations")) {
-      const std::string v = take_value();
-      if (!ParseUnsigned(v, UINT64_MAX, &o.generations)) {
-        throw UsageError{name + ": '" + v + "' is not a number of generations (0 or more)"};
-      }
-    } else if (is("-s", "--start")) {
-      o.start = take_value();
-    } else if (is(nullptr, "--seed")) {
-      const std::string v = take_value();
-      uint64_t n = 0;
-      if (!ParseUnsigned(v, UINT32_MAX, &n)) {
-        throw UsageError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
-      }
-      o.seed = static_cast<uint32_t>(n);
-      o.seed_given = true;
-    } else if (is("-o", "--output")) {
-      o.output = take_value();
-      if (o.output.empty()) throw UsageError{name + ": empty file name"};
-    } else if (is("-f", "--format")) {
-      o.format = take_value();
-      if (o.format != "rle" && o.format != "pbm") {
-        throw UsageError{name + ": unknown format '" + o.format + "' (rle or pbm)"};
-      }
-    } else if (is(nullptr, "--trace")) {
-      o.trace = take_value();
-      if (o.trace.empty()) throw UsageError{name + ": empty file name"};
-    } else {
-      throw UsageError{"unknown option '" + name + "'"};
-    }
-  }
+  for (const zelca::cli::ParsedOption& p : args.options) Apply(p, &o);
+  o.positional = std::move(args.positional);
   return o;
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-// The start configuration: a named type, else a pattern file.
-zelca::batch::StartType ParseStart(const std::string& s) {
-  zelca::batch::StartType st;
-  std::string error;
-  if (zelca::batch::ParseStartName(s, &st, &error)) return st;
-  if (!error.empty()) throw UsageError{"--start: " + error};
-  struct stat sb {};
-  const bool exists = ::stat(s.c_str(), &sb) == 0;
-  if (exists || s.find('/') != std::string::npos || s.find('.') != std::string::npos) {
-    st.path = s;
-    return st;
-  }
-  throw UsageError{"--start: unknown start type '" + s + "' (mid, random1, all, random, p=0.xx, alt or a pattern file)"};
 }
 
 // A pattern has at most 158 by 158 cells: even written one cell a run, with
@@ -216,7 +174,7 @@ zelca::Gen grids[2];
 int Run(int argc, char** argv) {
   const Options o = ParseOptions(argc, argv);
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   // One file cannot hold both results: the second would replace the first.
@@ -224,10 +182,12 @@ int Run(int argc, char** argv) {
     auto named = [](const std::string& n) { return n == "-" ? std::string("standard output") : "'" + n + "'"; };
     throw UsageError{"the output (" + named(o.output) + ") and the trace (" + named(o.trace) + ") are the same file"};
   }
-  const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional);
+  const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional, o.rule_given ? o.rule : -1);
   for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
-  const int32_t rule = o.rule_given ? o.rule : cl.rule;
-  const zelca::batch::StartType start = ParseStart(o.start);
+  const int32_t rule = cl.rule;
+  zelca::batch::StartType start;
+  std::string start_error;
+  if (!zelca::batch::ParseStartType(o.start, &start, &start_error)) throw UsageError{"--start: " + start_error};
 
   zelca::DV = cl.dv;
   zelca::DH = cl.dh;
@@ -238,17 +198,14 @@ int Run(int argc, char** argv) {
   std::string format = o.format;
   if (format.empty()) format = EndsWith(o.output, ".pbm") ? "pbm" : "rle";
 
-  if (start.random()) {
-    uint32_t seed = o.seed;
-    if (!o.seed_given) {
-      seed = static_cast<uint32_t>(std::time(nullptr));
-      std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
-    }
-    zelca::srand(seed);
+  uint32_t seed = o.seed;
+  if (start.random() && !o.seed_given) {
+    seed = static_cast<uint32_t>(std::time(nullptr));
+    std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
   }
 
   if (start.path.empty()) {
-    zelca::batch::LayStart(start, &grids[0]);
+    zelca::batch::LayStart(start, seed, &grids[0]);
   } else {
     zelca::GenNulla(&grids[0]);
     zelca::batch::PatternError err;

@@ -23,6 +23,11 @@ std::string Format(const char* fmt, int a, int b) {
   return buf;
 }
 
+// "<what> out of range: <as typed>, using <default>!\n"
+std::string OutOfRange(const char* what, const std::string& typed, int fallback) {
+  return std::string(what) + " out of range: " + typed + ", using " + std::to_string(fallback) + "!\n";
+}
+
 }  // namespace
 
 int64_t ParseLong(const char* text) {
@@ -57,14 +62,29 @@ int16_t ParseShort(const char* text) {
   return static_cast<int16_t>(low);
 }
 
-CmdLine ReadCmdLine(const std::vector<std::string>& positional) {
+std::string NumberText(const char* text) {
+  if (text == nullptr) return "0";
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  const char* begin = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (p == digits) return "0";
+  return std::string(begin, p);
+}
+
+CmdLine ReadCmdLine(const std::vector<std::string>& positional, int32_t rule_option) {
   CmdLine c;
   auto arg = [&positional](size_t i) -> int16_t {
     return i < positional.size() ? ParseShort(positional[i].c_str()) : int16_t{0};
   };
+  auto typed = [&positional](size_t i) {
+    return i < positional.size() ? NumberText(positional[i].c_str()) : std::string("0");
+  };
   int16_t dv = arg(0);
   int16_t dh = arg(1);
-  int32_t rule = arg(2);
+  int32_t rule = rule_option >= 0 ? 1 : arg(2);
 
   if (dv == 0) dv = kDefaultSide;
   if (dh == 0) dh = kDefaultSide;
@@ -79,42 +99,23 @@ CmdLine ReadCmdLine(const std::vector<std::string>& positional) {
   }
   // Negative numbers (also 32768..65535 before the 16-bit cut) take the defaults.
   if (dv < 0) {
-    c.messages.push_back(Format("Vertical # of cells out of range: %d, using %d!\n", dv, kDefaultSide));
+    c.messages.push_back(OutOfRange("Vertical # of cells", typed(0), kDefaultSide));
     dv = kDefaultSide;
   }
   if (dh < 0) {
-    c.messages.push_back(Format("Horizontal # of cells out of range: %d, using %d!\n", dh, kDefaultSide));
+    c.messages.push_back(OutOfRange("Horizontal # of cells", typed(1), kDefaultSide));
     dh = kDefaultSide;
   }
   if (rule < 0) {
-    c.messages.push_back(Format("Rule number out of range: %d, using %d!\n", rule, kDefaultRule));
+    c.messages.push_back(OutOfRange("Rule number", typed(2), kDefaultRule));
     rule = kDefaultRule;
   }
+  if (rule_option >= 0) rule = rule_option;
   c.dv = dv;
   c.dh = dh;
   c.rule = rule;
   c.usage = "Options: ZELCA [vert][horiz][rule], hit a key to begin...\n";
   return c;
-}
-
-SplitArgs SplitArguments(int argc, const char* const* argv, bool short_options) {
-  SplitArgs s;
-  bool options_ended = false;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i] != nullptr ? argv[i] : "";
-    if (options_ended) {
-      s.positional.push_back(a);
-    } else if (a == "--") {
-      options_ended = true;
-    } else if (a.size() >= 2 && a[0] == '-' && a[1] == '-') {
-      s.options.push_back(a);
-    } else if (short_options && a.size() >= 2 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
-      s.options.push_back(a);
-    } else {
-      s.positional.push_back(a);
-    }
-  }
-  return s;
 }
 
 }  // namespace zelca

@@ -11,7 +11,7 @@ namespace zelca {
 struct CmdLine {
   int16_t dv = 32;       // rows, 1..MAXV
   int16_t dh = 32;       // columns, 1..MAXH
-  int32_t rule = 31718;  // initial rule number, 0..32767
+  int32_t rule = 31718;  // initial rule number: 1..32767 from the numbers, 0..65535 by option
   // Limit and range messages, in the order they are printed, each ending in '\n'.
   std::vector<std::string> messages;
   // The usage line printed after the messages (the desktop then waits for a key).
@@ -32,21 +32,17 @@ int16_t ParseShort(const char* text);
 //   0 takes the default (32 rows, 32 columns, rule 31718);
 //   rows above MAXV are cut to it: "Max vertical # of cells:  158!\n";
 //   columns above MAXH are cut to it: "Max horizontal # of cells: 158!\n";
-//   a negative number (after the 16-bit cut) takes the default, with
-//   "Vertical # of cells out of range: %d, using 32!\n",
-//   "Horizontal # of cells out of range: %d, using 32!\n",
-//   "Rule number out of range: %d, using 31718!\n".
-CmdLine ReadCmdLine(const std::vector<std::string>& positional);
+//   a negative number (after the 16-bit cut) takes the default, with a line
+//   that names the number as it was typed (its sign and digits), such as
+//   "Vertical # of cells out of range: -5, using 32!\n",
+//   "Horizontal # of cells out of range: 40000, using 32!\n",
+//   "Rule number out of range: 40000, using 31718!\n".
+// A rule given by an option (0..65535, rule_option >= 0) takes the place of
+// the third number, which is then not read.
+CmdLine ReadCmdLine(const std::vector<std::string>& positional, int32_t rule_option = -1);
 
-// Splits program arguments (without argv[0]) into options and positional
-// numbers: an argument is an option when it begins with "--", or, when
-// short_options is set, with '-' followed by something other than a digit.
-// So "-5" is always a number. An argument "--" alone ends the options (it is
-// kept in neither list); everything after it is positional.
-struct SplitArgs {
-  std::vector<std::string> options;
-  std::vector<std::string> positional;
-};
-SplitArgs SplitArguments(int argc, const char* const* argv, bool short_options);
+// The part of a number's text that the conversion reads: its sign and digits
+// after any leading white space ("  +12xyz" gives "+12"; no digits: "0").
+std::string NumberText(const char* text);
 
 }  // namespace zelca

@@ -48,7 +48,7 @@ Explorer& X() {
     zelca::DH = 32;
     zelca::Gen_wbit(e->rule, zelca::wolf);
     zelca::GenNulla(&e->start);
-    zelca::batch::LayStart(e->type, &e->start);
+    zelca::batch::LayStart(e->type, e->seed, &e->start);
     e->grid[0] = e->start;
     return e;
   }();
@@ -65,8 +65,7 @@ void ShowStart(Explorer& x) {
 
 // Lays the start type into `start` at the current size.
 void LayType(Explorer& x) {
-  zelca::srand(x.seed);
-  zelca::batch::LayStart(x.type, &x.start);
+  zelca::batch::LayStart(x.type, x.seed, &x.start);
 }
 
 // Live cells of a universe (cells hold 0 or 1). In the browser 16 cells at

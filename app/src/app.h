@@ -68,29 +68,6 @@ void FormatText(char* out, std::size_t size, const char* format, ...)
 // The farewell: back to text mode and two lines on the console.
 void Saluti();
 
-// The options of the program (all begin with "--") and its positional numbers.
-struct Options {
-  bool headless = false;
-  std::string script;
-  int scale = 0;
-  enum class Speed { Display, PerSecond, Max } speed = Speed::Display;
-  uint32_t per_second = 0;
-  bool have_seed = false;
-  uint32_t seed = 0;
-  bool no_mouse = false;
-  bool help = false;
-  bool version = false;
-  std::vector<std::string> positional;  // the numbers, in order
-};
-
-// Splits argv into options and positional numbers. Returns false with *error
-// set to one line (without the program name) for a bad option.
-bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
-
-// The usage text that --help prints.
-extern const char* const kUsage;
-extern const char* const kVersion;
-
 // The whole program; returns the exit code.
 int ZelcaMain(int argc, char** argv);
 

@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "cmdline.h"
+#include "options.h"
 #include "grafdsp/grafdsp.h"
 #include "int1_3/mouse.h"
 #include "platform/console.h"
@@ -19,44 +20,7 @@
 
 namespace zelca {
 
-const char* const kVersion = "zelca 0.1.0";
-
-const char* const kUsage =
-    "Usage: zelca [options] [vert [horiz [rule]]]\n"
-    "Explores two-dimensional binary cellular automata, four-cell neighbourhood.\n"
-    "\n"
-    "  vert           rows of the universe, 1 to 158 (default 32)\n"
-    "  horiz          columns of the universe, 1 to 158 (default 32)\n"
-    "  rule           the rule number to start with, 0 to 32767 (default 31718)\n"
-    "\n"
-    "Options:\n"
-    "  --headless     no window: the screen is in memory, input from --script\n"
-    "  --script FILE  the headless input script (see docs/headless-script.md)\n"
-    "  --scale N      window scale, 1 to 64 (default: the largest that fits)\n"
-    "  --speed S      generations a second of a run in a window: a number, max, or\n"
-    "                 display (default: one generation a display frame)\n"
-    "  --seed N       seed of the random start configurations (default: the clock),\n"
-    "                 so that a whole use of the program can be repeated exactly\n"
-    "  --no-mouse     headless: the mouse driver reports no mouse\n"
-    "  --help         this text\n"
-    "  --version      the program's version\n"
-    "\n"
-    "Options begin with \"--\"; a negative number is a number, not an option.\n";
-
 namespace {
-
-// An unsigned decimal number of at most 32 bits, nothing else.
-bool ParseUnsigned(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > 0xFFFFFFFFull) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
 
 // The start-up template of the desktop's buttons, in the order of S.
 const Gitem kButtons[8] = {
@@ -176,10 +140,16 @@ int Run(State& st, const Options& options) {
     return 0;
   }
 
-  const CmdLine cmd = ReadCmdLine(options.positional);
+  const CmdLine cmd = ReadCmdLine(options.positional, options.have_rule ? options.rule : -1);
   DV = cmd.dv;
   DH = cmd.dh;
   st.w_num = cmd.rule;
+  // A rule above 32767 (from --rule) starts with the 65536-rule range on, as
+  // if "Activate 65536 rules" had been clicked.
+  if (st.w_num > 32767) {
+    st.on65 = 1;
+    max = 65535u;
+  }
   for (const std::string& line : cmd.messages) std::printf("%s", line.c_str());
   std::printf("%s", cmd.usage.c_str());
   std::fflush(stdout);
@@ -190,7 +160,8 @@ int Run(State& st, const Options& options) {
   MOUSE_LIMITS(0, 0, 639, 479);
   MOUSECURSOR(1);
   Desk();
-  for (int i = 0; i < 8; ++i) GENbutton(st.S[i].x, st.S[i].y, st.S[i].Gi, 101);
+  for (int i = 0; i < 8; ++i)
+    GENbutton(st.S[i].x, st.S[i].y, st.S[i].Gi, static_cast<int8_t>(i == 7 ? 101 + st.on65 : 101));
   std::snprintf(st.buf, sizeof st.buf, "%s", MenuStart[st.gen_t - 1]);
   Field(155, 366, 15, "Actual:", st.buf);
   Gen_wbit(st.w_num, wolf);
@@ -203,99 +174,6 @@ int Run(State& st, const Options& options) {
 }
 
 }  // namespace
-
-bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
-      options->positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    std::string name = arg;
-    std::string value;
-    bool have_value = false;
-    const std::size_t eq = arg.find('=');
-    if (eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      have_value = true;
-    }
-    const bool takes_value =
-        name == "--script" || name == "--scale" || name == "--speed" || name == "--seed";
-    if (takes_value && !have_value) {
-      if (i + 1 >= argc) {
-        *error = "option " + name + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-      have_value = true;
-    }
-    if (!takes_value && have_value) {
-      *error = "option " + name + " takes no value";
-      return false;
-    }
-    if (name == "--headless") {
-      options->headless = true;
-    } else if (name == "--no-mouse") {
-      options->no_mouse = true;
-    } else if (name == "--help") {
-      options->help = true;
-    } else if (name == "--version") {
-      options->version = true;
-    } else if (name == "--script") {
-      if (value.empty()) {
-        *error = "option --script needs a file name";
-        return false;
-      }
-      options->script = value;
-    } else if (name == "--scale") {
-      uint32_t n = 0;
-      if (!ParseUnsigned(value, &n) || n < 1 || n > 64) {
-        *error = "invalid value for --scale: '" + value + "' (a whole number from 1 to 64)";
-        return false;
-      }
-      options->scale = static_cast<int>(n);
-    } else if (name == "--speed") {
-      uint32_t n = 0;
-      if (value == "max") {
-        options->speed = Options::Speed::Max;
-      } else if (value == "display") {
-        options->speed = Options::Speed::Display;
-      } else if (ParseUnsigned(value, &n) && n >= 1) {
-        options->speed = Options::Speed::PerSecond;
-        options->per_second = n;
-      } else {
-        *error = "invalid value for --speed: '" + value + "' (a number from 1, max or display)";
-        return false;
-      }
-    } else if (name == "--seed") {
-      uint32_t n = 0;
-      if (!ParseUnsigned(value, &n)) {
-        *error = "invalid value for --seed: '" + value + "' (a number from 0 to 4294967295)";
-        return false;
-      }
-      options->have_seed = true;
-      options->seed = n;
-    } else {
-      *error = "unknown option " + name + " (see zelca --help)";
-      return false;
-    }
-  }
-  if (!options->script.empty() && !options->headless) {
-    *error = "option --script needs --headless";
-    return false;
-  }
-  if (options->no_mouse && !options->headless) {
-    *error = "option --no-mouse needs --headless";
-    return false;
-  }
-  return true;
-}
 
 void Saluti() {
   textmode(3);
@@ -312,7 +190,7 @@ int ZelcaMain(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("%s", kUsage);
+    std::printf("%s", UsageText().c_str());
     return 0;
   }
   if (options.version) {
@@ -325,18 +203,7 @@ int ZelcaMain(int argc, char** argv) {
   config.scale = options.scale;
   config.script_path = options.script;
   config.no_mouse = options.no_mouse;
-  switch (options.speed) {
-    case Options::Speed::Display:
-      config.speed.mode = platform::Speed::Mode::Display;
-      break;
-    case Options::Speed::PerSecond:
-      config.speed.mode = platform::Speed::Mode::PerSecond;
-      config.speed.per_second = options.per_second;
-      break;
-    case Options::Speed::Max:
-      config.speed.mode = platform::Speed::Mode::Max;
-      break;
-  }
+  config.speed = options.speed;
   int exit_code = 1;
   if (!platform::start(config, &error, &exit_code)) {
     std::fprintf(stderr, "zelca: %s\n", error.c_str());

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,9 +56,17 @@ class SdlBackend final : public Backend {
   bool open_screen(std::string* error) override {
     if (window_ != nullptr) return true;
     SDL_Rect usable{0, 0, Screen::kWidth, Screen::kHeight};
-    if (requested_scale_ < 1 && SDL_GetDisplayUsableBounds(0, &usable) != 0)
-      usable = {0, 0, Screen::kWidth, Screen::kHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+      // Nothing known of the display: a requested scale stands as it is.
+      usable = {0, 0, Screen::kWidth * std::max(requested_scale_, 1),
+                Screen::kHeight * std::max(requested_scale_, 1)};
+    }
     scale_ = fit_scale(requested_scale_, usable.w, usable.h);
+    if (requested_scale_ >= 1 && scale_ != requested_scale_) {
+      // A window larger than the display would hide part of the desktop.
+      std::fprintf(stderr, "%s: --scale %d does not fit the display (%d by %d): using --scale %d\n",
+                   program_invocation_short_name, requested_scale_, usable.w, usable.h, scale_);
+    }
     window_ = SDL_CreateWindow("ZELCA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                Screen::kWidth * scale_, Screen::kHeight * scale_, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {

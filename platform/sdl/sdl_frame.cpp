@@ -26,9 +26,8 @@ const char* const PointerShape::kRows[PointerShape::kHeight] = {
 };
 
 int fit_scale(int requested, int width, int height) {
-  if (requested >= 1) return requested;
-  const int s = std::min(width / Screen::kWidth, height / Screen::kHeight);
-  return std::max(s, 1);
+  const int largest = std::max(std::min(width / Screen::kWidth, height / Screen::kHeight), 1);
+  return requested >= 1 ? std::min(requested, largest) : largest;
 }
 
 namespace {

@@ -19,7 +19,8 @@ struct PointerShape {
 };
 
 // The largest whole scale at which 640 by 480 fits into a display area of
-// width by height (at least 1); a requested scale of 1 or more is kept.
+// width by height (at least 1); a requested scale of 1 or more is kept when
+// it fits, and lowered to that largest scale when it does not.
 int fit_scale(int requested, int width, int height);
 
 // A 32-bit pixel buffer in host pixels.

@@ -83,6 +83,40 @@ TEST(Commands, RangeButtonShowsItsState) {
   EXPECT_EQ(off.at(400, 426), 0);
 }
 
+TEST(Commands, RuleOptionStartsWithThatRuleAndItsRange) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* strip;
+    bool range_on;
+    const char* after_wplus;  // "W+" then wraps (or not) within the range
+  };
+  const Case cases[] = {
+      {{"--rule", "40000"}, " Wolfram's rule 40000: 1001110001000000", true,
+       " Wolfram's rule 40001: 1001110001000001"},
+      {{"-r65535"}, " Wolfram's rule 65535: 1111111111111111", true, " Wolfram's rule 0: 0000000000000000"},
+      {{"--rule=32767"}, " Wolfram's rule 32767: 0111111111111111", false,
+       " Wolfram's rule 0: 0000000000000000"},
+      {{"--rule", "0", "10", "10", "5"}, " Wolfram's rule 0: 0000000000000000", false,
+       " Wolfram's rule 1: 0000000000000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + "screenshot @/a.png\n" + kWPlus + kStop +
+                                      "screenshot @/b.png\n",
+                                  c.args);
+    ASSERT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, std::string(kUsageLine) + kFarewell);
+    const Shot a = r.shot("a.png");
+    const Shot b = r.shot("b.png");
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(Strip(a), c.strip);
+    EXPECT_EQ(Strip(b), c.after_wplus);
+    // The range button is dimmed (drawn as pressed) while the larger range is on.
+    EXPECT_EQ(ReadText(a, 418, 438, c.range_on ? 3 : 0, 20), "Activate 65536 rules");
+    EXPECT_EQ(a.at(400, 426), c.range_on ? 2 : 0);
+  }
+}
+
 TEST(Commands, QuitEndsWithTheFarewell) {
   const RunResult r =
       RunScript("wait 2 ms\n" + std::string(kStop) + kQuit + "wait 100 ms\nscreenshot @/after.png\n");

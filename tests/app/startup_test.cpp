@@ -22,6 +22,8 @@ TEST(Console, CommandLineMessagesThenUsageThenFarewell) {
       {{"158", "158"}, ""},
       {{"-5", "40"}, "Vertical # of cells out of range: -5, using 32!\n"},
       {{"--scale=2", "--", "40", "-7"}, "Horizontal # of cells out of range: -7, using 32!\n"},
+      // The number as typed, not as it is after the cut to 16 bits (-25536).
+      {{"32", "32", "40000"}, "Rule number out of range: 40000, using 31718!\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = RunScript("wait 1 ms\n", c.args);
@@ -42,6 +44,9 @@ TEST(Options, HelpVersionAndBadOptions) {
   RunResult r = RunArgs({"--help"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("Usage: zelca [options] [vert [horiz [rule]]]\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("  -r, --rule N"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 or missing: 31718"), std::string::npos) << r.out;
+  EXPECT_EQ(RunArgs({"-h"}).out, r.out);
   r = RunArgs({"--version"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "zelca 0.1.0\n");
@@ -49,7 +54,8 @@ TEST(Options, HelpVersionAndBadOptions) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frobnicate"}, {"--scale"},          {"--scale", "x"},      {"--scale", "0"},
       {"--speed", "fast"}, {"--seed", "-1"},  {"--headless=yes"},    {"--script", "s.txt"},
-      {"--no-mouse"},   {"--headless", "--script"},
+      {"--no-mouse"},   {"--headless", "--script"}, {"-x"},        {"--rule", "-1"},
+      {"-r"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -60,6 +66,10 @@ TEST(Options, HelpVersionAndBadOptions) {
     EXPECT_EQ(r.err.rfind("zelca: ", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+  r = RunArgs({"--sclae", "2"});
+  EXPECT_EQ(r.err, "zelca: unknown option --sclae; did you mean --scale?\n");
+  r = RunArgs({"--rule", "65536"});
+  EXPECT_EQ(r.err, "zelca: invalid value for --rule: '65536' (a rule number from 0 to 65535)\n");
 }
 
 TEST(Options, TheSeedRepeatsAWholeUse) {

@@ -273,5 +273,28 @@ TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
   EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
 }
 
+// A scale too large for the display is lowered to the largest that fits,
+// with one line: the whole desktop stays on the display.
+TEST(Window, AScaleTooLargeForTheDisplayIsLowered) {
+  x11test::Xvfb server;
+  std::string error;
+  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+  x11test::Display x;
+  ASSERT_TRUE(x.open(server.display()));
+  Child zelca;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "3"}, {server.env()}, &error)) << error;
+  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+  ASSERT_TRUE(zelca.write_stdin("\n"));
+  const unsigned long w = x.find_window("ZELCA", 10000);
+  ASSERT_NE(w, 0u) << zelca.err();
+  int width = 0, height = 0;
+  ASSERT_TRUE(x.size(w, &width, &height));
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 960);
+  EXPECT_EQ(zelca.err(), "zelca: --scale 3 does not fit the display (1280 by 1024): using --scale 2\n");
+  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
+  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
+}
+
 }  // namespace
 }  // namespace zelca::test

@@ -115,6 +115,24 @@ TEST_F(BatchTest, AgreesWithTheEngineForEveryStartType) {
   }
 }
 
+TEST_F(BatchTest, ExactDensityIsTheEnginesAndItsSeedIsPrinted) {
+  static Gen g;
+  DV = 30;
+  DH = 40;
+  LayDensity(0.25, 9, &g);
+  Result r = Run({"30", "40", "-s", "density=.25", "--seed", "9", "-r", "0"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, batch::WriteRle(g, 30, 40, 0));
+  // Without a seed the clock's is printed, and repeats the run.
+  r = Run({"30", "40", "-s", "density=0.25"});
+  ASSERT_EQ(r.err.rfind("zelca-batch: seed ", 0), 0u) << r.err;
+  const std::string seed = r.err.substr(18, r.err.find('\n') - 18);
+  EXPECT_EQ(Run({"30", "40", "-s", "density=0.25", "--seed", seed}).out, r.out);
+  // The bounds: none live, all live.
+  EXPECT_EQ(Run({"3", "4", "-s", "density=0", "--seed", "1", "-f", "pbm"}).out, "P1\n4 3\n0000\n0000\n0000\n");
+  EXPECT_EQ(Run({"3", "4", "-s", "density=1.000", "--seed", "1", "-f", "pbm"}).out, "P1\n4 3\n1111\n1111\n1111\n");
+}
+
 TEST_F(BatchTest, RuleOptionOverridesTheThirdNumberAndAllowsTheWholeRange) {
   // 65535: every interior cell live after one step.
   Result r = Run({"5", "5", "7", "--rule", "65535", "-g", "1"});
@@ -212,16 +230,25 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
   WriteAll(Path("bad.rle"), "x = 3, y = 3\nbo$\n2ox!\n");
   WriteAll(Path("big.rle"), "x = 9, y = 2\n9o!\n");
   const ErrorCase cases[] = {
-      {{"--frobnicate"}, 2, "zelca-batch: unknown option '--frobnicate'\n"},
-      {{"-z"}, 2, "zelca-batch: unknown option '-z'\n"},
+      {{"--frobnicate"}, 2, "zelca-batch: unknown option --frobnicate (see zelca-batch --help)\n"},
+      {{"--generation", "5"}, 2, "zelca-batch: unknown option --generation; did you mean --generations?\n"},
+      {{"--outptu=x"}, 2, "zelca-batch: unknown option --outptu; did you mean --output?\n"},
+      {{"-z"}, 2, "zelca-batch: unknown option -z (see zelca-batch --help)\n"},
+      {{"-h5"}, 2, "zelca-batch: option -h takes no value\n"},
       {{"-s", "glider"}, 2,
-       "zelca-batch: --start: unknown start type 'glider' (mid, random1, all, random, p=0.xx, alt or a pattern file)\n"},
+       "zelca-batch: --start: unknown start type 'glider' (mid, random1, all, random, p=0.xx, density=X, alt or a "
+       "pattern file)\n"},
       {{"-s", "p=0.5"}, 2,
        "zelca-batch: --start: density 'p=0.5' is not one of p=0.01 p=0.02 p=0.03 p=0.05 p=0.10 p=0.20 p=0.40 "
-       "p=0.80 p=0.85 p=0.95 p=0.99\n"},
+       "p=0.80 p=0.85 p=0.95 p=0.99 (density=X gives any other)\n"},
+      {{"-s", "density=1.5"}, 2, "zelca-batch: --start: density '1.5' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
+      {{"-s", "density=-0"}, 2, "zelca-batch: --start: density '-0' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
+      {{"-s", "density="}, 2, "zelca-batch: --start: density '' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
+      {{"-s", "density=1e-3"}, 2,
+       "zelca-batch: --start: density '1e-3' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
       {{"-g", "-5"}, 2, "zelca-batch: -g: '-5' is not a number of generations (0 or more)\n"},
       {{"--generations", "ten"}, 2, "zelca-batch: --generations: 'ten' is not a number of generations (0 or more)\n"},
-      {{"-g"}, 2, "zelca-batch: option '-g' needs a value\n"},
+      {{"-g"}, 2, "zelca-batch: option -g needs a value\n"},
       {{"--rule", "65536"}, 2, "zelca-batch: --rule: '65536' is not a rule number from 0 to 65535\n"},
       {{"-r", "-1"}, 2, "zelca-batch: -r: '-1' is not a rule number from 0 to 65535\n"},
       {{"--seed", "x"}, 2, "zelca-batch: --seed: 'x' is not a seed from 0 to 4294967295\n"},

@@ -54,12 +54,36 @@ INSTANTIATE_TEST_SUITE_P(
              {"Vertical # of cells out of range: -5, using 32!\n",
               "Horizontal # of cells out of range: -1, using 32!\n",
               "Rule number out of range: -7, using 31718!\n"}},
-        Case{{"70000", "40000", "40000"}, 158, 32, 31718,  // 70000 -> 4464, 40000 -> -25536
-             {kVLimit, "Horizontal # of cells out of range: -25536, using 32!\n",
-              "Rule number out of range: -25536, using 31718!\n"}},
+        // 70000 -> 4464 and 40000 -> -25536 after the cut; the lines name
+        // the numbers as typed.
+        Case{{"70000", "40000", "40000"}, 158, 32, 31718,
+             {kVLimit, "Horizontal # of cells out of range: 40000, using 32!\n",
+              "Rule number out of range: 40000, using 31718!\n"}},
+        Case{{" +40000x", "1", "-00032768abc"}, 32, 1, 31718,
+             {"Vertical # of cells out of range: +40000, using 32!\n",
+              "Rule number out of range: -00032768, using 31718!\n"}},
         Case{{"99999999999999999999999", "-99999999999999999999999", "32768"}, 32, 32, 31718,
-             {"Vertical # of cells out of range: -1, using 32!\n",
-              "Rule number out of range: -32768, using 31718!\n"}}));
+             {"Vertical # of cells out of range: 99999999999999999999999, using 32!\n",
+              "Rule number out of range: 32768, using 31718!\n"}}));
+
+TEST(CmdLineTest, ARuleOptionTakesThePlaceOfTheThirdNumber) {
+  struct RuleCase {
+    std::vector<std::string> args;
+    int32_t option;
+    int32_t rule;
+    std::vector<std::string> messages;
+  };
+  const RuleCase cases[] = {
+      {{"10", "10", "40000"}, 0, 0, {}},  // 0 is rule 0 here, and the third number is not read
+      {{"10", "10"}, 65535, 65535, {}},
+      {{"-3", "10", "7"}, 40000, 40000, {"Vertical # of cells out of range: -3, using 32!\n"}},
+  };
+  for (const RuleCase& c : cases) {
+    const CmdLine got = ReadCmdLine(c.args, c.option);
+    EXPECT_EQ(got.rule, c.rule) << c.option;
+    EXPECT_EQ(got.messages, c.messages) << c.option;
+  }
+}
 
 TEST(ParseLongTest, ConvertsLikeTheStandardConversion) {
   struct P {
@@ -73,16 +97,6 @@ TEST(ParseLongTest, ConvertsLikeTheStandardConversion) {
                      {"-99999999999999999999", INT64_MIN}};
   for (const P& p : cases) EXPECT_EQ(ParseLong(p.text), p.value) << "'" << p.text << "'";
   EXPECT_EQ(ParseLong(nullptr), 0);
-}
-
-TEST(SplitArgumentsTest, NegativeNumbersArePositional) {
-  const char* argv[] = {"--fast", "-5", "x", "-", "-q", "--", "--later"};
-  const SplitArgs desktop = SplitArguments(7, argv, false);
-  EXPECT_EQ(desktop.options, (std::vector<std::string>{"--fast"}));
-  EXPECT_EQ(desktop.positional, (std::vector<std::string>{"-5", "x", "-", "-q", "--later"}));
-  const SplitArgs batch = SplitArguments(7, argv, true);
-  EXPECT_EQ(batch.options, (std::vector<std::string>{"--fast", "-q"}));
-  EXPECT_EQ(batch.positional, (std::vector<std::string>{"-5", "x", "-", "--later"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Start configurations and the density draw.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,99 @@ TEST(DensityTest, DrawValuesThatGiveALiveCell) {
     EXPECT_EQ(SWProbOf(last_live[i] + 1, kDensity[i]), 0) << "density " << i;
     EXPECT_EQ(SWProbOf(0, kDensity[i]), 1) << "density " << i;
   }
+}
+
+// The live share each density gives, out of the generator's 32768 values:
+// rand() % 10000 takes the values 0..2767 four times and 2768..9999 three
+// times, so the low draw values, which give the live cells, come up more
+// often. These are the figures the documentation gives.
+const int kLiveOf32768[12] = {17768, 400, 800, 1200, 2004, 4004, 8004, 14771, 26771, 28271, 31268, 32471};
+
+TEST(DensityTest, ExpectedLiveShareOfEachDensity) {
+  // Over the generator's full period (2^32 states) each of the 32768 values
+  // of rand() comes up equally often, so the expected share is exact.
+  for (int i = 0; i < 12; ++i) {
+    int live = 0;
+    for (int r = 0; r <= kRandMax; ++r) live += SWProbOf(r % 10000, kDensity[i]);
+    EXPECT_EQ(live, kLiveOf32768[i]) << "density " << i;
+  }
+}
+
+TEST_F(StartTest, RandomStartsHaveTheExpectedShareOnLargeSamples) {
+  // 40 universes of 158 by 158 cells: about a million cells a density, so the
+  // share lies within 5 standard deviations of the expected one (a few
+  // thousandths), far closer than to the density's label (0.10 gives 0.122).
+  constexpr int kSeeds = 40;
+  for (int i = 0; i < 12; ++i) {
+    prob = static_cast<int16_t>(i);
+    int64_t live = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      srand(static_cast<uint32_t>(seed) * 7919u);
+      const Gen g = Lay(5, 158, 158);
+      live += CountLive(g, 158, 158);
+    }
+    const double n = 158.0 * 158.0 * kSeeds;
+    const double expected = kLiveOf32768[i] / 32768.0;
+    const double sigma = std::sqrt(expected * (1 - expected) / n);
+    EXPECT_NEAR(static_cast<double>(live) / n, expected, 5 * sigma) << "density " << i;
+  }
+}
+
+TEST(ExactDensityTest, DrawsBelowTheThresholdAreLive) {
+  // The draw's top 53 bits u are compared with p * 2^53.
+  constexpr uint64_t kHalf = uint64_t{1} << 52;  // u = 2^52 is p = 0.5 exactly
+  EXPECT_EQ(DensityDrawOf((kHalf - 1) << 11 | 0x7FF, 0.5), 1);
+  EXPECT_EQ(DensityDrawOf(kHalf << 11, 0.5), 0);
+  EXPECT_EQ(DensityDrawOf(0, 0.0), 0);
+  EXPECT_EQ(DensityDrawOf(UINT64_MAX, 1.0), 1);
+  EXPECT_EQ(DensityDrawOf(0, 1e-300), 1);  // the smallest chance still admits draw 0
+}
+
+TEST_F(StartTest, ExactDensityHasThatShareOnLargeSamples) {
+  DV = 158;
+  DH = 158;
+  constexpr int kSeeds = 40;
+  for (const double p : {0.0, 0.01, 0.1, 0.3333, 0.5, 0.9, 0.99, 1.0}) {
+    int64_t live = 0;
+    for (int seed = 0; seed < kSeeds; ++seed) {
+      Gen g;
+      Fill(g, 9);
+      LayDensity(p, static_cast<uint64_t>(seed), &g);
+      live += CountLive(g, 158, 158);
+    }
+    const double n = 158.0 * 158.0 * kSeeds;
+    const double sigma = std::sqrt(p * (1 - p) / n);
+    EXPECT_NEAR(static_cast<double>(live) / n, p, 5 * sigma) << "p = " << p;
+  }
+  EXPECT_TRUE(labels_shown.empty());
+}
+
+TEST_F(StartTest, ExactDensityWritesTheUniverseOnlyAndRepeatsForASeed) {
+  DV = 20;
+  DH = 13;
+  Gen a, b, c;
+  Fill(a, 9);
+  Fill(b, 9);
+  Fill(c, 9);
+  srand(5);
+  LayDensity(0.5, 77, &a);
+  LayDensity(0.5, 77, &b);
+  LayDensity(0.5, 78, &c);
+  const int next = rand();
+  srand(5);
+  EXPECT_EQ(next, rand()) << "the menu's generator is left alone";
+  EXPECT_EQ(std::memcmp(a.cell, b.cell, sizeof a.cell), 0);
+  EXPECT_NE(std::memcmp(a.cell, c.cell, sizeof a.cell), 0);
+  for (int v = 0; v < kGenSide; ++v)
+    for (int h = 0; h < kGenSide; ++h) {
+      const bool inside = v < 20 && h < 13;
+      const int x = At(a, v, h);
+      if (inside) {
+        ASSERT_TRUE(x == 0 || x == 1) << v << "," << h;
+      } else {
+        ASSERT_EQ(x, 9) << v << "," << h;
+      }
+    }
 }
 
 TEST_F(StartTest, DensityBeforeAnyChoiceIsOneHalf) {

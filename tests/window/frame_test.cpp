@@ -18,7 +18,9 @@ TEST(FitScale, LargestWholeScaleThatFits) {
   const Case cases[] = {
       {0, 1280, 1024, 2}, {0, 1920, 1080, 2}, {0, 1920, 1440, 3}, {0, 2560, 1400, 2},
       {0, 640, 480, 1},   {0, 639, 480, 1},   {0, 100, 100, 1},   {0, 0, 0, 1},
-      {3, 640, 480, 3},   {1, 4000, 4000, 1},
+      {1, 4000, 4000, 1}, {2, 1280, 960, 2},  {3, 1920, 1440, 3},
+      // A requested scale too large for the display: the largest that fits.
+      {3, 1600, 1200, 2}, {3, 640, 480, 1},   {64, 100, 100, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(fit_scale(c.requested, c.width, c.height), c.scale)

@@ -79,6 +79,16 @@ uint8_t SWProb(float p);
 // The comparison of SWProb for a given draw r (0..9999).
 uint8_t SWProbOf(int32_t r, float p);
 
+// An exact density p (0 to 1) over the universe area, for callers that need
+// one (the menu's densities, above, keep their draw): one 64-bit draw a cell,
+// row by row, from a SplitMix64 generator whose state starts at seed; a cell
+// is live when the draw's top 53 bits u satisfy u < p * 2^53, so the chance
+// of a live cell is p to within 2^-53. Uses neither rand() nor its state,
+// and shows no label.
+void LayDensity(double p, uint64_t seed, Gen* gp);
+// The comparison of LayDensity for one 64-bit draw.
+uint8_t DensityDrawOf(uint64_t draw, double p);
+
 // The program's own random generator, the same sequence for a seed on every
 // platform and compiler. A 32-bit linear congruential generator:
 //   state = state * 1103515245 + 12345   (mod 2^32, unsigned 32-bit)
