@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
-#include "sdl_frame.h"
+#include "platform/frame_renderer.h"
 #include "sdl_window.h"
 
 namespace zelca::platform {

@@ -5,7 +5,6 @@
 # that any static web server can serve.
 #
 #   tools/web-build.sh        configure (first time) and build
-#   ZELCA_WEB_REAL_CLOCK=OFF tools/web-build.sh   the virtual clock instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +23,7 @@ BUILD=build-web
 # browser has it).
 if ! out="$(emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS="-msimd128" -DZELCA_WITH_SDL=OFF -DZELCA_BUILD_TESTS=OFF \
-    -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON -DZELCA_WEB_REAL_CLOCK="${ZELCA_WEB_REAL_CLOCK:-ON}" 2>&1)"; then
+    -DZELCA_BUILD_BENCH=OFF -DZELCA_WEB=ON 2>&1)"; then
   echo "$out" >&2
   exit 1
 fi
@@ -33,7 +32,7 @@ cmake --build "$BUILD" --target zelca-web zelca-explorer
 SITE="$BUILD/site"
 mkdir -p "$SITE"
 cp web/index.html web/zelca-page.js "$SITE/"
-cp "$BUILD/platform/zelca.js" "$BUILD/platform/zelca.wasm" "$SITE/"
+cp "$BUILD/app/web/zelca.js" "$BUILD/app/web/zelca.wasm" "$SITE/"
 # The explorer's module (the wasm inside the script).
 cp "$BUILD/app/explorer/zelca-explorer.js" "$SITE/"
 echo "web-build: $SITE ($(stat -c %s "$SITE/zelca.wasm") bytes of wasm)"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frame_renderer.h"
 #include "platform/runtime.h"
-#include "sdl_frame.h"
 #include "sdl_keys.h"
 #include "sdl_window.h"
 

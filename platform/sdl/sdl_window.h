@@ -13,4 +13,9 @@ namespace zelca::platform {
 // with *error set to one line, when there is no display to use.
 std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* error);
 
+// The largest whole scale at which 640 by 480 fits into a display area of
+// width by height (at least 1); a requested scale of 1 or more is kept when
+// it fits, and lowered to that largest scale when it does not.
+int fit_scale(int requested, int width, int height);
+
 }  // namespace zelca::platform

@@ -67,6 +67,8 @@ PointerView mouse_pointer_view() {
   return v;
 }
 
+PointerView pointer_view() { return mouse_pointer_view(); }
+
 void mouse_driver(const REGS& in, REGS& out) {
   const REGS r = in;  // in and out may alias
   out = r;

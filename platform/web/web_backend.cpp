@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "input_queue.h"
-#include "mouse_driver.h"
 #include "platform/backend.h"
+#include "platform/frame_renderer.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
-#include "runtime_internal.h"
-#include "sdl_frame.h"
 
 // --- The page's side -------------------------------------------------------
 // The page (web/zelca-page.js) keeps Module.zelcaHost: the canvas, the event
@@ -54,15 +51,15 @@ EM_JS(int, zelca_web_take_events, (int32_t* out, int max), {
   return n;
 });
 
-// Lets the browser run: its events, its painting. ms 0 returns as soon as
-// the browser has handled what is waiting (a message to itself rather than a
-// timer, which browsers hold back to 4 ms when timers chain); ms > 0 sleeps.
-// In a hidden page it always sleeps, so the browser's throttling of hidden
-// pages' timers slows the program down instead of letting it spin.
-EM_ASYNC_JS(void, zelca_web_yield, (int ms), {
+// Lets the browser run: its events, its painting. Returns as soon as the
+// browser has handled what is waiting (a message to itself rather than a
+// timer, which browsers hold back to 4 ms when timers chain). In a hidden
+// page it sleeps 16 ms, so the browser's throttling of hidden pages' timers
+// slows the program down instead of letting it spin.
+EM_ASYNC_JS(void, zelca_web_yield, (), {
   await new Promise((resume) => {
-    if (ms > 0 || document.hidden) {
-      setTimeout(resume, Math.max(ms, 16));
+    if (document.hidden) {
+      setTimeout(resume, 16);
       return;
     }
     const ch = Module.zelcaYieldChannel || (Module.zelcaYieldChannel = new MessageChannel());
@@ -91,29 +88,11 @@ namespace zelca::platform {
 
 namespace {
 
-// Which clock the runtime is given. Real (ZELCA_WEB_REAL_CLOCK, the
-// default): the runtime, which has no timer thread in the page, runs its
-// slow tick every 64 polls; it paces runs, presents frames and blocks in
-// wait() while the program idles, as for the window. Virtual: the runtime
-// ticks at every query and counts time in queries, as for the headless
-// backend, and this backend alone decides when to visit the browser.
-#ifdef ZELCA_WEB_REAL_CLOCK
-constexpr bool kRealClock = true;
-#else
-constexpr bool kRealClock = false;
-#endif
-
-// How often a poll looks at the clock: reading it goes out to the browser,
-// which costs more than the poll itself.
-constexpr uint32_t kPollsPerClockRead = 64;
-// A busy slice: the program runs this long between two visits to the browser
-// (one display refresh).
+// The runtime, which has no timer thread in the page, runs its slow tick
+// every 64 polls on the real clock; it paces runs, presents frames and
+// blocks in wait() while the program idles, as for the window. The program
+// runs this long between two visits to the browser (one display refresh).
 constexpr double kBusySliceMs = 16.0;
-// Idle (nothing changed on the screen and no input during the last slice):
-// a short slice, then the browser gets the rest of the refresh period, so
-// that a program waiting for a click does not keep a core busy.
-constexpr double kIdleSliceMs = 0.5;
-constexpr int kIdleSleepMs = 15;
 
 constexpr int kEventWords = 5;
 constexpr int kEventBatch = 64;
@@ -123,11 +102,7 @@ class WebBackend final : public Backend {
   WebBackend() : frame_(static_cast<size_t>(Screen::kWidth) * Screen::kHeight, 0) {}
   ~WebBackend() override { close_screen(); }
 
-  // On the virtual clock the runtime ticks at every query. Real time is
-  // looked at here, every kPollsPerClockRead polls, and only decides when to
-  // visit the browser. A given sequence of input events then has the same
-  // effect as in the headless backend.
-  bool virtual_clock() const override { return !kRealClock; }
+  bool virtual_clock() const override { return false; }
 
   bool open_screen(std::string*) override {
     open_ = true;
@@ -144,17 +119,9 @@ class WebBackend final : public Backend {
     zelca_web_screen(0);
   }
 
+  // The runtime's slow tick: it comes every so many polls already.
   void pump(std::vector<HostEvent>& out) override {
-    if (kRealClock) {
-      // The runtime's slow tick: it comes every so many polls already.
-      if (emscripten_get_now() - slice_start_ >= kBusySliceMs) visit_browser(out, 0);
-      return;
-    }
-    if (++polls_ < kPollsPerClockRead) return;
-    polls_ = 0;
-    const double now = emscripten_get_now();
-    if (now - slice_start_ < (idle_ ? kIdleSliceMs : kBusySliceMs)) return;
-    visit_browser(out, idle_ ? kIdleSleepMs : 0);
+    if (emscripten_get_now() - slice_start_ >= kBusySliceMs) visit_browser(out);
   }
 
   void wait(std::vector<HostEvent>& out, uint64_t timeout_us) override {
@@ -168,24 +135,17 @@ class WebBackend final : public Backend {
 
   void present(const Screen&, const PointerView&) override { present_frame(); }
 
-  uint64_t now_us() override {
-    if (!kRealClock) return rt::clock_us();
-    return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
-  }
+  uint64_t now_us() override { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
 
   // A page cannot move the host's pointer; the pointer drawn into the frame
   // is the driver's, and the next host motion brings it back under the hand.
   void warp_pointer(int, int) override {}
 
  private:
-  void visit_browser(std::vector<HostEvent>& out, int sleep_ms) {
-    const uint64_t changes_before = seen_changes_;
+  void visit_browser(std::vector<HostEvent>& out) {
     present_frame();
-    zelca_web_yield(sleep_ms);
-    const size_t before = out.size();
+    zelca_web_yield();
     take_events(out);
-    seen_changes_ = g_screen.changes;
-    idle_ = out.size() == before && input::events().empty() && seen_changes_ == changes_before;
     slice_start_ = emscripten_get_now();
   }
 
@@ -227,7 +187,7 @@ class WebBackend final : public Backend {
     target.pitch = Screen::kWidth;
     target.width = Screen::kWidth;
     target.height = Screen::kHeight;
-    const PointerView pointer = mouse_pointer_view();
+    const PointerView pointer = pointer_view();
     const std::vector<RowBand>& bands =
         renderer_.render(g_screen, pointer, colours, 0xFF000000u, 0xFFFFFFFFu, 1, target);
     for (const RowBand& b : bands)
@@ -236,10 +196,7 @@ class WebBackend final : public Backend {
   }
 
   bool open_ = false;
-  uint32_t polls_ = 0;
   double slice_start_ = 0;
-  bool idle_ = false;
-  uint64_t seen_changes_ = 0;
   std::vector<uint32_t> frame_;
   FrameRenderer renderer_;
 };

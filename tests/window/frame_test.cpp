@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "sdl_frame.h"
+#include "platform/frame_renderer.h"
+#include "sdl_window.h"
 
 namespace zelca::platform {
 namespace {

@@ -29,6 +29,10 @@ struct PointerView {
   int x = 0, y = 0;
 };
 
+// The driver's pointer now, for a backend that shows the screen between the
+// runtime's presents (the web page, when it hands the browser its turn).
+PointerView pointer_view();
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -1,4 +1,4 @@
-#include "sdl_frame.h"
+#include "platform/frame_renderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,11 +24,6 @@ const char* const PointerShape::kRows[PointerShape::kHeight] = {
     "     XooX  ",
     "      XX   ",
 };
-
-int fit_scale(int requested, int width, int height) {
-  const int largest = std::max(std::min(width / Screen::kWidth, height / Screen::kHeight), 1);
-  return requested >= 1 ? std::min(requested, largest) : largest;
-}
 
 namespace {
 

@@ -1,5 +1,5 @@
-// PNG files in the web build: the page has no file system to write them to
-// and the build has no PNG library, so both calls fail with a reason.
+// PNG files in a build without a PNG library (the web page, which has no
+// file system to write them to either): both calls fail with a reason.
 #include "platform/png.h"
 
 namespace zelca::platform {

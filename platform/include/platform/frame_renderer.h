@@ -1,7 +1,8 @@
 #pragma once
-// Turning the screen's palette indices into 32-bit host pixels, scaled by a
-// whole number with nearest-neighbour, with the mouse pointer drawn on top.
-// Kept apart from the window so that it can be tested and measured alone.
+// The frame renderer of the window and the web page: turns the screen's
+// palette indices into 32-bit host pixels, scaled by a whole number with
+// nearest-neighbour, with the mouse pointer drawn on top, redrawing only the
+// rows that changed.
 #include <cstdint>
 #include <vector>
 
@@ -17,11 +18,6 @@ struct PointerShape {
   // 'X' outline (black), 'o' fill (white), ' ' transparent.
   static const char* const kRows[kHeight];
 };
-
-// The largest whole scale at which 640 by 480 fits into a display area of
-// width by height (at least 1); a requested scale of 1 or more is kept when
-// it fits, and lowered to that largest scale when it does not.
-int fit_scale(int requested, int width, int height);
 
 // A 32-bit pixel buffer in host pixels.
 struct FrameTarget {
