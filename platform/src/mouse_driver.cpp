@@ -73,32 +73,32 @@ void mouse_driver(const REGS& in, REGS& out) {
   const REGS r = in;  // in and out may alias
   out = r;
   switch (r.x.ax) {
-    case 0:
+    case 0:  // reset and status
       mouse_reset();
       out.x.ax = 0xFFFF;
       out.x.bx = rt::no_mouse() ? 0 : 3;
       break;
-    case 1:
+    case 1:  // show the cursor
       if (g_mouse.cursor < 0) ++g_mouse.cursor;
       break;
-    case 2:
+    case 2:  // hide the cursor
       --g_mouse.cursor;
       break;
-    case 3:
+    case 3:  // position and button status
       out.x.bx = static_cast<uint16_t>(g_mouse.buttons);
       out.x.cx = ureg(g_mouse.x);
       out.x.dx = ureg(g_mouse.y);
       input::note_state_report();
       break;
-    case 4:
+    case 4:  // set the cursor position
       g_mouse.x = sreg(r.x.cx);
       g_mouse.y = sreg(r.x.dx);
       clamp_pointer();
       rt::drop_queued_motion();
       if (rt::screen_open()) rt::backend()->warp_pointer(g_mouse.x, g_mouse.y);
       break;
-    case 5:
-    case 6: {
+    case 5:    // button press information
+    case 6: {  // button release information
       const uint16_t b = r.x.bx;
       if (b > 2) {
         out.x.bx = 0;
@@ -112,8 +112,8 @@ void mouse_driver(const REGS& in, REGS& out) {
       out.x.dx = ureg(press ? g_mouse.press_y[b] : g_mouse.release_y[b]);
       break;
     }
-    case 7:
-    case 8: {
+    case 7:    // set the horizontal range
+    case 8: {  // set the vertical range
       int lo = sreg(r.x.cx), hi = sreg(r.x.dx);
       if (lo > hi) std::swap(lo, hi);
       if (r.x.ax == 7) {
@@ -126,7 +126,7 @@ void mouse_driver(const REGS& in, REGS& out) {
       clamp_pointer();
       break;
     }
-    case 15:
+    case 15:  // set the mickey to pixel ratio
       g_mouse.ratio_x = sreg(r.x.cx);
       g_mouse.ratio_y = sreg(r.x.dx);
       break;

@@ -73,40 +73,40 @@ void video_bios(REGS* in, REGS* out, SREGS* segregs) {
   TextScreenUpdate update;  // a call of the program's own reaches the terminal at once
   TextCursor& cursor = text_cursor();
   switch (r.h.ah) {
-    case 0x00:
+    case 0x00:  // set the video mode (mode 3 resets the text screen)
       if ((r.h.al & 0x7F) == 3) text_screen_reset();
       break;
-    case 0x01:
+    case 0x01:  // set the cursor shape
       cursor.start = r.h.ch;
       cursor.end = r.h.cl;
       break;
-    case 0x02:
+    case 0x02:  // set the cursor position
       cursor.row = static_cast<uint8_t>(clamp(r.h.dh, 0, kTextRows - 1));
       cursor.column = static_cast<uint8_t>(clamp(r.h.dl, 0, kTextColumns - 1));
       break;
-    case 0x03:
+    case 0x03:  // read the cursor position and shape
       out->h.dh = cursor.row;
       out->h.dl = cursor.column;
       out->h.ch = cursor.start;
       out->h.cl = cursor.end;
       break;
-    case 0x06:
-    case 0x07:
+    case 0x06:  // scroll a window up
+    case 0x07:  // scroll a window down
       scroll(r, r.h.ah == 0x06);
       break;
-    case 0x0F:
+    case 0x0F:  // read the video mode
       out->h.al = 3;
       out->h.ah = kTextColumns;
       out->h.bh = 0;
       break;
-    case 0x10:
+    case 0x10:  // palette registers: set one (al 0) or read one (al 7)
       if (r.h.al == 0x00 && r.h.bl < 16) {
         text_palette_registers()[r.h.bl] = r.h.bh & 0x3F;
       } else if (r.h.al == 0x07 && r.h.bl < 16) {
         out->h.bh = text_palette_registers()[r.h.bl];
       }
       break;
-    case 0x11:
+    case 0x11:  // character generator: load the glyphs
       if (r.h.al == 0x00 || r.h.al == 0x10) load_font(r, segregs);
       break;
     default:
