@@ -18,7 +18,7 @@
 #include "engine/engine.h"
 #include "output.h"
 #include "pattern.h"
-#include "start_type.h"
+#include "start_config.h"
 
 namespace {
 
@@ -133,33 +133,6 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// A pattern has at most 158 by 158 cells: even written one cell a run, with
-// comments, it is far below this. An endless or huge input (a device, a
-// wrong file) is refused once it has passed it, instead of filling memory.
-constexpr size_t kPatternFileLimit = size_t{4} << 20;
-
-// The whole pattern file. A read error (a directory, say) is reported with
-// its reason rather than read as an empty pattern.
-std::string ReadFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw UsageError{"cannot read pattern '" + path + "': " + std::strerror(errno)};
-  std::string text;
-  char buf[4096];
-  size_t n = 0;
-  errno = 0;
-  while (text.size() <= kPatternFileLimit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  const int e = errno;
-  std::fclose(f);
-  if (failed) {
-    throw UsageError{"cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")};
-  }
-  if (text.size() > kPatternFileLimit) {
-    throw UsageError{"pattern '" + path + "' is larger than 4 MB: not a pattern of at most 158 by 158 cells"};
-  }
-  return text;
-}
-
 int CountLive(const zelca::Gen& g) {
   int n = 0;
   for (int v = 0; v < zelca::DV; ++v) {
@@ -185,15 +158,13 @@ int Run(int argc, char** argv) {
   const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional, o.rule_given ? o.rule : -1);
   for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
   const int32_t rule = cl.rule;
-  zelca::batch::StartType start;
-  std::string start_error;
-  if (!zelca::batch::ParseStartType(o.start, &start, &start_error)) throw UsageError{"--start: " + start_error};
+  const zelca::batch::StartType start = zelca::batch::ResolveStart(o.start);
 
   zelca::DV = cl.dv;
   zelca::DH = cl.dh;
 
   std::string pattern;
-  if (!start.path.empty()) pattern = ReadFile(start.path);
+  if (!start.path.empty()) pattern = zelca::batch::ReadPatternFile(start.path);
 
   std::string format = o.format;
   if (format.empty()) format = EndsWith(o.output, ".pbm") ? "pbm" : "rle";
@@ -203,17 +174,7 @@ int Run(int argc, char** argv) {
     seed = static_cast<uint32_t>(std::time(nullptr));
     std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
   }
-
-  if (start.path.empty()) {
-    zelca::batch::LayStart(start, seed, &grids[0]);
-  } else {
-    zelca::GenNulla(&grids[0]);
-    zelca::batch::PatternError err;
-    if (!zelca::batch::ReadRle(pattern, zelca::DV, zelca::DH, &grids[0], &err)) {
-      throw UsageError{start.path + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) + ": " +
-                       err.message};
-    }
-  }
+  zelca::batch::MakeStart(start, pattern, seed, &grids[0]);
   zelca::Gen_wbit(rule, zelca::wolf);
 
   // Outputs are opened before the run, so a long run never ends unwritten.
@@ -279,6 +240,9 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const UsageError& e) {
+    std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
+    return 2;
+  } catch (const zelca::batch::StartError& e) {
     std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
     return 2;
   } catch (const OutputError& e) {

@@ -1,0 +1,255 @@
+// zelca-atlas: every rule of a range run from one start configuration,
+// classified, and written as a CSV, a map and a page.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "atlas.h"
+#include "cmdline.h"
+#include "options_table.h"
+#include "output.h"
+#include "pattern.h"
+#include "start_config.h"
+#include "sweep.h"
+
+namespace {
+
+using namespace zelca::atlas;
+
+std::atomic<bool> g_stop{false};
+extern "C" void OnSignal(int) { g_stop.store(true); }
+
+enum OptionId { kRules, kGenerations, kStart, kSeed, kOutput, kExplorer, kThreads, kShard, kMpi, kQuiet, kHelp };
+
+const zelca::cli::OptionSpec kTable[] = {
+    {kRules, 'r', "rules", "A-B|LIST",
+     "the rules to run (default 0-65535; LIST: numbers and\n"
+     "ranges, comma separated)"},
+    {kGenerations, 'g', "generations", "N", "at most N generations a rule (default 1000)"},
+    {kStart, 's', "start", "TYPE",
+     "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
+     "| density=X | PATH, as zelca-batch takes it (default random)"},
+    {kSeed, 0, "seed", "N", "seed of the random start types (default 1)"},
+    {kOutput, 'o', "output", "DIR", "the folder of the atlas (default atlas)"},
+    {kExplorer, 0, "explorer", "URL",
+     "the explorer page the atlas page opens a rule in\n"
+     "(default ../explorer.html)"},
+    {kThreads, 'j', "threads", "N", "threads (default: every core this process may use)"},
+    {kShard, 0, "shard", "K/N", "run the K-th of N parts of the rules into DIR/part-K-of-N.csv"},
+    {kMpi, 0, "mpi", nullptr, "share the rules among the ranks of an MPI job (under mpirun)"},
+    {kQuiet, 'q', "quiet", nullptr, "no progress line"},
+    {kHelp, 'h', "help", nullptr, "usage"},
+};
+
+std::string UsageText() {
+  return "Usage: zelca-atlas [options] [vert [horiz]]\n"
+         "       zelca-atlas merge PART... [-o DIR] [--explorer URL]\n" +
+         zelca::cli::FormatOptions(kTable) + "The sizes are read as zelca reads them; 0 or missing: 158.\n";
+}
+
+struct Args {
+  bool help = false;
+  bool merge = false;
+  bool quiet = false;
+  bool mpi = false;
+  int threads = 0;
+  int shard_k = 0;
+  int shard_n = 0;
+  std::string output = "atlas";
+  std::string explorer = kDefaultExplorer;
+  std::string rules = "0-65535";
+  std::string start = "random";
+  uint32_t seed = 1;
+  uint32_t generations = 1000;
+  std::vector<std::string> positional;
+};
+
+void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
+  const std::string& name = p.name;
+  const std::string& v = p.value;
+  const int id = p.spec->id;
+  if (merge && id != kOutput && id != kExplorer && id != kQuiet && id != kHelp) {
+    throw InputError{"merge: option " + name + " does not apply (merge takes -o DIR and --explorer URL)"};
+  }
+  uint64_t n = 0;
+  switch (id) {
+    case kHelp: a->help = true; break;
+    case kQuiet: a->quiet = true; break;
+    case kMpi: a->mpi = true; break;
+    case kRules: a->rules = v; break;
+    case kStart: a->start = v; break;
+    case kOutput:
+      a->output = v;
+      if (v.empty()) throw InputError{name + ": empty folder name"};
+      break;
+    case kExplorer:
+      a->explorer = v;
+      if (v.empty()) throw InputError{name + ": empty address"};
+      break;
+    case kGenerations:
+      if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
+        throw InputError{name + ": '" + v + "' is not a number of generations (0 to 4294967295)"};
+      }
+      a->generations = static_cast<uint32_t>(n);
+      break;
+    case kSeed:
+      if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
+        throw InputError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
+      }
+      a->seed = static_cast<uint32_t>(n);
+      break;
+    case kThreads:
+      if (!zelca::cli::ParseNumber(v, 1, 4096, &n)) throw InputError{name + ": '" + v + "' is not a number of threads (1 to 4096)"};
+      a->threads = static_cast<int>(n);
+      break;
+    case kShard: {
+      const size_t slash = v.find('/');
+      uint64_t k = 0;
+      if (slash == std::string::npos || !zelca::cli::ParseNumber(v.substr(0, slash), 1, 65536, &k) ||
+          !zelca::cli::ParseNumber(v.substr(slash + 1), 1, 65536, &n) || k > n) {
+        throw InputError{name + ": '" + v + "' is not K/N with 1 <= K <= N <= 65536"};
+      }
+      a->shard_k = static_cast<int>(k);
+      a->shard_n = static_cast<int>(n);
+      break;
+    }
+    default: break;
+  }
+}
+
+// "merge" first makes the merge command; the options are zelca-batch's kind.
+Args ParseArgs(int argc, char** argv) {
+  Args a;
+  a.merge = argc > 1 && std::strcmp(argv[1], "merge") == 0;
+  const int skip = a.merge ? 1 : 0;
+  zelca::cli::ParsedArgs parsed;
+  std::string error;
+  if (!zelca::cli::ParseArgs(kTable, "zelca-atlas", argc - skip, argv + skip, &parsed, &error)) {
+    throw InputError{error};
+  }
+  for (const zelca::cli::ParsedOption& p : parsed.options) Apply(p, a.merge, &a);
+  a.positional = std::move(parsed.positional);
+  return a;
+}
+
+// The atlas's start configuration, laid exactly as zelca-batch lays it.
+struct StartGrid {
+  zelca::Gen grid;
+  std::string rle;
+};
+
+void LayStartGrid(const AtlasOptions& o, StartGrid* sg) {
+  const zelca::batch::StartType st = zelca::batch::ResolveStart(o.start);
+  std::string pattern;
+  if (!st.path.empty()) pattern = zelca::batch::ReadPatternFile(st.path);
+  zelca::DV = static_cast<int16_t>(o.rows);
+  zelca::DH = static_cast<int16_t>(o.cols);
+  std::memset(sg->grid.cell, 0, sizeof sg->grid.cell);
+  zelca::batch::MakeStart(st, pattern, o.seed, &sg->grid);
+  sg->rle = zelca::batch::WriteRle(sg->grid, o.rows, o.cols, 0);
+}
+
+int Size(const std::vector<std::string>& positional, size_t i, int16_t read) {
+  if (i >= positional.size() || zelca::ParseShort(positional[i].c_str()) == 0) return 158;
+  return read;
+}
+
+int Merge(const Args& a) {
+  zelca::batch::PrepareOutputSignals();
+  if (a.positional.empty()) throw InputError{"merge: no part files given"};
+  std::vector<Part> parts;
+  for (const std::string& name : a.positional) parts.push_back(ReadPart(ReadFileText(name), name));
+  const std::vector<RuleResult> results = MergeParts(parts, a.positional.data());
+  StartGrid sg;
+  LayStartGrid(parts[0].options, &sg);
+  WriteAtlas(a.output, parts[0].options, results, sg.rle, a.explorer);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  const Args a = ParseArgs(argc, argv);
+  if (a.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (a.merge) return Merge(a);
+  if (a.positional.size() > 2) throw InputError{"unexpected argument '" + a.positional[2] + "' (two sizes at most)"};
+
+  AtlasOptions o;
+  const zelca::CmdLine cl = zelca::ReadCmdLine(a.positional);
+  for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
+  o.rows = Size(a.positional, 0, cl.dv);
+  o.cols = Size(a.positional, 1, cl.dh);
+  o.start = a.start;
+  o.seed = a.seed;
+  o.generations = a.generations;
+  o.rules = ParseRules(a.rules);
+  if (o.start.find(' ') != std::string::npos || o.start.empty()) {
+    throw InputError{"--start: '" + o.start + "' (a start with a space or empty cannot be recorded)"};
+  }
+  if (a.shard_n > 0 && a.mpi) throw InputError{"--shard and --mpi do not go together"};
+
+  static StartGrid sg;
+  LayStartGrid(o, &sg);
+  static RunSetup setup;
+  setup.rows = o.rows;
+  setup.cols = o.cols;
+  setup.generations = o.generations;
+  setup.kernel = PackedKernelInUse();
+  Pack(sg.grid, o.rows, o.cols, &setup.start);
+
+  std::vector<uint16_t> rules = o.rules;
+  if (a.shard_n > 0) rules = ShardRules(rules, a.shard_k, a.shard_n);
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  SweepOptions so;
+  so.threads = a.threads > 0 ? a.threads : (a.mpi ? 1 : UsableCores());
+  so.progress = !a.quiet && ::isatty(STDERR_FILENO) == 1;
+  so.stop = &g_stop;
+  std::vector<RuleResult> results;
+  bool root = true;
+  const bool complete = a.mpi ? SweepMpi(setup, rules, so, &results, &root) : Sweep(setup, rules, so, &results);
+  if (!root) return 0;
+  if (!complete) {
+    std::fputs("zelca-atlas: interrupted; nothing written\n", stderr);
+    return 130;
+  }
+  // From here on an interrupt removes the file being written, not leaves it.
+  zelca::batch::PrepareOutputSignals();
+  if (a.shard_n > 0) {
+    if (::mkdir(a.output.c_str(), 0755) != 0 && errno != EEXIST) {
+      const int e = errno;
+      throw OutputError{"cannot make the folder '" + a.output + "': " + std::strerror(e)};
+    }
+    WriteFileAtomic(a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv",
+                    PartText(o, a.shard_k, a.shard_n, results));
+    return 0;
+  }
+  WriteAtlas(a.output, o, results, sg.rle, a.explorer);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const InputError& e) {
+    std::fprintf(stderr, "zelca-atlas: %s\n", e.message.c_str());
+    return 2;
+  } catch (const zelca::batch::StartError& e) {
+    std::fprintf(stderr, "zelca-atlas: %s\n", e.message.c_str());
+    return 2;
+  } catch (const OutputError& e) {
+    std::fprintf(stderr, "zelca-atlas: %s\n", e.message.c_str());
+    return 1;
+  }
+}

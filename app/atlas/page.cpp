@@ -1,0 +1,101 @@
+// The atlas page: index.html and its script (built into the program) and the
+// data. The page's preview and its links use the explorer page and its
+// engine module, found at the explorer address the atlas was given.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "atlas.h"
+#include "page_assets.h"
+
+namespace zelca::atlas {
+
+namespace {
+
+// A JSON string literal (the texts here are ASCII).
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == '<') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+template <class F>
+std::string Array(const std::vector<RuleResult>& results, F field) {
+  std::string out = "[";
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (i > 0) out += ',';
+    out += field(results[i]);
+  }
+  return out + "]";
+}
+
+std::string Micro(double share) { return std::to_string(static_cast<long>(share * 1e6 + 0.5)); }
+
+}  // namespace
+
+std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& results, const std::string& start_rle,
+                     const std::string& explorer) {
+  std::string classes;
+  for (const RuleResult& r : results) classes += static_cast<char>('0' + static_cast<int>(r.cls));
+  std::string js = "window.ZELCA_ATLAS = {\n";
+  js += "\"rows\": " + std::to_string(o.rows) + ",\n";
+  js += "\"cols\": " + std::to_string(o.cols) + ",\n";
+  js += "\"start\": " + Quoted(o.start) + ",\n";
+  js += "\"seed\": " + std::to_string(o.seed) + ",\n";
+  js += "\"generations\": " + std::to_string(o.generations) + ",\n";
+  js += "\"startRle\": " + Quoted(start_rle) + ",\n";
+  js += "\"explorer\": " + Quoted(explorer) + ",\n";
+  js += "\"classNames\": [\"dies\",\"fixed\",\"full\",\"periodic\",\"irregular\"],\n";
+  js += "\"rule\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.rule); }) + ",\n";
+  js += "\"cls\": " + Quoted(classes) + ",\n";
+  js += "\"transient\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.transient); }) + ",\n";
+  js += "\"period\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.period); }) + ",\n";
+  js += "\"run\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.generations); }) + ",\n";
+  js += "\"finalLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.final_live); }) + ",\n";
+  js += "\"meanLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.mean_live); }) + ",\n";
+  js += "\"sdLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.sd_live); }) + ",\n";
+  js += "\"symmetry\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.symmetry_class); }) + ",\n";
+  js += "\"mirror\": " + Quoted([&] {
+          std::string m;
+          for (const RuleResult& r : results) m += r.own_mirror ? '1' : '0';
+          return m;
+        }()) + "\n";
+  js += "};\n";
+  return js;
+}
+
+void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector<RuleResult>& results,
+                const std::string& start_rle, const std::string& explorer) {
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    const int e = errno;
+    throw OutputError{"cannot make the folder '" + dir + "': " + std::strerror(e)};
+  }
+  struct stat sb {};
+  if (::stat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) {
+    throw OutputError{"cannot write into '" + dir + "': not a folder"};
+  }
+  const std::string base = dir + "/";
+  // The page is presented only by index.html, written last: until then an
+  // earlier atlas's page (or none) is what the folder shows.
+  WriteFileAtomic(base + "atlas.csv", CsvText(results));
+  WriteFileAtomic(base + "atlas.png", EncodePng(MapPicture(results)));
+  WriteFileAtomic(base + "atlas-data.js", PageData(o, results, start_rle, explorer));
+  WriteFileAtomic(base + "atlas-page.js", std::string(kAtlasPageJs, kAtlasPageJsSize));
+  WriteFileAtomic(base + "index.html", std::string(kAtlasPageHtml, kAtlasPageHtmlSize));
+}
+
+}  // namespace zelca::atlas

@@ -1,0 +1,72 @@
+#pragma once
+// Any boolean function of three bit vectors, its truth table known when
+// compiled (bit (a<<2 | b<<1 | c) of I is the result for those inputs), built
+// from the logic operations of a vector type. EvalTern picks the function
+// of a table known only at run time with one switch, so a kernel pays one
+// predictable jump for it rather than a general evaluation.
+
+namespace zelca::atlas {
+
+// Ops provides: V, Zero(), Ones(), And, Or, Xor, AndNot(a, b) = ~a & b.
+template <class Ops>
+struct Tern {
+  using V = typename Ops::V;
+  static V Not(V a) { return Ops::Xor(a, Ops::Ones()); }
+
+  // A function of two inputs: bit (b<<1 | c) of T.
+  template <int T>
+  static V F2(V b, V c) {
+    if constexpr (T == 0x0) return Ops::Zero();
+    else if constexpr (T == 0xF) return Ops::Ones();
+    else if constexpr (T == 0xA) return c;
+    else if constexpr (T == 0x5) return Not(c);
+    else if constexpr (T == 0xC) return b;
+    else if constexpr (T == 0x3) return Not(b);
+    else if constexpr (T == 0x8) return Ops::And(b, c);
+    else if constexpr (T == 0xE) return Ops::Or(b, c);
+    else if constexpr (T == 0x6) return Ops::Xor(b, c);
+    else if constexpr (T == 0x9) return Not(Ops::Xor(b, c));
+    else if constexpr (T == 0x4) return Ops::AndNot(c, b);
+    else if constexpr (T == 0x2) return Ops::AndNot(b, c);
+    else if constexpr (T == 0x1) return Not(Ops::Or(b, c));
+    else if constexpr (T == 0x7) return Not(Ops::And(b, c));
+    else if constexpr (T == 0xB) return Not(Ops::AndNot(c, b));
+    else return Not(Ops::AndNot(b, c));  // 0xD
+  }
+
+  template <int I>
+  static V F3(V a, V b, V c) {
+    constexpr int lo = I & 15;
+    constexpr int hi = I >> 4;
+    if constexpr (lo == hi) return F2<lo>(b, c);
+    else if constexpr (lo == 0) return Ops::And(a, F2<hi>(b, c));
+    else if constexpr (hi == 0) return Ops::AndNot(a, F2<lo>(b, c));
+    else if constexpr (hi == 15) return Ops::Or(a, F2<lo>(b, c));
+    else if constexpr (lo == 15) return Ops::Or(Not(a), F2<hi>(b, c));
+    else if constexpr ((lo ^ hi) == 15) return Ops::Xor(a, F2<lo>(b, c));
+    else {
+      const V l = F2<lo>(b, c);
+      return Ops::Xor(l, Ops::And(a, Ops::Xor(F2<hi>(b, c), l)));
+    }
+  }
+};
+
+#define ZELCA_TERN_CASE(i) \
+  case (i): return Fn::template F3<(i)>(a, b, c);
+#define ZELCA_TERN_4(i) ZELCA_TERN_CASE(i) ZELCA_TERN_CASE(i + 1) ZELCA_TERN_CASE(i + 2) ZELCA_TERN_CASE(i + 3)
+#define ZELCA_TERN_16(i) ZELCA_TERN_4(i) ZELCA_TERN_4(i + 4) ZELCA_TERN_4(i + 8) ZELCA_TERN_4(i + 12)
+#define ZELCA_TERN_64(i) ZELCA_TERN_16(i) ZELCA_TERN_16(i + 16) ZELCA_TERN_16(i + 32) ZELCA_TERN_16(i + 48)
+
+// Fn::F3<I>(a, b, c) for a table I (0..255) known at run time.
+template <class Fn, class V>
+inline V EvalTern(int table, V a, V b, V c) {
+  switch (table & 255) {
+    ZELCA_TERN_64(0)
+    ZELCA_TERN_64(64)
+    ZELCA_TERN_64(128)
+    ZELCA_TERN_64(192)
+  }
+  return a;
+}
+
+}  // namespace zelca::atlas
