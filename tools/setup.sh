@@ -51,4 +51,6 @@ configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if ((CHECK)); then
   configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZELCA_SANITIZE=ON
   configure_and_build build-release -DCMAKE_BUILD_TYPE=Release
+  # The fuzz targets with the fuzzing engine (clang's libFuzzer).
+  CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELCA_FUZZ=ON -DZELCA_WITH_SDL=OFF
 fi

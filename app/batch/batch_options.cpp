@@ -1,0 +1,96 @@
+// zelca-batch's command line.
+#include "batch_options.h"
+
+#include "options_table.h"
+
+namespace zelca::batch {
+
+namespace {
+
+enum OptionId { kRule, kGenerations, kStart, kSeed, kOutput, kFormat, kTrace, kHelp };
+
+const cli::OptionSpec kTable[] = {
+    {kRule, 'r', "rule", "N",
+     "the rule, any of 0 to 65535 as given (the 65536-rule\n"
+     "range; overrides the third number)"},
+    {kGenerations, 'g', "generations", "N", "generations to compute after the start (default 0)"},
+    {kStart, 's', "start", "TYPE",
+     "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
+     "| density=X | PATH (default mid); density=X: each cell\n"
+     "live with the chance X exactly, 0 to 1; PATH: an RLE\n"
+     "pattern, its top-left cell at cell (0, 0)"},
+    {kSeed, 0, "seed", "N",
+     "seed of the random start types (default: from the\n"
+     "clock, printed on standard error)"},
+    {kOutput, 'o', "output", "FILE", "the final universe; \"-\" or absent: standard output"},
+    {kFormat, 'f', "format", "rle|pbm", "default: from the output file's extension, else rle"},
+    {kTrace, 0, "trace", "FILE", "CSV \"generation,live\" for generations 0 to N"},
+    {kHelp, 'h', "help", nullptr, "usage"},
+};
+
+void Apply(const cli::ParsedOption& p, Options* o) {
+  const std::string& name = p.name;
+  const std::string& v = p.value;
+  uint64_t n = 0;
+  switch (p.spec->id) {
+    case kHelp:
+      o->help = true;
+      break;
+    case kRule:
+      if (!cli::ParseNumber(v, 0, 65535, &n)) {
+        throw UsageError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
+      }
+      o->rule = static_cast<int32_t>(n);
+      o->rule_given = true;
+      break;
+    case kGenerations:
+      if (!cli::ParseNumber(v, 0, UINT64_MAX, &o->generations)) {
+        throw UsageError{name + ": '" + v + "' is not a number of generations (0 or more)"};
+      }
+      break;
+    case kStart:
+      o->start = v;
+      break;
+    case kSeed:
+      if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
+        throw UsageError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
+      }
+      o->seed = static_cast<uint32_t>(n);
+      o->seed_given = true;
+      break;
+    case kOutput:
+      o->output = v;
+      if (o->output.empty()) throw UsageError{name + ": empty file name"};
+      break;
+    case kFormat:
+      o->format = v;
+      if (o->format != "rle" && o->format != "pbm") {
+        throw UsageError{name + ": unknown format '" + o->format + "' (rle or pbm)"};
+      }
+      break;
+    case kTrace:
+      o->trace = v;
+      if (o->trace.empty()) throw UsageError{name + ": empty file name"};
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: zelca-batch [options] [vert [horiz [rule]]]\n" + cli::FormatOptions(kTable);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  cli::ParsedArgs args;
+  std::string error;
+  if (!cli::ParseArgs(kTable, "zelca-batch", argc, argv, &args, &error)) throw UsageError{error};
+  Options o;
+  for (const cli::ParsedOption& p : args.options) Apply(p, &o);
+  o.positional = std::move(args.positional);
+  return o;
+}
+
+}  // namespace zelca::batch

@@ -1,0 +1,36 @@
+#pragma once
+// zelca-batch's command line: its options and their usage text.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelca::batch {
+
+// An error in the arguments or the input: message on stderr, exit code 2.
+struct UsageError {
+  std::string message;
+};
+
+struct Options {
+  bool help = false;
+  bool rule_given = false;
+  int32_t rule = 0;
+  uint64_t generations = 0;
+  std::string start = "mid";
+  bool seed_given = false;
+  uint32_t seed = 0;
+  std::string output = "-";
+  std::string format;  // empty: from the output's extension
+  std::string trace;
+  std::vector<std::string> positional;
+};
+
+// The usage text that --help prints.
+std::string UsageText();
+
+// Reads the options (argv[1] on); the other arguments are kept as the
+// positional numbers. Throws UsageError on an unknown option, a missing or
+// malformed value. Touches no file.
+Options ParseOptions(int argc, char** argv);
+
+}  // namespace zelca::batch
