@@ -43,6 +43,10 @@ std::string Array(const std::vector<RuleResult>& results, F field) {
   return out + "]";
 }
 
+std::string Rgb(const uint8_t c[3]) {
+  return "[" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "]";
+}
+
 std::string Micro(double share) { return std::to_string(static_cast<long>(share * 1e6 + 0.5)); }
 
 }  // namespace
@@ -59,7 +63,19 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   js += "\"generations\": " + std::to_string(o.generations) + ",\n";
   js += "\"startRle\": " + Quoted(start_rle) + ",\n";
   js += "\"explorer\": " + Quoted(explorer) + ",\n";
-  js += "\"classNames\": [\"dies\",\"fixed\",\"full\",\"periodic\",\"irregular\"],\n";
+  js += "\"classNames\": [";
+  std::string colours = "\"classColours\": [";
+  for (int c = 0; c < kClassCount; ++c) {
+    js += std::string(c > 0 ? "," : "") + Quoted(ClassName(static_cast<RuleClass>(c)));
+    // The map's colour of the class at live share 0 and 1; the page shades
+    // between them as the map does.
+    uint8_t lo[3], hi[3];
+    ClassColour(static_cast<RuleClass>(c), 0.0, lo);
+    ClassColour(static_cast<RuleClass>(c), 1.0, hi);
+    colours += std::string(c > 0 ? "," : "") + "[" + Rgb(lo) + "," + Rgb(hi) + "]";
+  }
+  js += "],\n" + colours + "],\n";
+  js += "\"noRuleColour\": " + Rgb(kNoRuleColour) + ",\n";
   js += "\"rule\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.rule); }) + ",\n";
   js += "\"cls\": " + Quoted(classes) + ",\n";
   js += "\"transient\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.transient); }) + ",\n";

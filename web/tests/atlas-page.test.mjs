@@ -1,0 +1,127 @@
+// The atlas page in headless Chromium: an atlas written by the native
+// zelca-atlas, opened from the test server and from file://. Hovering the map
+// names the rule under the pointer, a click plays the rule's run with the
+// explorer's engine module (compared with zelca-batch at the last generation)
+// and links to the explorer page; the filters and the search box.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import * as h from './harness.mjs';
+
+const atlasExe = process.env.ZELCA_ATLAS || path.join(h.root, 'build', 'app', 'atlas', 'zelca-atlas');
+const ROWS = 40, COLS = 50, SEED = 9;
+
+function run(exe, args) {
+  const r = spawnSync(exe, args, { encoding: 'utf8', timeout: 120000 });
+  if (r.error) throw r.error;
+  assert.equal(r.status, 0, r.stderr);
+  return r.stdout;
+}
+
+// An atlas in a folder of its own, with the explorer's module one level up,
+// where the atlas's default explorer address (../explorer.html) puts it.
+function makeAtlas() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelca-atlas-page-'));
+  run(atlasExe, ['-q', '-r', '0-300,31718', '-g', '200', '-s', 'p=0.40', '--seed', String(SEED),
+    '-o', path.join(dir, 'atlas'), String(ROWS), String(COLS)]);
+  fs.copyFileSync(path.join(h.site, 'zelca-explorer.js'), path.join(dir, 'zelca-explorer.js'));
+  const rows = fs.readFileSync(path.join(dir, 'atlas', 'atlas.csv'), 'utf8').trim().split('\n').slice(1)
+    .map((l) => l.split(','));
+  return { dir, rows };
+}
+
+// The live cells zelca-batch computes, as a string of 0 and 1 row by row.
+function batchCells(rule, gens) {
+  const pbm = run(h.batchExe(), [String(ROWS), String(COLS), '-r', String(rule), '-s', 'p=0.40', '--seed',
+    String(SEED), '-g', String(gens), '-f', 'pbm']);
+  return pbm.split('\n').slice(2).join('').replace(/\s/g, '');
+}
+
+async function pointAt(page, rule, click) {
+  const box = await page.locator('#map').boundingBox();
+  const x = box.x + ((rule % 256) + 0.5) * (box.width / 256);
+  const y = box.y + (Math.floor(rule / 256) + 0.5) * (box.height / 256);
+  await page.mouse.move(x, y);
+  if (click) await page.mouse.click(x, y);
+}
+
+async function checkPage(page, rows, errors) {
+  const byRule = new Map(rows.map((r) => [Number(r[0]), r]));
+  // Hover names the rule, its digits, class, period, transient.
+  const r = byRule.get(31718);
+  await pointAt(page, 31718, false);
+  const hover = await page.locator('#hover').textContent();
+  assert.match(hover, /rule {7}31718\n/);
+  assert.match(hover, new RegExp(`digits {5}${r[1]}`));
+  assert.match(hover, new RegExp(`class {6}${r[2]}`));
+  assert.match(hover, new RegExp(`period {5}${r[4]}\n`));
+  assert.match(hover, new RegExp(`transient  ${r[3]}\n`));
+  assert.match(hover, new RegExp(`symmetry   class ${r[9]}`));
+  await pointAt(page, 5000, false);
+  assert.match(await page.locator('#hover').textContent(), /rule 5000: not in this atlas/);
+
+  // A click: the link to the explorer and the run played to its last generation.
+  await pointAt(page, 31718, true);
+  const href = await page.locator('#open').getAttribute('href');
+  const q = new URL(href, 'http://x/').searchParams;
+  assert.equal(q.get('rule'), '31718');
+  assert.equal(q.get('vert'), String(ROWS));
+  assert.equal(q.get('horiz'), String(COLS));
+  assert.equal(q.get('seed'), String(SEED));
+  assert.equal(q.get('start'), 'p=0.40');
+  assert.equal(q.get('gen'), r[5]);
+  assert.match(href, /^\.\.\/explorer\.html\?/);
+  await page.waitForFunction((g) => document.getElementById('preview').dataset.generation === g, r[5],
+    { timeout: 30000 });
+  const cells = await page.evaluate(() => {
+    const c = document.getElementById('preview');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 4) s += d[i] > 127 ? '1' : '0';
+    return s;
+  });
+  assert.equal(cells, batchCells(31718, Number(r[5])));
+
+  // Filters: periodic alone, then a period range.
+  for (const name of ['dies', 'fixed', 'full', 'irregular']) await page.uncheck(`#class-${name}`);
+  const periodic = rows.filter((x) => x[2] === 'periodic').length;
+  assert.equal(await page.locator('#shown').textContent(), `${periodic} of ${rows.length} rules shown`);
+  await page.fill('#pmin', '3');
+  const long = rows.filter((x) => x[2] === 'periodic' && Number(x[4]) >= 3).length;
+  assert.equal(await page.locator('#shown').textContent(), `${long} of ${rows.length} rules shown`);
+  await page.fill('#pmin', '');
+  for (const name of ['dies', 'fixed', 'full', 'irregular']) await page.check(`#class-${name}`);
+  await page.fill('#sym', r[9]);
+  const same = rows.filter((x) => x[9] === r[9]).length;
+  assert.equal(await page.locator('#shown').textContent(), `${same} of ${rows.length} rules shown`);
+
+  // The search box.
+  await page.fill('#search', '7');
+  await page.press('#search', 'Enter');
+  assert.match(await page.locator('#details').textContent(), /^rule {7}7\n/);
+  assert.deepEqual(errors, []);
+}
+
+test('the atlas page: hover, click, preview, link, filters, search', async () => {
+  const { dir, rows } = makeAtlas();
+  const server = await h.serve([dir]);
+  const browser = await h.launch();
+  try {
+    for (const base of [`${server.url}atlas/`, `file://${dir}/atlas/`]) {
+      const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+      await page.goto(`${base}index.html`);
+      await checkPage(page, rows, errors);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
