@@ -14,12 +14,21 @@
   // --- The command line: ?vert=..&horiz=..&rule=..&seed=..&speed=.. -------
   // The numbers are passed as they stand (the program reads them as its
   // command line does); a missing one before a given one counts as 0, which
-  // takes the default. "--" ends the options, so no value can be one.
+  // takes the default. A rule from 1 to 65535 in plain digits is --rule, so
+  // that one above 32767 starts with the 65536-rule range on; any other
+  // rule (0, a negative or a malformed number) stays the third number, with
+  // its default and messages. "--" ends the options, so no value can be one.
+  function ruleOption(v) {
+    return v !== null && /^[0-9]{1,5}$/.test(v) && Number(v) >= 1 && Number(v) <= 65535;
+  }
   function commandLine() {
     const args = [];
     if (params.has('seed')) args.push('--seed=' + params.get('seed'));
     if (params.has('speed')) args.push('--speed=' + params.get('speed'));
-    const numbers = ['vert', 'horiz', 'rule'].map((k) => params.get(k));
+    const rule = params.get('rule');
+    if (ruleOption(rule)) args.push('--rule=' + rule);
+    const numbers = ['vert', 'horiz'].map((k) => params.get(k));
+    if (!ruleOption(rule)) numbers.push(rule);
     let last = -1;
     numbers.forEach((v, i) => { if (v !== null) last = i; });
     if (last >= 0) {

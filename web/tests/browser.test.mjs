@@ -240,6 +240,8 @@ const queries = [
   ['vert=200&horiz=300', 'Max vertical # of cells:  158!\nMax horizontal # of cells: 158!\n' +
     'Options: ZELCA [vert][horiz][rule], hit a key to begin...\n', null],
   ['horiz=--help', 'Options: ZELCA [vert][horiz][rule], hit a key to begin...\n', null],
+  ['rule=-5', 'Rule number out of range: -5, using 31718!\n' +
+    'Options: ZELCA [vert][horiz][rule], hit a key to begin...\n', null],
   ['seed=x', 'zelca: invalid value for --seed: \'x\' (a number from 0 to 4294967295)\n', 2],
 ];
 for (const [query, consoleText, exitCode] of queries) {
@@ -256,6 +258,23 @@ for (const [query, consoleText, exitCode] of queries) {
     await page.close();
   });
 }
+
+// A rule above 32767 starts with the 65536-rule range on, as --rule does
+// (the rule strip, the slider and the range button below the plot; the
+// universe's picture blinks with this rule); a negative one is still the
+// third number, with its message (the console cases below).
+test('?rule= above 32767 starts with the 65536-rule range on', async () => {
+  headless('rule', 'wait 300 ms\nclick left 630 340\nwait idle\nSHOT(a)\n', ['--rule', '32768']);
+  const { page, errors } = await start('rule=32768&seed=1');
+  await runPast(page, 100);
+  await click(page, ...kNowhere);
+  await settle(page);
+  await compareWith(page, 'rule-a.png', { x0: 0, y0: 330, x1: 639, y1: 479 });
+  assert.equal(await page.evaluate(() => document.getElementById('console').value),
+    'Options: ZELCA [vert][horiz][rule], hit a key to begin...\n');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
 test('the size from the query string reaches the desktop', async () => {
   headless('size', 'wait 300 ms\nclick left 630 340\nwait idle\nSHOT(a)\n', ['40', '60', '1']);
