@@ -16,6 +16,7 @@
 #include "cmdline.h"
 #include "engine/engine.h"
 #include "batch_options.h"
+#include "golly_rule_file.h"
 #include "output.h"
 #include "pattern.h"
 #include "start_config.h"
@@ -75,6 +76,10 @@ int Run(int argc, char** argv) {
   }
   zelca::batch::MakeStart(start, pattern, seed, &grids[0]);
   zelca::Gen_wbit(rule, zelca::wolf);
+
+  // The rule file does not depend on the run: written first, so that a
+  // folder that cannot take it is reported before any output is touched.
+  if (!o.golly_rule_dir.empty()) zelca::batch::WriteGollyRuleFile(o.golly_rule_dir, rule);
 
   // Outputs are opened before the run, so a long run never ends unwritten.
   Output out(o.output);

@@ -7,7 +7,7 @@ namespace zelca::batch {
 
 namespace {
 
-enum OptionId { kRule, kGenerations, kStart, kSeed, kOutput, kFormat, kTrace, kHelp };
+enum OptionId { kRule, kGenerations, kStart, kSeed, kOutput, kFormat, kTrace, kGollyRule, kHelp };
 
 const cli::OptionSpec kTable[] = {
     {kRule, 'r', "rule", "N",
@@ -18,13 +18,14 @@ const cli::OptionSpec kTable[] = {
      "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
      "| density=X | PATH (default mid); density=X: each cell\n"
      "live with the chance X exactly, 0 to 1; PATH: an RLE\n"
-     "pattern, its top-left cell at cell (0, 0)"},
+     "pattern, placed as docs/zelca-batch.md says"},
     {kSeed, 0, "seed", "N",
      "seed of the random start types (default: from the\n"
      "clock, printed on standard error)"},
     {kOutput, 'o', "output", "FILE", "the final universe; \"-\" or absent: standard output"},
     {kFormat, 'f', "format", "rle|pbm", "default: from the output file's extension, else rle"},
     {kTrace, 0, "trace", "FILE", "CSV \"generation,live\" for generations 0 to N"},
+    {kGollyRule, 0, "golly-rule", "DIR", "also write the rule's Golly rule file\n(Zelca-<rule>.rule) into DIR"},
     {kHelp, 'h', "help", nullptr, "usage"},
 };
 
@@ -71,6 +72,10 @@ void Apply(const cli::ParsedOption& p, Options* o) {
     case kTrace:
       o->trace = v;
       if (o->trace.empty()) throw UsageError{name + ": empty file name"};
+      break;
+    case kGollyRule:
+      o->golly_rule_dir = v;
+      if (o->golly_rule_dir.empty()) throw UsageError{name + ": empty folder name"};
       break;
     default:
       break;

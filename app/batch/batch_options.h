@@ -22,6 +22,7 @@ struct Options {
   std::string output = "-";
   std::string format;  // empty: from the output's extension
   std::string trace;
+  std::string golly_rule_dir;  // empty: no Golly rule file
   std::vector<std::string> positional;
 };
 

@@ -2,6 +2,9 @@
 #include "pattern.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "golly_rule.h"
 
 namespace zelca::batch {
 
@@ -47,6 +50,63 @@ bool ReadAssignment(const std::string& line, size_t* pos, char name, HeaderNumbe
   return true;
 }
 
+// Reads an optionally negative decimal number at line[*pos...].
+bool ReadSigned(const std::string& line, size_t* pos, long long* value) {
+  size_t p = *pos;
+  const bool negative = p < line.size() && line[p] == '-';
+  if (negative) ++p;
+  if (p >= line.size() || !IsDigit(line[p])) return false;
+  long long v = 0;
+  while (p < line.size() && IsDigit(line[p])) {
+    if (v < 1000000000LL) v = v * 10 + (line[p] - '0');
+    ++p;
+  }
+  *value = negative ? -v : v;
+  *pos = p;
+  return true;
+}
+
+// The place of the pattern's top-left cell from a "#CXRLE ... Pos=x,y" line.
+bool ReadPosition(const std::string& line, size_t first, long long* x, long long* y) {
+  if (line.compare(first, 6, "#CXRLE") != 0) return false;
+  const size_t at = line.find("Pos=", first + 6);
+  if (at == std::string::npos) return false;
+  size_t p = at + 4;
+  if (!ReadSigned(line, &p, x) || p >= line.size() || line[p] != ',') return false;
+  ++p;
+  return ReadSigned(line, &p, y);
+}
+
+// The rule tag of a header line after the comma that ends "y = <rows>":
+// "rule = <tag>", the tag up to the end of the line.
+std::string ReadRuleTag(const std::string& line, size_t pos) {
+  size_t p = pos;
+  while (p < line.size() && IsBlank(line[p])) ++p;
+  if (line.compare(p, 4, "rule") != 0) return std::string();
+  p += 4;
+  while (p < line.size() && IsBlank(line[p])) ++p;
+  if (p >= line.size() || line[p] != '=') return std::string();
+  ++p;
+  while (p < line.size() && IsBlank(line[p])) ++p;
+  size_t end = line.size();
+  while (end > p && IsBlank(line[end - 1])) --end;
+  return line.substr(p, end - p);
+}
+
+// Whether a cell letter is live: under one of our Golly rules the states
+// '.' (or 'b'), 'A' (or 'o'), 'B' and 'C' of the rule file, states 2 and 3
+// live; under any other rule 'b' dead and 'o' live. -1: not a cell letter.
+int CellLetter(char c, bool golly_states) {
+  if (golly_states) {
+    if (c == '.' || c == 'b' || c == 'A' || c == 'o') return 0;
+    if (c == 'B' || c == 'C') return 1;
+    return -1;
+  }
+  if (c == 'b') return 0;
+  if (c == 'o') return 1;
+  return -1;
+}
+
 }  // namespace
 
 bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error) {
@@ -58,6 +118,13 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   };
   bool header_seen = false;
   bool body_seen = false;
+  long long header_x = 0, header_y = 0;
+  bool pos_given = false;
+  long long pos_x = 0, pos_y = 0;
+  GollyTag tag;
+  bool golly = false;  // the header names one of our Golly rules
+  // The universe cell of the pattern's top-left cell.
+  long long row0 = 0, col0 = 0;
   long long row = 0;
   long long col = 0;
   long long count = 0;  // pending run count, 0: none given
@@ -78,6 +145,7 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
     if (!body_seen && count == 0 && first < line.size() && line[first] == '#') {
       last_line = line_no;
       last_column = static_cast<int>(line.size()) + 1;
+      if (!header_seen && ReadPosition(line, first, &pos_x, &pos_y)) pos_given = true;
       continue;
     }
     if (!header_seen && !body_seen && first < line.size() && line[first] == 'x') {
@@ -97,13 +165,17 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       if (p < line.size() && line[p] != ',') {
         return fail(line_no, static_cast<int>(p) + 1, "unexpected character " + Printable(line[p]) + " in the header line");
       }
-      // Anything after the comma (the rule) is ignored.
       if (x.value > cols || y.value > rows) {
         return fail(line_no, static_cast<int>(first) + 1,
                     "pattern of " + x.digits + " columns by " + y.digits +
                         " rows is larger than the universe of " + std::to_string(cols) + " columns by " +
                         std::to_string(rows) + " rows");
       }
+      header_x = x.value;
+      header_y = y.value;
+      // Our own Golly rules give the cell states and the place; any other
+      // rule is ignored.
+      if (p < line.size()) golly = ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag);
       continue;
     }
     for (size_t i = 0; i < line.size(); ++i) {
@@ -112,6 +184,21 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       last_line = line_no;
       last_column = column + 1;
       if (IsBlank(c)) continue;
+      if (!body_seen && golly && tag.plane) {
+        // Placed as Golly places it on the plane, whose top-left cell is
+        // the universe's cell (0, 0): at its position if given, else
+        // centred on the plane if it fits, else at the plane's top-left.
+        long long x = -(tag.cols / 2), y = -(tag.rows / 2);
+        if (pos_given) {
+          x = pos_x;
+          y = pos_y;
+        } else if (header_x <= tag.cols && header_y <= tag.rows) {
+          x = -(header_x / 2);
+          y = -(header_y / 2);
+        }
+        col0 = x + tag.cols / 2;
+        row0 = y + tag.rows / 2;
+      }
       body_seen = true;
       if (IsDigit(c)) {
         if (count == 0) {
@@ -123,13 +210,20 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         continue;
       }
       const long long n = count == 0 ? 1 : count;
-      if (c == 'b' || c == 'o') {
-        if (row >= rows || col + n > cols) {
+      const int live = CellLetter(c, golly);
+      if (live >= 0) {
+        const long long v = row0 + row;
+        const long long h = col0 + col;
+        if (v < 0 || h < 0) {
+          return fail(count != 0 ? count_line : line_no, count != 0 ? count_column : column,
+                      "pattern outside the universe");
+        }
+        if (v >= rows || h + n > cols) {
           return fail(count != 0 ? count_line : line_no, count != 0 ? count_column : column,
                       "pattern larger than the universe");
         }
-        if (c == 'o') {
-          for (long long k = 0; k < n; ++k) g->cell[row * kGenSide + col + k] = 1;
+        if (live != 0) {
+          for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;
         }
         col += n;
         count = 0;
@@ -164,6 +258,14 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
     if (!ReadAssignment(line, &p, 'x', &x)) return false;
     while (p < line.size() && IsBlank(line[p])) ++p;
     if (p >= line.size() || line[p] != ',' || (++p, !ReadAssignment(line, &p, 'y', &y))) return false;
+    // Under one of our Golly rules the plane is the universe; the box may be
+    // only its live part (Golly writes the box of its non-zero cells).
+    while (p < line.size() && IsBlank(line[p])) ++p;
+    GollyTag tag;
+    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag) && tag.plane) {
+      x.value = tag.cols;
+      y.value = tag.rows;
+    }
     constexpr long long kCap = 1LL << 30;
     *cols = static_cast<int>(x.value < kCap ? x.value : kCap);
     *rows = static_cast<int>(y.value < kCap ? y.value : kCap);
@@ -173,10 +275,12 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
 }
 
 std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
-  std::string out;
-  char header[96];
-  std::snprintf(header, sizeof header, "x = %d, y = %d, rule = W4N%d\n", cols, rows, static_cast<int>(rule));
-  out += header;
+  // The plane's top-left cell in Golly's coordinates, where the universe's
+  // cell (0, 0) goes.
+  std::string out = "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)) + "\n";
+  out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = " + GollyRuleTag(rule, rows, cols) +
+         "\n";
+  static constexpr char kLetter[] = {'.', 'A', 'B', 'C'};
   std::string line;
   auto emit = [&out, &line](long long n, char tag) {
     std::string token = n > 1 ? std::to_string(n) : std::string();
@@ -188,20 +292,22 @@ std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
     }
     line += token;
   };
+  std::vector<int> state(static_cast<size_t>(cols > 0 ? cols : 0));
   long long pending_rows = 0;
   for (int v = 0; v < rows; ++v) {
     const int8_t* r = &g.cell[v * kGenSide];
+    for (int h = 0; h < cols; ++h) state[static_cast<size_t>(h)] = GollyCellState(r[h] != 0, v, h, rows, cols);
     int last = cols - 1;
-    while (last >= 0 && r[last] == 0) --last;
+    while (last >= 0 && state[static_cast<size_t>(last)] == kGollyDeadBorder) --last;
     if (last >= 0) {
       if (pending_rows > 0) emit(pending_rows, '$');
       pending_rows = 0;
       int h = 0;
       while (h <= last) {
-        const bool live = r[h] != 0;
+        const int s = state[static_cast<size_t>(h)];
         int k = h;
-        while (k <= last && (r[k] != 0) == live) ++k;
-        emit(k - h, live ? 'o' : 'b');
+        while (k <= last && state[static_cast<size_t>(k)] == s) ++k;
+        emit(k - h, kLetter[s]);
         h = k;
       }
     }

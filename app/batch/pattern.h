@@ -1,6 +1,6 @@
 #pragma once
 // Universe files of the batch runner: run-length encoded patterns (read and
-// written) and plain bitmaps (written).
+// written, in the form Golly reads) and plain bitmaps (written).
 #include <cstdint>
 #include <string>
 
@@ -15,22 +15,32 @@ struct PatternError {
   std::string message;
 };
 
-// Sets the live cells of an RLE pattern in g, its top-left cell at (0, 0); the
-// caller has cleared the universe. Accepts '#' comment lines, the header line
-// "x = <columns>, y = <rows>[, rule = <anything>]" (optional), runs of 'b'
-// (dead) and 'o' (live), '$' (end of row) and '!' (end). A pattern larger
-// than rows by cols, or any cell beyond them, is an error. Returns false and
-// fills *error on failure; g may then hold part of the pattern.
+// Sets the live cells of an RLE pattern in g; the caller has cleared the
+// universe. Accepts '#' comment lines, the header line
+// "x = <columns>, y = <rows>[, rule = <rule>]" (optional), runs of cells,
+// '$' (end of row) and '!' (end). Under any rule but ours the cells are 'b'
+// (dead) and 'o' (live) and the pattern's top-left cell is cell (0, 0).
+// Under one of our Golly rules (golly_rule.h) the cells are the rule file's
+// states ('.' or 'b', 'A' or 'o', 'B', 'C'; 'B' and 'C' live), and with a
+// bounded plane the pattern is placed as Golly places it on that plane, whose
+// top-left cell is cell (0, 0): at "#CXRLE Pos=<x>,<y>" if given, else
+// centred on the plane. A pattern larger than rows by cols, or any cell
+// beyond them, is an error. Returns false and fills *error on failure; g may
+// then hold part of the pattern.
 bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error);
 
-// The size an RLE pattern's header line gives (columns x, rows y), for a
-// reader that fits the universe to the pattern; false without a header line
+// The size an RLE pattern's header line gives (columns x, rows y; under one
+// of our Golly rules with a bounded plane, the plane's size), for a reader
+// that fits the universe to the pattern; false without a header line
 // (comment lines before it are skipped). Numbers above 2^30 read as 2^30.
 bool RleHeaderSize(const std::string& text, int* cols, int* rows);
 
-// The universe (rows by cols from cell (0, 0)) as an RLE pattern with the
-// header "x = <cols>, y = <rows>, rule = W4N<rule>", lines of at most 70
-// characters, trailing dead cells of a row and trailing empty rows dropped.
+// The universe (rows by cols from cell (0, 0)) as an RLE pattern that Golly
+// opens with our rule file: "#CXRLE Pos=<x>,<y>" (the plane's top-left
+// cell), the header "x = <cols>, y = <rows>, rule = Zelca-<rule>:P<cols>,<rows>",
+// then the cells' states (golly_rule.h) as runs of '.', 'A', 'B' and 'C';
+// lines of at most 70 characters, trailing '.' cells of a row and trailing
+// empty rows dropped.
 std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule);
 
 // The universe as a plain bitmap (P1): 1 for a live cell, one row per line.

@@ -137,7 +137,9 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
       EXPECT_NE(universe(rule, transient + d), on_cycle) << rule;
     }
     if (cls == "dies") {
-      EXPECT_EQ(on_cycle.find('o'), std::string::npos) << rule;
+      // No live cell (state B inside, C on the border) after the header line.
+      const std::string body = on_cycle.substr(on_cycle.find('\n', on_cycle.find("x = ")));
+      EXPECT_EQ(body.find_first_of("BC"), std::string::npos) << rule;
     }
   }
   EXPECT_GT(cyclic, 5);

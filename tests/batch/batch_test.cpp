@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "golly_rule.h"
 #include "pattern.h"
 
 namespace zelca {
@@ -95,10 +96,10 @@ std::string EngineRun(int dv, int dh, int16_t type, int16_t density, uint32_t se
 TEST_F(BatchTest, SingleCellUnderTheDefaultRule) {
   Result r = Run({"7", "7", "-g", "1"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N31718\n2$3bo$2bobo$3bo!\n");
+  EXPECT_EQ(r.out, "#CXRLE Pos=-3,-3\nx = 7, y = 7, rule = Zelca-31718:P7,7\n$.5A$.2AB2A$.ABABA$.2AB2A$.5A!\n");
   EXPECT_EQ(r.err, "");
   r = Run({"7", "7"});  // no generations: the start configuration
-  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N31718\n3$3bo!\n");
+  EXPECT_EQ(r.out, "#CXRLE Pos=-3,-3\nx = 7, y = 7, rule = Zelca-31718:P7,7\n$.5A$.5A$.2AB2A$.5A$.5A!\n");
 }
 
 TEST_F(BatchTest, AgreesWithTheEngineForEveryStartType) {
@@ -136,11 +137,11 @@ TEST_F(BatchTest, ExactDensityIsTheEnginesAndItsSeedIsPrinted) {
 TEST_F(BatchTest, RuleOptionOverridesTheThirdNumberAndAllowsTheWholeRange) {
   // 65535: every interior cell live after one step.
   Result r = Run({"5", "5", "7", "--rule", "65535", "-g", "1"});
-  EXPECT_EQ(r.out, "x = 5, y = 5, rule = W4N65535\n$b3o$b3o$b3o!\n");
+  EXPECT_EQ(r.out, "#CXRLE Pos=-2,-2\nx = 5, y = 5, rule = Zelca-65535:P5,5\n$.3B$.3B$.3B!\n");
   r = Run({"-r0", "7", "7", "-g", "1"});  // rule 0 itself, not the default
-  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N0\n!\n");
+  EXPECT_EQ(r.out, "#CXRLE Pos=-3,-3\nx = 7, y = 7, rule = Zelca-0:P7,7\n$.5A$.5A$.5A$.5A$.5A!\n");
   r = Run({"7", "7", "0", "-g", "1"});  // 0 as a number takes the default rule
-  EXPECT_EQ(r.out, "x = 7, y = 7, rule = W4N31718\n2$3bo$2bobo$3bo!\n");
+  EXPECT_EQ(r.out, "#CXRLE Pos=-3,-3\nx = 7, y = 7, rule = Zelca-31718:P7,7\n$.5A$.2AB2A$.ABABA$.2AB2A$.5A!\n");
 }
 
 TEST_F(BatchTest, OptionsAndNumbersInAnyOrder) {
@@ -155,21 +156,22 @@ TEST_F(BatchTest, LimitMessagesGoToStandardErrorWithoutTheUsageLine) {
   Result r = Run({"200", "300", "--rule", "1"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "Max vertical # of cells:  158!\nMax horizontal # of cells: 158!\n");
-  EXPECT_EQ(r.out.rfind("x = 158, y = 158, rule = W4N1\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("#CXRLE Pos=-79,-79\nx = 158, y = 158, rule = Zelca-1:P158,158\n", 0), 0u);
   r = Run({"-5", "7"});
   EXPECT_EQ(r.err, "Vertical # of cells out of range: -5, using 32!\n");
-  EXPECT_EQ(r.out.rfind("x = 7, y = 32,", 0), 0u);
+  EXPECT_EQ(r.out.rfind("#CXRLE Pos=-3,-16\nx = 7, y = 32,", 0), 0u);
 }
 
 TEST_F(BatchTest, OutputFileFormatFromItsExtension) {
   ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.pbm")}).code, 0);
   EXPECT_EQ(ReadAll(Path("u.pbm")), "P1\n4 3\n1111\n1111\n1111\n");
   ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.txt")}).code, 0);
-  EXPECT_EQ(ReadAll(Path("u.txt")), "x = 4, y = 3, rule = W4N31718\n4o$4o$4o!\n");
+  const std::string all = "#CXRLE Pos=-2,-1\nx = 4, y = 3, rule = Zelca-31718:P4,3\n4C$C2BC$4C!\n";
+  EXPECT_EQ(ReadAll(Path("u.txt")), all);
   ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.pbm"), "-f", "rle"}).code, 0);
-  EXPECT_EQ(ReadAll(Path("u.pbm")), "x = 4, y = 3, rule = W4N31718\n4o$4o$4o!\n");
+  EXPECT_EQ(ReadAll(Path("u.pbm")), all);
   const Result r = Run({"3", "4", "-o", "-"});
-  EXPECT_EQ(r.out, "x = 4, y = 3, rule = W4N31718\n$2bo!\n");
+  EXPECT_EQ(r.out, "#CXRLE Pos=-2,-1\nx = 4, y = 3, rule = Zelca-31718:P4,3\n$.AB!\n");
 }
 
 TEST_F(BatchTest, TraceCountsLiveCellsOfEveryGeneration) {
@@ -264,6 +266,9 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
       {{"-o", Path("no/such/dir.rle")}, 1,
        "zelca-batch: cannot write '" + Path("no/such/dir.rle") + "': No such file or directory\n"},
       {{"--trace", "/dev/full", "-o", Path("u.rle")}, 1, "zelca-batch: cannot write '/dev/full': No space left on device\n"},
+      {{"--golly-rule", ""}, 2, "zelca-batch: --golly-rule: empty folder name\n"},
+      {{"--golly-rule", Path("no/such")}, 1,
+       "zelca-batch: cannot write '" + Path("no/such/Zelca-31718.rule") + "': No such file or directory\n"},
   };
   for (const ErrorCase& c : cases) {
     std::string what;
@@ -278,6 +283,16 @@ TEST_F(BatchTest, BadInputWritesNoOutputFile) {
   const Result r = Run({"-s", "p=0.7", "-o", Path("never.rle")});
   EXPECT_EQ(r.code, 2);
   EXPECT_FALSE(std::ifstream(Path("never.rle")).good());
+}
+
+TEST_F(BatchTest, GollyRuleFileBesideTheResult) {
+  const Result r = Run({"9", "11", "-r", "40000", "-g", "3", "--golly-rule", dir_, "-o", Path("u.rle")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadAll(Path("Zelca-40000.rule")), batch::GollyRuleFile(40000));
+  EXPECT_NE(ReadAll(Path("u.rle")).find("rule = Zelca-40000:P11,9\n"), std::string::npos);
+  // A folder that cannot take the rule file: no result either.
+  EXPECT_EQ(Run({"--golly-rule", Path("none"), "-o", Path("v.rle")}).code, 1);
+  EXPECT_FALSE(std::ifstream(Path("v.rle")).good());
 }
 
 TEST_F(BatchTest, FullStandardOutputIsAnError) {

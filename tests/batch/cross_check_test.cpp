@@ -104,17 +104,22 @@ std::string ToRle(const Grid& g, std::mt19937& gen) {
   return out + line + "\n";
 }
 
-// Strict reader for the program's RLE: the header "x = C, y = R, rule = W4N<rule>",
+// Strict reader for the program's RLE: the position line
+// "#CXRLE Pos=<-C/2>,<-R/2>", the header "x = C, y = R, rule = Zelca-<rule>:P<C>,<R>",
 // then only runs, '$', '!' and line ends, lines of at most 70 characters,
-// no trailing dead run in a row, no empty rows before the '!'. Fails the test
-// on any departure from that form.
+// no trailing '.' run in a row, no empty rows before the '!'. Cells are the
+// Golly states: border cells '.' (dead) or 'C' (live), interior cells 'A'
+// (dead) or 'B' (live), every interior cell written. Fails the test on any
+// departure from that form.
 Grid ReadStrictRle(const std::string& text, int rows, int cols, int rule) {
   Grid g = Dead(rows, cols);
   std::istringstream in(text);
-  std::string header;
+  std::string position, header;
+  std::getline(in, position);
   std::getline(in, header);
-  EXPECT_EQ(header, "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = W4N" +
-                        std::to_string(rule));
+  EXPECT_EQ(position, "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)));
+  EXPECT_EQ(header, "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = Zelca-" +
+                        std::to_string(rule) + ":P" + std::to_string(cols) + "," + std::to_string(rows));
   std::string body, line;
   bool ended_with_newline = !text.empty() && text.back() == '\n';
   EXPECT_TRUE(ended_with_newline);
@@ -124,6 +129,7 @@ Grid ReadStrictRle(const std::string& text, int rows, int cols, int rule) {
     body += line;
   }
   EXPECT_LE(header.size(), 70u);
+  Grid written = Dead(rows, cols);
   int v = 0, h = 0, n = 0;
   char prev = 0;
   bool done = false;
@@ -138,17 +144,22 @@ Grid ReadStrictRle(const std::string& text, int rows, int cols, int rule) {
     const int count = n == 0 ? 1 : n;
     EXPECT_FALSE(n == 1) << "a run of 1 is written without its count";
     n = 0;
-    if (c == 'b' || c == 'o') {
+    if (c == '.' || c == 'A' || c == 'B' || c == 'C') {
       EXPECT_LE(h + count, cols);
       EXPECT_LT(v, rows);
-      for (int k = 0; k < count && h + k < cols && v < rows; ++k) g[v][h + k] = c == 'o';
+      for (int k = 0; k < count && h + k < cols && v < rows; ++k) {
+        const bool border = v == 0 || v == rows - 1 || h + k == 0 || h + k == cols - 1;
+        EXPECT_EQ(border, c == '.' || c == 'C') << "state '" << c << "' at " << v << "," << h + k;
+        g[v][h + k] = c == 'B' || c == 'C';
+        written[v][h + k] = 1;
+      }
       h += count;
     } else if (c == '$') {
-      EXPECT_NE(prev, 'b') << "trailing dead cells before '$'";
+      EXPECT_NE(prev, '.') << "trailing dead border cells before '$'";
       v += count;
       h = 0;
     } else if (c == '!') {
-      EXPECT_NE(prev, 'b') << "trailing dead cells before '!'";
+      EXPECT_NE(prev, '.') << "trailing dead border cells before '!'";
       EXPECT_NE(prev, '$') << "empty rows before '!'";
       done = true;
     } else {
@@ -157,6 +168,8 @@ Grid ReadStrictRle(const std::string& text, int rows, int cols, int rule) {
     prev = c;
   }
   EXPECT_TRUE(done) << "no '!'";
+  for (int r = 1; r + 1 < rows; ++r)
+    for (int k = 1; k + 1 < cols; ++k) EXPECT_TRUE(written[r][k]) << "interior cell " << r << "," << k << " left out";
   return g;
 }
 

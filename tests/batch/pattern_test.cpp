@@ -18,18 +18,24 @@ Gen Empty() {
 
 int8_t At(const Gen& g, int v, int h) { return g.cell[v * kGenSide + h]; }
 
-TEST(RleWriteTest, RunsRowsAndTrailingDeadCells) {
+TEST(RleWriteTest, GollyStatesRunsRowsAndTrailingBorderCells) {
   Gen g = Empty();
-  // Row 0: .o.oo (trailing dead dropped), rows 1-2 empty, row 3: ooo, row 4 empty.
+  // Row 0 (border): .o.oo; row 3: ooo from the left border; row 4 (border) empty.
   g.cell[0 * kGenSide + 1] = 1;
   g.cell[0 * kGenSide + 3] = 1;
   g.cell[0 * kGenSide + 4] = 1;
   for (int h = 0; h < 3; ++h) g.cell[3 * kGenSide + h] = 1;
-  EXPECT_EQ(WriteRle(g, 5, 8, 31718), "x = 8, y = 5, rule = W4N31718\nbob2o3$3o!\n");
-  EXPECT_EQ(WriteRle(Empty(), 4, 4, 7), "x = 4, y = 4, rule = W4N7\n!\n");
+  EXPECT_EQ(WriteRle(g, 5, 8, 31718),
+            "#CXRLE Pos=-4,-2\nx = 8, y = 5, rule = Zelca-31718:P8,5\n.C.2C$.6A$.6A$C2B4A!\n");
+  EXPECT_EQ(WriteRle(Empty(), 4, 4, 7), "#CXRLE Pos=-2,-2\nx = 4, y = 4, rule = Zelca-7:P4,4\n$.2A$.2A!\n");
   Gen late = Empty();
-  late.cell[2 * kGenSide + 2] = 1;  // leading empty rows and columns are kept
-  EXPECT_EQ(WriteRle(late, 3, 3, 1), "x = 3, y = 3, rule = W4N1\n2$2bo!\n");
+  late.cell[2 * kGenSide + 2] = 1;  // leading empty rows and border cells are kept
+  EXPECT_EQ(WriteRle(late, 3, 3, 1), "#CXRLE Pos=-1,-1\nx = 3, y = 3, rule = Zelca-1:P3,3\n$.A$2.C!\n");
+  // No interior: every cell is a border cell.
+  Gen one = Empty();
+  one.cell[0] = 1;
+  EXPECT_EQ(WriteRle(one, 1, 1, 65535), "#CXRLE Pos=0,0\nx = 1, y = 1, rule = Zelca-65535:P1,1\nC!\n");
+  EXPECT_EQ(WriteRle(Empty(), 2, 3, 0), "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = Zelca-0:P3,2\n!\n");
 }
 
 TEST(RleWriteTest, LinesAreAtMostSeventyCharacters) {
@@ -79,6 +85,42 @@ TEST(RleReadTest, AcceptsCommentsHeaderWithoutRuleAndBlanks) {
   EXPECT_EQ(At(h, 2, 0), 1);
 }
 
+// Patterns under one of our Golly rules: the states of the rule file, placed
+// on the plane as Golly places them. Each case gives the live cells of a
+// 4 by 5 universe as rows of '.' and 'o'.
+TEST(RleReadTest, GollyPatternsArePlacedOnThePlane) {
+  struct Case {
+    const char* text;
+    const char* live;
+  };
+  const Case cases[] = {
+      // As written: the position of the plane's top-left cell.
+      {"#CXRLE Pos=-2,-2\nx = 5, y = 4, rule = Zelca-31718:P5,4\n$.ABC$C.3B!", ".....|..oo.|o.ooo|.....|"},
+      // As Golly writes it: no position, the interior's box, centred.
+      {"x = 3, y = 2, rule = Zelca-31718:P5,4\nB2A$2AB!", ".....|.o...|...o.|.....|"},
+      {"x = 1, y = 1, rule = Zelca-31718:P5,4\nB!", ".....|.....|..o..|.....|"},
+      // 'b' and 'o' are Golly's other letters for states 0 and 1: both dead.
+      {"#CXRLE Pos=-1,-1 Gen=12\nx = 2, y = 1, rule = Zelca-9:P5,4\nboB!", ".....|...o.|.....|.....|"},
+      // A box larger than the plane goes to its top-left cell.
+      {"x = 5, y = 4, rule = Zelca-9:P4,4\n3$B!", ".....|.....|.....|o....|"},
+      // Our name without a plane, and the old or foreign tags: from cell (0, 0).
+      {"x = 2, y = 1, rule = Zelca-9\nAB!", ".o...|.....|.....|.....|"},
+      {"#CXRLE Pos=-1,-1\nx = 3, y = 1, rule = W4N31718\nbob!", ".o...|.....|.....|.....|"},
+      {"x = 3, y = 1, rule = B3/S23:P5,4\n2bo!", "..o..|.....|.....|.....|"},
+  };
+  for (const Case& c : cases) {
+    Gen g = Empty();
+    PatternError err;
+    ASSERT_TRUE(ReadRle(c.text, 4, 5, &g, &err)) << c.text << "\n" << err.line << ":" << err.column << ": " << err.message;
+    std::string live;
+    for (int v = 0; v < 4; ++v) {
+      for (int h = 0; h < 5; ++h) live += At(g, v, h) != 0 ? 'o' : '.';
+      live += '|';
+    }
+    EXPECT_EQ(live, c.live) << c.text;
+  }
+}
+
 struct BadCase {
   const char* text;
   int rows, cols;
@@ -122,7 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"", 5, 5, 1, 1, "missing '!' at the end of the pattern"},
         // Only a header, or only comments: the end of the last line is named.
         BadCase{"x = 3, y = 3\n", 5, 5, 1, 13, "missing '!' at the end of the pattern"},
-        BadCase{"#C one\n#C two\n", 5, 5, 2, 7, "missing '!' at the end of the pattern"}));
+        BadCase{"#C one\n#C two\n", 5, 5, 2, 7, "missing '!' at the end of the pattern"},
+        // Golly states: only the rule file's four, and only under our rules.
+        BadCase{"x = 3, y = 1, rule = Zelca-5:P5,5\nABD!", 5, 5, 2, 3, "unexpected character 'D'"},
+        BadCase{"x = 3, y = 1, rule = B3/S23\nAB!", 5, 5, 2, 1, "unexpected character 'A'"},
+        BadCase{"x = 3, y = 1, rule = Zelca-070:P5,5\nAB!", 5, 5, 2, 1, "unexpected character 'A'"},
+        // A position beyond the plane's edges.
+        BadCase{"#CXRLE Pos=-3,0\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 3, 1, "pattern outside the universe"},
+        BadCase{"#CXRLE Pos=0,-2\nx = 4, y = 1, rule = Zelca-5:P5,5\n4B!", 5, 5, 3, 1,
+                "pattern larger than the universe"}));
 
 TEST(PbmWriteTest, OneRowPerLine) {
   Gen g = Empty();

@@ -88,8 +88,8 @@ TEST(Explorer, ResetAndANewRuleGoBackToGenerationZero) {
   ASSERT_EQ(zx_set_rule(1234), 1);
   EXPECT_EQ(zx_generation(), 0);
   // The same cells under the new rule's header.
-  EXPECT_EQ(std::string(zx_write_rle()).substr(std::string(zx_write_rle()).find('\n')),
-            gen0.substr(gen0.find('\n')));
+  auto cells = [](const std::string& rle) { return rle.substr(rle.find('\n', rle.find("x = "))); };
+  EXPECT_EQ(cells(zx_write_rle()), cells(gen0));
 }
 
 TEST(Explorer, PopulationsOfEachStep) {
@@ -215,6 +215,13 @@ TEST(Explorer, PatternsRoundTripAndTakeTheHeadersSize) {
   ASSERT_EQ(zx_read_rle(), 1) << zx_error();
   EXPECT_EQ(zx_rows(), 47);
   EXPECT_EQ(zx_population(), 5);
+  // A pattern as Golly writes it (the box of the interior) takes the size
+  // of its bounded plane.
+  Input("x = 3, y = 2, rule = Zelca-1:P5,4\nB2A$2AB!\n");
+  ASSERT_EQ(zx_read_rle(), 1) << zx_error();
+  EXPECT_EQ(zx_rows(), 4);
+  EXPECT_EQ(zx_cols(), 5);
+  EXPECT_EQ(zx_population(), 2);
 }
 
 TEST(Explorer, ABadPatternChangesNothing) {

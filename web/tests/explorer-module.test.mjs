@@ -56,9 +56,11 @@ test('the module computes zelca-batch\'s universes', async () => {
     const want = batch([String(rows), String(cols), '-r', String(rule), '-s', start, '--seed', String(s),
       '-g', String(gens)]);
     assert.equal(got, want, what);
-    // The population (counted 16 cells at a time) against the cells of the RLE.
+    // The population (counted 16 cells at a time) against the live cells of
+    // the RLE (states B and C, after the position and header lines).
     let live = 0;
-    for (const [, n] of want.split('\n').slice(1).join('').matchAll(/(\d*)o/g)) live += n ? Number(n) : 1;
+    const body = want.split('\n').filter((l) => !l.startsWith('#') && !l.startsWith('x ')).join('');
+    for (const [, n] of body.matchAll(/(\d*)[BC]/g)) live += n ? Number(n) : 1;
     assert.equal(m._zx_population(), live, what);
   }
 });

@@ -1,0 +1,60 @@
+#pragma once
+// The universe as Golly sees it: the rule tag of a pattern file and the rule
+// file that makes Golly compute our automaton exactly.
+//
+// The rule file is a table with four cell states on a bounded plane of the
+// universe's size (Golly keeps every cell outside the plane at state 0):
+//   0  a dead border cell (and everything outside the universe)
+//   1  a dead interior cell
+//   2  a live interior cell
+//   3  a live border cell (only in a start configuration)
+// Every interior cell is 1 or 2, never 0, so Golly computes all of them, also
+// the dead ones far from any live cell (a rule with entry 0 set gives births
+// there). Border cells are 0 after the first step, as in our universe; a live
+// border cell of the start configuration still counts as a live neighbour
+// for that step.
+#include <cstdint>
+#include <string>
+
+namespace zelca::batch {
+
+enum GollyState : int {
+  kGollyDeadBorder = 0,
+  kGollyDead = 1,
+  kGollyLive = 2,
+  kGollyLiveBorder = 3,
+};
+
+// The state of cell (v, h), live or dead, of a universe of rows by cols.
+int GollyCellState(bool live, int v, int h, int rows, int cols);
+
+// The rule's name in Golly, also the rule file's name without ".rule":
+// "Zelca-31718".
+std::string GollyRuleName(int32_t rule);
+
+// The rule tag of a pattern file: the name and the bounded plane of the
+// universe, "Zelca-31718:P<cols>,<rows>".
+std::string GollyRuleTag(int32_t rule, int rows, int cols);
+
+// What a rule tag says, when it names one of our rules.
+struct GollyTag {
+  int32_t rule = 0;
+  bool plane = false;  // a bounded plane ":P<cols>,<rows>" follows the name
+  long long cols = 0;
+  long long rows = 0;
+};
+
+// Reads a rule tag as GollyRuleTag writes it (the plane's letter may be
+// lower case, as Golly allows). Returns false when the text names another
+// rule; a name of ours with another topology or none gives plane = false.
+bool ParseGollyRuleTag(const std::string& text, GollyTag* tag);
+
+// The rule file's name, "Zelca-31718.rule".
+std::string GollyRuleFileName(int32_t rule);
+
+// The whole rule file: @RULE, a description, @TABLE with every one of the
+// 4^5 input combinations listed (von Neumann neighbourhood, no symmetries),
+// and @COLORS (dead black, live white).
+std::string GollyRuleFile(int32_t rule);
+
+}  // namespace zelca::batch
