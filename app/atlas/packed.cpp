@@ -1,6 +1,7 @@
 // Packing, the masks, the rule halves, the hash, and the choice of kernel.
 #include "packed.h"
 
+#include <bit>
 #include <cstring>
 
 namespace zelca::atlas {
@@ -68,7 +69,7 @@ Fold FoldOf(const PackedGen& p, int rows) {
     for (int k = 0; k < kLanes; ++k) {
       f.live += static_cast<uint32_t>(__builtin_popcountll(p.row[v].w[k]));
       f.x.w[k] ^= p.row[v].w[k];
-      f.s.w[k] += f.x.w[k];
+      f.s.w[k] += std::rotl(p.row[v].w[k], v & 63);
     }
   }
   return f;
@@ -79,6 +80,7 @@ const char* PackedKernelName(PackedKernel k) {
     case PackedKernel::kPortable: return "portable";
     case PackedKernel::kAvx2: return "avx2";
     case PackedKernel::kAvx512: return "avx512";
+    case PackedKernel::kAvx512Popcnt: return "avx512-popcnt";
   }
   return "?";
 }
@@ -88,13 +90,17 @@ bool PackedKernelAvailable(PackedKernel k) {
 #if defined(ZELCA_ATLAS_SIMD)
   __builtin_cpu_init();
   if (k == PackedKernel::kAvx2) return __builtin_cpu_supports("avx2");
-  if (k == PackedKernel::kAvx512) return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl");
+  if (k == PackedKernel::kAvx512) return avx512;
+  if (k == PackedKernel::kAvx512Popcnt) return avx512 && __builtin_cpu_supports("avx512vpopcntdq");
 #endif
   return false;
 }
 
 PackedKernel PackedKernelInUse() {
-  static const PackedKernel k = PackedKernelAvailable(PackedKernel::kAvx512) ? PackedKernel::kAvx512
+  static const PackedKernel k = PackedKernelAvailable(PackedKernel::kAvx512Popcnt) ? PackedKernel::kAvx512Popcnt
+                                : PackedKernelAvailable(PackedKernel::kAvx512)     ? PackedKernel::kAvx512
                                 : PackedKernelAvailable(PackedKernel::kAvx2) ? PackedKernel::kAvx2
                                                                              : PackedKernel::kPortable;
   return k;
@@ -108,6 +114,7 @@ Fold StepPacked(PackedKernel k, const PackedGen& old, PackedGen* out, int rows, 
     return FoldOf(*out, rows);
   }
 #if defined(ZELCA_ATLAS_SIMD)
+  if (k == PackedKernel::kAvx512Popcnt) return detail::StepAvx512Popcnt(old, out, rows, mask, rule);
   if (k == PackedKernel::kAvx512) return detail::StepAvx512(old, out, rows, mask, rule);
   if (k == PackedKernel::kAvx2) return detail::StepAvx2(old, out, rows, mask, rule);
 #else

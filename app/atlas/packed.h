@@ -20,7 +20,7 @@ struct PackedGen {
   Row row[kGenSide];
 };
 
-// Packs / unpacks the universe rows x cols (at most 160 each; the other
+// Packs / unpacks the universe rows x cols (at most 158 each; the other
 // rows and bits are zero in a packed generation).
 void Pack(const Gen& g, int rows, int cols, PackedGen* p);
 void Unpack(const PackedGen& p, int rows, int cols, Gen* g);
@@ -38,8 +38,10 @@ struct RuleHalves {
 RuleHalves HalvesOf(uint16_t rule);
 
 // What the step reports of the generation it made: its number of live cells
-// and the two folds of its rows (x: the rows xor-ed, s: the sum of the running
-// xor after each row, lane by lane), which HashOf turns into one number.
+// and the two folds of its rows, lane by lane (x: the rows xor-ed; s: the sum
+// of each row v rotated left by v mod 64, so that where a row lies counts),
+// which HashOf turns into one number. Any order of the rows gives the same
+// folds, so a kernel may take rows in pairs.
 struct Fold {
   uint32_t live = 0;
   Row x;
@@ -52,7 +54,8 @@ Fold FoldOf(const PackedGen& p, int rows);
 enum class PackedKernel {
   kPortable,  // plain 64-bit words, for any processor
   kAvx2,      // one row in a 256-bit vector; three-input functions built from AVX2 logic
-  kAvx512,    // the same with vpternlog (AVX-512F and VL on 256-bit vectors)
+  kAvx512,    // two rows in a 512-bit vector, a half of the rule one vpternlog (AVX-512F, BW, VL)
+  kAvx512Popcnt,  // the same, live cells counted with vpopcntq (and AVX-512 VPOPCNTDQ)
 };
 const char* PackedKernelName(PackedKernel k);
 bool PackedKernelAvailable(PackedKernel k);
@@ -60,13 +63,15 @@ bool PackedKernelAvailable(PackedKernel k);
 PackedKernel PackedKernelInUse();
 
 // One generation of rule on rows x (the columns in mask) from old into out;
-// rows 0 and rows-1 of out become 0. rows is 1..160.
+// rows 0 and rows-1 of out become 0, the rows below stay as they are (0 in a
+// packed generation). rows is 1..158.
 Fold StepPacked(PackedKernel k, const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);
 
 namespace detail {
 Fold StepPortable(const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);
 Fold StepAvx2(const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);
 Fold StepAvx512(const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);
+Fold StepAvx512Popcnt(const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);
 }  // namespace detail
 
 }  // namespace zelca::atlas

@@ -2,8 +2,8 @@
 // The row loop shared by the packed kernels. K provides the vector type V,
 // Load/Store of a Row, Left/Right (the neighbours' rows), Eval(table, l, r, d)
 // (a three-input function of a run-time table), Select(u, t1, t0) (t1 where u,
-// else t0), And, Xor, Add64, Zero, and a live-cell counter: Count(acc, v)
-// and Total(acc).
+// else t0), And, Xor, Add64, Rotl(v, n) (each lane rotated left by n, 0..63),
+// Zero, and a live-cell counter: Count(acc, v) and Total(acc).
 #include "packed.h"
 
 namespace zelca::atlas::detail {
@@ -30,12 +30,11 @@ Fold StepRows(const PackedGen& old, PackedGen* out, int rows, const Row& mask, c
     K::Store(&out->row[v], y);
     K::Count(&live, y);
     x_fold = K::Xor(x_fold, y);
-    s_fold = K::Add64(s_fold, x_fold);
+    s_fold = K::Add64(s_fold, K::Rotl(y, v & 63));
     d = x;
     x = u;
   }
   K::Store(&out->row[rows - 1], zero);
-  s_fold = K::Add64(s_fold, x_fold);  // the last row, which is empty
   K::Store(&f.x, x_fold);
   K::Store(&f.s, s_fold);
   f.live = K::Total(live);

@@ -1,4 +1,6 @@
 // The packed step on plain 64-bit words.
+#include <bit>
+
 #include "packed_kernel.h"
 #include "tern.h"
 
@@ -34,6 +36,11 @@ struct PortableKernel : Words {
   // Column h-1 and h+1 of every column h (see the layout in packed.h).
   static V Left(V x) { return Row{{x.w[3] << 1, x.w[0], x.w[1], x.w[2]}}; }
   static V Right(V x) { return Row{{x.w[1], x.w[2], x.w[3], x.w[0] >> 1}}; }
+  static V Rotl(V x, int n) {
+    V r;
+    for (int k = 0; k < kLanes; ++k) r.w[k] = std::rotl(x.w[k], n);
+    return r;
+  }
   static V Eval(int table, V l, V r, V d) { return EvalTern<Fn>(table, l, r, d); }
   static V Select(V u, V t1, V t0) { return Xor(t0, And(u, Xor(t1, t0))); }
   static void Count(Counter* c, V v) {

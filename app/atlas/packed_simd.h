@@ -17,6 +17,11 @@ struct Avx2Base {
   static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
   static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
   static V Add64(V a, V b) { return _mm256_add_epi64(a, b); }
+  static V Rotl(V x, int n) {
+    const __m128i l = _mm_cvtsi32_si128(n);
+    const __m128i r = _mm_cvtsi32_si128(64 - n);  // 64: a shift that gives 0
+    return _mm256_or_si256(_mm256_sll_epi64(x, l), _mm256_srl_epi64(x, r));
+  }
   static V Load(const Row& r) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.w)); }
   static void Store(Row* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p->w), v); }
   static V Left(V x) {

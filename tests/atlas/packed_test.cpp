@@ -13,7 +13,7 @@ namespace {
 
 std::vector<PackedKernel> Kernels() {
   std::vector<PackedKernel> ks;
-  for (PackedKernel k : {PackedKernel::kPortable, PackedKernel::kAvx2, PackedKernel::kAvx512}) {
+  for (PackedKernel k : {PackedKernel::kPortable, PackedKernel::kAvx2, PackedKernel::kAvx512, PackedKernel::kAvx512Popcnt}) {
     if (PackedKernelAvailable(k)) ks.push_back(k);
   }
   return ks;

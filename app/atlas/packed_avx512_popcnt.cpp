@@ -1,0 +1,10 @@
+// The AVX-512 packed step, live cells counted with vpopcntq (AVX-512 VPOPCNTDQ).
+#include "packed_avx512.h"
+
+namespace zelca::atlas::detail {
+
+Fold StepAvx512Popcnt(const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule) {
+  return avx512::Step(old, out, rows, mask, rule);
+}
+
+}  // namespace zelca::atlas::detail
