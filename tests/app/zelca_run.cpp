@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/png.h"
 #include "platform/screen.h"
+#include "program_run.h"
 
 namespace zelca::test {
 
@@ -43,13 +44,6 @@ std::string MakeDir() {
   if (mkdtemp(buf.data()) == nullptr) return {};
   g_dirs.made.emplace_back(buf.data());
   return buf.data();
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 RunResult Spawn(const std::string& dir, const std::vector<std::string>& args,
@@ -83,8 +77,8 @@ RunResult Spawn(const std::string& dir, const std::vector<std::string>& args,
   int status = 0;
   waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
   return r;
 }
 

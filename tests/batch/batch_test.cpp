@@ -18,62 +18,19 @@
 #include "engine/engine.h"
 #include "golly_rule.h"
 #include "pattern.h"
+#include "program_run.h"
 
 namespace zelca {
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using test::ReadFile;
+using test::ShellQuote;
+using test::WriteFile;
+using Result = test::ProgramResult;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class BatchTest : public ::testing::Test {
+class BatchTest : public test::TempDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A directory of its own: other build trees may run the same test at once.
-    std::string templ = ::testing::TempDir() + "zelca_batch_" + info->test_suite_name() + "_" + info->name() + "_XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
-    dir_ = templ;
-  }
-  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  Result Run(const std::vector<std::string>& args) const {
-    std::string cmd = Quote(ZELCA_BATCH_EXE);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr")) + " </dev/null";
-    Result r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadAll(Path("stdout"));
-    r.err = ReadAll(Path("stderr"));
-    return r;
-  }
-
-  std::string dir_;
+  Result Run(const std::vector<std::string>& args) const { return RunProgram(ZELCA_BATCH_EXE, args); }
 };
 
 // The same run made in this process with the engine: start type, rule, steps.
@@ -164,12 +121,12 @@ TEST_F(BatchTest, LimitMessagesGoToStandardErrorWithoutTheUsageLine) {
 
 TEST_F(BatchTest, OutputFileFormatFromItsExtension) {
   ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.pbm")}).code, 0);
-  EXPECT_EQ(ReadAll(Path("u.pbm")), "P1\n4 3\n1111\n1111\n1111\n");
+  EXPECT_EQ(ReadFile(Path("u.pbm")), "P1\n4 3\n1111\n1111\n1111\n");
   ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.txt")}).code, 0);
   const std::string all = "#CXRLE Pos=-2,-1\nx = 4, y = 3, rule = Zelca-31718:P4,3\n4C$C2BC$4C!\n";
-  EXPECT_EQ(ReadAll(Path("u.txt")), all);
+  EXPECT_EQ(ReadFile(Path("u.txt")), all);
   ASSERT_EQ(Run({"3", "4", "-s", "all", "-o", Path("u.pbm"), "-f", "rle"}).code, 0);
-  EXPECT_EQ(ReadAll(Path("u.pbm")), all);
+  EXPECT_EQ(ReadFile(Path("u.pbm")), all);
   const Result r = Run({"3", "4", "-o", "-"});
   EXPECT_EQ(r.out, "#CXRLE Pos=-2,-1\nx = 4, y = 3, rule = Zelca-31718:P4,3\n$.AB!\n");
 }
@@ -178,7 +135,7 @@ TEST_F(BatchTest, TraceCountsLiveCellsOfEveryGeneration) {
   ASSERT_EQ(Run({"7", "7", "-g", "3", "--trace", Path("t.csv"), "-o", Path("u.rle")}).code, 0);
   // 1 cell, its 4 neighbours, then the next ring under rule 31718.
   const std::string expected_prefix = "generation,live\n0,1\n1,4\n";
-  const std::string trace = ReadAll(Path("t.csv"));
+  const std::string trace = ReadFile(Path("t.csv"));
   EXPECT_EQ(trace.rfind(expected_prefix, 0), 0u) << trace;
   int lines = 0;
   for (char c : trace) lines += c == '\n';
@@ -191,7 +148,7 @@ TEST_F(BatchTest, PatternFileRoundTrip) {
   // Laying the written universe and computing 0 generations gives it back.
   const Result again = Run({"20", "30", "-s", Path("a.rle")});
   EXPECT_EQ(again.code, 0) << again.err;
-  EXPECT_EQ(again.out, ReadAll(Path("a.rle")));
+  EXPECT_EQ(again.out, ReadFile(Path("a.rle")));
   // Five more generations from the file equal ten from the start.
   const Result ten = Run({"20", "30", "-s", "random", "--seed", "4", "-g", "10"});
   const Result five_more = Run({"20", "30", "-s", Path("a.rle"), "-g", "5"});
@@ -199,7 +156,7 @@ TEST_F(BatchTest, PatternFileRoundTrip) {
 }
 
 TEST_F(BatchTest, PatternIsPlacedAtTheTopLeftCell) {
-  WriteAll(Path("p.rle"), "#C a small pattern\nx = 2, y = 2, rule = anything\n2o$bo!\n");
+  WriteFile(Path("p.rle"), "#C a small pattern\nx = 2, y = 2, rule = anything\n2o$bo!\n");
   const Result r = Run({"4", "5", "-s", Path("p.rle"), "-f", "pbm"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "P1\n5 4\n11000\n01000\n00000\n00000\n");
@@ -229,8 +186,8 @@ struct ErrorCase {
 };
 
 TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
-  WriteAll(Path("bad.rle"), "x = 3, y = 3\nbo$\n2ox!\n");
-  WriteAll(Path("big.rle"), "x = 9, y = 2\n9o!\n");
+  WriteFile(Path("bad.rle"), "x = 3, y = 3\nbo$\n2ox!\n");
+  WriteFile(Path("big.rle"), "x = 9, y = 2\n9o!\n");
   const ErrorCase cases[] = {
       {{"--frobnicate"}, 2, "zelca-batch: unknown option --frobnicate (see zelca-batch --help)\n"},
       {{"--generation", "5"}, 2, "zelca-batch: unknown option --generation; did you mean --generations?\n"},
@@ -288,19 +245,19 @@ TEST_F(BatchTest, BadInputWritesNoOutputFile) {
 TEST_F(BatchTest, GollyRuleFileBesideTheResult) {
   const Result r = Run({"9", "11", "-r", "40000", "-g", "3", "--golly-rule", dir_, "-o", Path("u.rle")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadAll(Path("Zelca-40000.rule")), batch::GollyRuleFile(40000));
-  EXPECT_NE(ReadAll(Path("u.rle")).find("rule = Zelca-40000:P11,9\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("Zelca-40000.rule")), batch::GollyRuleFile(40000));
+  EXPECT_NE(ReadFile(Path("u.rle")).find("rule = Zelca-40000:P11,9\n"), std::string::npos);
   // A folder that cannot take the rule file: no result either.
   EXPECT_EQ(Run({"--golly-rule", Path("none"), "-o", Path("v.rle")}).code, 1);
   EXPECT_FALSE(std::ifstream(Path("v.rle")).good());
 }
 
 TEST_F(BatchTest, FullStandardOutputIsAnError) {
-  const std::string cmd = Quote(ZELCA_BATCH_EXE) + " 9 9 >/dev/full 2>" + Quote(Path("stderr"));
+  const std::string cmd = ShellQuote(ZELCA_BATCH_EXE) + " 9 9 >/dev/full 2>" + ShellQuote(Path("stderr"));
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(ReadFile(Path("stderr")), "zelca-batch: cannot write standard output: No space left on device\n");
 }
 
 // The names in the directory, without "." and "..": what a run left behind.
@@ -312,7 +269,7 @@ std::vector<std::string> Listing(const std::string& dir) {
 }
 
 TEST_F(BatchTest, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
-  WriteAll(Path("old.rle"), "old");
+  WriteFile(Path("old.rle"), "old");
   ASSERT_EQ(::symlink(Path("old.rle").c_str(), Path("link.rle").c_str()), 0);
   ASSERT_EQ(::link(Path("old.rle").c_str(), Path("hard.rle").c_str()), 0);
   const std::string sub = Path("sub");
@@ -339,7 +296,7 @@ TEST_F(BatchTest, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
     EXPECT_EQ(r.err, "zelca-batch: the output (" + c.output + ") and the trace (" + c.trace + ") are the same file\n");
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(ReadAll(Path("old.rle")), "old");
+  EXPECT_EQ(ReadFile(Path("old.rle")), "old");
   EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"hard.rle", "link.rle", "old.rle", "stderr", "stdout", "sub"}));
   // The null device takes both.
   const Result r = Run({"9", "9", "-o", "/dev/null", "--trace", "/dev/null"});
@@ -348,42 +305,42 @@ TEST_F(BatchTest, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
 
 TEST_F(BatchTest, AClosedPipeIsAnOutputFailureNotADeathBySignal) {
   // The trace, far longer than a pipe holds, goes to a reader that stops after 10 bytes.
-  const std::string cmd = "{ " + Quote(ZELCA_BATCH_EXE) + " 8 8 -g 200000 -o " + Quote(Path("u.rle")) +
-                          " --trace /dev/stdout 2>" + Quote(Path("stderr")) + "; echo $? >" + Quote(Path("code")) +
+  const std::string cmd = "{ " + ShellQuote(ZELCA_BATCH_EXE) + " 8 8 -g 200000 -o " + ShellQuote(Path("u.rle")) +
+                          " --trace /dev/stdout 2>" + ShellQuote(Path("stderr")) + "; echo $? >" + ShellQuote(Path("code")) +
                           "; } | head -c 10 >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(ReadAll(Path("code")), "1\n");  // 141 would be SIGPIPE
-  EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write '/dev/stdout': Broken pipe\n");
+  EXPECT_EQ(ReadFile(Path("code")), "1\n");  // 141 would be SIGPIPE
+  EXPECT_EQ(ReadFile(Path("stderr")), "zelca-batch: cannot write '/dev/stdout': Broken pipe\n");
   EXPECT_FALSE(std::filesystem::exists(Path("u.rle")));
 }
 
 // A regular file that cannot be written to its end: the shell's file size
 // limit (512 bytes) stands in for a full disk.
 TEST_F(BatchTest, AFailedWriteLeavesTheOldFileOrNone) {
-  WriteAll(Path("old.rle"), "old");
-  const std::string limited = "ulimit -f 1; exec " + Quote(ZELCA_BATCH_EXE) + " 158 158 -s random --seed 1 -g 2 ";
+  WriteFile(Path("old.rle"), "old");
+  const std::string limited = "ulimit -f 1; exec " + ShellQuote(ZELCA_BATCH_EXE) + " 158 158 -s random --seed 1 -g 2 ";
   struct Case {
     std::string args;
     std::string message;
   };
   const Case cases[] = {
-      {"-o " + Quote(Path("new.rle")), "'" + Path("new.rle") + "'"},
-      {"-o " + Quote(Path("old.rle")), "'" + Path("old.rle") + "'"},
-      {"-o " + Quote(Path("u.rle")) + " --trace " + Quote(Path("old.rle")) + " -g 400", "'" + Path("old.rle") + "'"},
+      {"-o " + ShellQuote(Path("new.rle")), "'" + Path("new.rle") + "'"},
+      {"-o " + ShellQuote(Path("old.rle")), "'" + Path("old.rle") + "'"},
+      {"-o " + ShellQuote(Path("u.rle")) + " --trace " + ShellQuote(Path("old.rle")) + " -g 400", "'" + Path("old.rle") + "'"},
   };
   for (const Case& c : cases) {
-    const std::string cmd = limited + c.args + " 2>" + Quote(Path("stderr"));
+    const std::string cmd = limited + c.args + " 2>" + ShellQuote(Path("stderr"));
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
     EXPECT_EQ(WEXITSTATUS(status), 1) << c.args;
-    EXPECT_EQ(ReadAll(Path("stderr")), "zelca-batch: cannot write " + c.message + ": File too large\n");
-    EXPECT_EQ(ReadAll(Path("old.rle")), "old");
+    EXPECT_EQ(ReadFile(Path("stderr")), "zelca-batch: cannot write " + c.message + ": File too large\n");
+    EXPECT_EQ(ReadFile(Path("old.rle")), "old");
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"old.rle", "stderr"})) << c.args;
   }
 }
 
 TEST_F(BatchTest, AnInterruptedRunLeavesTheOldFileOrNone) {
-  WriteAll(Path("old.csv"), "old");
+  WriteFile(Path("old.csv"), "old");
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -402,7 +359,7 @@ TEST_F(BatchTest, AnInterruptedRunLeavesTheOldFileOrNone) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
-    EXPECT_EQ(ReadAll(Path("old.csv")), "old");
+    EXPECT_EQ(ReadFile(Path("old.csv")), "old");
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"old.csv"})) << sig;
   }
 }

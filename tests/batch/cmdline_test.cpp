@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "param_name.h"
 
 namespace zelca {
 namespace {
@@ -64,7 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
               "Rule number out of range: -00032768, using 31718!\n"}},
         Case{{"99999999999999999999999", "-99999999999999999999999", "32768"}, 32, 32, 31718,
              {"Vertical # of cells out of range: 99999999999999999999999, using 32!\n",
-              "Rule number out of range: 32768, using 31718!\n"}}));
+              "Rule number out of range: 32768, using 31718!\n"}}),
+    // Named after the arguments: Args_200_300, Args_minus5_minus1_minus7, NoArgs.
+    [](const ::testing::TestParamInfo<Case>& p) {
+      if (p.param.args.empty()) return std::string("NoArgs");
+      std::string text;
+      for (const auto& a : p.param.args) text += a + " ";
+      return "Args_" + test::ParamName(text);
+    });
 
 TEST(CmdLineTest, ARuleOptionTakesThePlaceOfTheThirdNumber) {
   struct RuleCase {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+
 namespace {
 
 using Grid = std::vector<std::vector<int>>;  // [row][column], 0 or 1
@@ -194,44 +196,20 @@ Grid ReadPbm(const std::string& text, int rows, int cols) {
   return g;
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return q + "'";
-}
+using zelca::test::ShellQuote;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class CrossCheckTest : public ::testing::Test {
+class CrossCheckTest : public zelca::test::TempDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A directory of its own: other build trees may run the same test at once.
-    std::string templ = ::testing::TempDir() + "zelca_cross_" + info->name() + "_XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
-    dir_ = templ;
-  }
-  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Runs the program; returns its standard output, fails on a non-zero exit
   // or anything on standard error.
   std::string Run(const std::vector<std::string>& args) const {
-    std::string cmd = Quote(ZELCA_BATCH_EXE);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << ReadAll(Path("err"));
-    EXPECT_EQ(ReadAll(Path("err")), "") << cmd;
-    return ReadAll(Path("out"));
+    const zelca::test::ProgramResult r = RunProgram(ZELCA_BATCH_EXE, args);
+    std::string cmd = "zelca-batch";
+    for (const auto& a : args) cmd += " " + ShellQuote(a);
+    EXPECT_EQ(r.code, 0) << cmd << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << cmd;
+    return r.out;
   }
-
-  std::string dir_;
 };
 
 std::string Describe(int rows, int cols, int rule, int generations) {

@@ -20,22 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+
 namespace {
 
 using States = std::vector<std::vector<int>>;  // [row][column], Golly states 0..3
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return q + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zelca::test::ReadFile;
+using zelca::test::ShellQuote;
 
 // zelca-batch's RLE, read strictly: the position line, the header with the
 // rule tag, then runs of '.', 'A', 'B', 'C', '$' and '!'; the cells from
@@ -158,26 +150,22 @@ std::string Dump(const States& s) {
   return out;
 }
 
-class GollyCrossCheckTest : public ::testing::Test {
+class GollyCrossCheckTest : public zelca::test::TempDirTest {
  protected:
   void SetUp() override {
     ASSERT_STRNE(ZELCA_BGOLLY, "") << "bgolly not found (Debian's golly; tools/setup.sh installs it)";
-    std::string templ = ::testing::TempDir() + "zelca_golly_XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
-    dir_ = templ;
+    TempDirTest::SetUp();
   }
-  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Runs a command in the test's folder, its home there too (bgolly writes
   // nothing anywhere else); fails on a non-zero exit.
   void Run(const std::string& exe, const std::vector<std::string>& args) const {
-    std::string cmd = "cd " + Quote(dir_) + " && HOME=" + Quote(dir_) + " " + Quote(exe);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr")) + " </dev/null";
+    std::string cmd = "cd " + ShellQuote(dir_) + " && HOME=" + ShellQuote(dir_) + " " + ShellQuote(exe);
+    for (const auto& a : args) cmd += " " + ShellQuote(a);
+    cmd += " >" + ShellQuote(Path("stdout")) + " 2>" + ShellQuote(Path("stderr")) + " </dev/null";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << cmd << "\n" << ReadAll(Path("stdout")) << ReadAll(Path("stderr"));
+        << cmd << "\n" << ReadFile(Path("stdout")) << ReadFile(Path("stderr"));
   }
   void Batch(const std::vector<std::string>& args) const { Run(ZELCA_BATCH_EXE, args); }
   // bgolly from our pattern file to generation n, with our rule files.
@@ -186,7 +174,6 @@ class GollyCrossCheckTest : public ::testing::Test {
                        Path(out), Path(pattern)});
   }
 
-  std::string dir_;
 };
 
 uint32_t SeedOfTheRun() {
@@ -226,11 +213,11 @@ TEST_F(GollyCrossCheckTest, GollyEvolvesOurUniverseExactly) {
     };
     Batch(with({"-s", Path("start.rle"), "-o", Path("gen0.rle"), "--golly-rule", Path("rules")}));
     Batch(with({"-s", Path("start.rle"), "-g", std::to_string(generations), "-o", Path("want.rle")}));
-    const std::string want_text = ReadAll(Path("want.rle"));
+    const std::string want_text = ReadFile(Path("want.rle"));
     const States want = ReadOurRle(want_text, rows, cols, rule);
 
     Golly("gen0.rle", generations, "golly.mc");
-    const States got = OnThePlane(ReadMacrocell(ReadAll(Path("golly.mc"))), rows, cols);
+    const States got = OnThePlane(ReadMacrocell(ReadFile(Path("golly.mc"))), rows, cols);
     ASSERT_EQ(got, want) << "Golly:\n" << Dump(got) << "zelca-batch:\n" << Dump(want);
 
     // Golly's own RLE gives no position, only the box of its non-zero cells:
@@ -239,7 +226,7 @@ TEST_F(GollyCrossCheckTest, GollyEvolvesOurUniverseExactly) {
     if (generations == 0) continue;
     Golly("gen0.rle", generations, "golly.rle");
     Batch(with({"-s", Path("golly.rle"), "-o", Path("back.rle")}));
-    ASSERT_EQ(ReadAll(Path("back.rle")), want_text) << ReadAll(Path("golly.rle"));
+    ASSERT_EQ(ReadFile(Path("back.rle")), want_text) << ReadFile(Path("golly.rle"));
   }
 }
 

@@ -122,6 +122,7 @@ TEST(RleReadTest, GollyPatternsArePlacedOnThePlane) {
 }
 
 struct BadCase {
+  const char* name;
   const char* text;
   int rows, cols;
   int line, column;
@@ -143,36 +144,43 @@ TEST_P(RleErrorTest, NamesLineAndColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Malformed, RleErrorTest,
     ::testing::Values(
-        BadCase{"x = 3, y = 3\nbo$\n2ox!", 5, 5, 3, 3, "unexpected character 'x'"},
-        BadCase{"x = 6, y = 2\n6o!", 5, 5, 1, 1,
+        BadCase{"UnexpectedCharacter", "x = 3, y = 3\nbo$\n2ox!", 5, 5, 3, 3, "unexpected character 'x'"},
+        BadCase{"WiderThanTheUniverse", "x = 6, y = 2\n6o!", 5, 5, 1, 1,
                 "pattern of 6 columns by 2 rows is larger than the universe of 5 columns by 5 rows"},
-        BadCase{"x = 2, y = 9\n!", 5, 5, 1, 1,
+        BadCase{"TallerThanTheUniverse", "x = 2, y = 9\n!", 5, 5, 1, 1,
                 "pattern of 2 columns by 9 rows is larger than the universe of 5 columns by 5 rows"},
         // Numbers longer than any universe are named as the file writes them.
-        BadCase{"x = 99999999999, y = 2\n!", 5, 5, 1, 1,
+        BadCase{"HugeWidthAsWritten", "x = 99999999999, y = 2\n!", 5, 5, 1, 1,
                 "pattern of 99999999999 columns by 2 rows is larger than the universe of 5 columns by 5 rows"},
-        BadCase{"x = 1, y = 0012345678901234567890\n!", 5, 5, 1, 1,
+        BadCase{"HugeHeightAsWritten", "x = 1, y = 0012345678901234567890\n!", 5, 5, 1, 1,
                 "pattern of 1 columns by 0012345678901234567890 rows is larger than the universe of 5 columns by 5 "
                 "rows"},
-        BadCase{"4b2o!", 5, 5, 1, 3, "pattern larger than the universe"},
-        BadCase{"5$o!", 5, 5, 1, 3, "pattern larger than the universe"},
-        BadCase{"x = 3\nbo!", 5, 5, 1, 6, "malformed header line (expected \"x = <columns>, y = <rows>\")"},
-        BadCase{"x = 3, y = 3 junk\nbo!", 5, 5, 1, 14, "unexpected character 'j' in the header line"},
-        BadCase{"bo$o", 5, 5, 1, 5, "missing '!' at the end of the pattern"},
-        BadCase{"bo3!", 5, 5, 1, 4, "run count without a cell before '!'"},
-        BadCase{"0o!", 5, 5, 1, 1, "run count of 0"},
-        BadCase{"", 5, 5, 1, 1, "missing '!' at the end of the pattern"},
+        BadCase{"RunPastTheRowEnd", "4b2o!", 5, 5, 1, 3, "pattern larger than the universe"},
+        BadCase{"RowsPastTheLastRow", "5$o!", 5, 5, 1, 3, "pattern larger than the universe"},
+        BadCase{"HeaderWithoutRows", "x = 3\nbo!", 5, 5, 1, 6,
+                "malformed header line (expected \"x = <columns>, y = <rows>\")"},
+        BadCase{"JunkAfterTheHeader", "x = 3, y = 3 junk\nbo!", 5, 5, 1, 14,
+                "unexpected character 'j' in the header line"},
+        BadCase{"MissingEnd", "bo$o", 5, 5, 1, 5, "missing '!' at the end of the pattern"},
+        BadCase{"CountBeforeTheEnd", "bo3!", 5, 5, 1, 4, "run count without a cell before '!'"},
+        BadCase{"ZeroCount", "0o!", 5, 5, 1, 1, "run count of 0"},
+        BadCase{"EmptyText", "", 5, 5, 1, 1, "missing '!' at the end of the pattern"},
         // Only a header, or only comments: the end of the last line is named.
-        BadCase{"x = 3, y = 3\n", 5, 5, 1, 13, "missing '!' at the end of the pattern"},
-        BadCase{"#C one\n#C two\n", 5, 5, 2, 7, "missing '!' at the end of the pattern"},
+        BadCase{"OnlyAHeader", "x = 3, y = 3\n", 5, 5, 1, 13, "missing '!' at the end of the pattern"},
+        BadCase{"OnlyComments", "#C one\n#C two\n", 5, 5, 2, 7, "missing '!' at the end of the pattern"},
         // Golly states: only the rule file's four, and only under our rules.
-        BadCase{"x = 3, y = 1, rule = Zelca-5:P5,5\nABD!", 5, 5, 2, 3, "unexpected character 'D'"},
-        BadCase{"x = 3, y = 1, rule = B3/S23\nAB!", 5, 5, 2, 1, "unexpected character 'A'"},
-        BadCase{"x = 3, y = 1, rule = Zelca-070:P5,5\nAB!", 5, 5, 2, 1, "unexpected character 'A'"},
+        BadCase{"StateBeyondTheRuleFile", "x = 3, y = 1, rule = Zelca-5:P5,5\nABD!", 5, 5, 2, 3,
+                "unexpected character 'D'"},
+        BadCase{"StatesUnderAForeignRule", "x = 3, y = 1, rule = B3/S23\nAB!", 5, 5, 2, 1,
+                "unexpected character 'A'"},
+        BadCase{"StatesUnderAMalformedRuleName", "x = 3, y = 1, rule = Zelca-070:P5,5\nAB!", 5, 5, 2, 1,
+                "unexpected character 'A'"},
         // A position beyond the plane's edges.
-        BadCase{"#CXRLE Pos=-3,0\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 3, 1, "pattern outside the universe"},
-        BadCase{"#CXRLE Pos=0,-2\nx = 4, y = 1, rule = Zelca-5:P5,5\n4B!", 5, 5, 3, 1,
-                "pattern larger than the universe"}));
+        BadCase{"PositionLeftOfThePlane", "#CXRLE Pos=-3,0\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 3, 1,
+                "pattern outside the universe"},
+        BadCase{"PositionAboveThePlane", "#CXRLE Pos=0,-2\nx = 4, y = 1, rule = Zelca-5:P5,5\n4B!", 5, 5, 3, 1,
+                "pattern larger than the universe"}),
+    [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 
 TEST(PbmWriteTest, OneRowPerLine) {
   Gen g = Empty();

@@ -1,6 +1,7 @@
 // The rule table, clearing the universe, the border linking and the random
 // generator.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -42,7 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Above 65535 only the low 16 bits reach the table.
         RuleCase{65536, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         RuleCase{65536 + 31718, {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0}},
-        RuleCase{INT32_MAX, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}));
+        RuleCase{INT32_MAX, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
+    // Rule31718, RuleMinus1, ...
+    [](const ::testing::TestParamInfo<RuleCase>& p) {
+      const int64_t w = p.param.wnum;
+      return (w < 0 ? "RuleMinus" : "Rule") + std::to_string(w < 0 ? -w : w);
+    });
 
 TEST_F(EngineTest, RuleTableNeverWritesOutsideItsSixteenEntries) {
   for (int32_t wnum : {65536, 131071, 1 << 20, INT32_MAX}) {

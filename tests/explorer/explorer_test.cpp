@@ -13,14 +13,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "program_run.h"
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+namespace {
 
 // zelca-batch's output for the same case.
 std::string Batch(int rows, int cols, int rule, const std::string& start, uint32_t seed, uint32_t gens) {
@@ -31,7 +26,7 @@ std::string Batch(int rows, int cols, int rule, const std::string& start, uint32
                           " -r " + std::to_string(rule) + " -s " + start + " --seed " + std::to_string(seed) +
                           " -g " + std::to_string(gens) + " -o " + out + " 2>&1";
   const int status = std::system(cmd.c_str());
-  std::string text = status == 0 ? Slurp(out) : "zelca-batch failed: " + cmd;
+  std::string text = status == 0 ? zelca::test::ReadFile(out) : "zelca-batch failed: " + cmd;
   std::remove(out.c_str());
   rmdir(dir);
   return text;

@@ -4,6 +4,7 @@
 #include "grafdsp/grafdsp.h"
 #include "int1_3/mouse.h"
 #include "platform/graphics.h"
+#include "pixel_table.h"
 #include "platform/runtime.h"
 #include "toolkit_support.h"
 
@@ -34,16 +35,16 @@ TEST_F(Buttons, NormalLookGeometry) {
   EXPECT_EQ(GENbutton(100, 100, "Window", 101), -1);
   const Snapshot shown = snap();
   // w = 80 for six characters.
-  EXPECT_EQ(px(99, 99), 0);
-  EXPECT_EQ(px(181, 127), 0);
-  EXPECT_EQ(px(98, 98), 0);
-  EXPECT_EQ(px(182, 128), 0);
-  EXPECT_EQ(px(97, 97), 9);
-  EXPECT_EQ(px(183, 129), 9);
-  EXPECT_EQ(px(100, 100), 1);  // raised face
-  EXPECT_EQ(px(180, 126), 3);
-  EXPECT_EQ(px(101, 101), 1);  // raised bevel
-  EXPECT_EQ(px(179, 125), 3);
+  ExpectPixels(platform::g_screen, {{99, 99, 0, "outline"},
+                                     {181, 127, 0, "outline"},
+                                     {98, 98, 0, "outer outline"},
+                                     {182, 128, 0, "outer outline"},
+                                     {97, 97, 9, "outside"},
+                                     {183, 129, 9, "outside"},
+                                     {100, 100, 1, "raised face"},
+                                     {180, 126, 3, "raised face"},
+                                     {101, 101, 1, "raised bevel"},
+                                     {179, 125, 3, "raised bevel"}});
   EXPECT_EQ(label_mismatches(shown, 100, 100, 80, 116, 110, true), 0);
   EXPECT_EQ(cursor(), 0);
 }
@@ -54,11 +55,11 @@ TEST_F(Buttons, DimmedOverNormalLeavesRingOfColour2AndPlainLabel) {
   GENbutton(100, 100, "Window", 101);
   EXPECT_EQ(GENbutton(100, 100, "Window", 102), -1);
   const Snapshot shown = snap();
-  EXPECT_EQ(px(98, 98), 2);
-  EXPECT_EQ(px(182, 128), 2);
-  EXPECT_EQ(px(140, 98), 2);
-  EXPECT_EQ(px(99, 99), 0);
-  EXPECT_EQ(px(181, 127), 0);
+  ExpectPixels(platform::g_screen, {{98, 98, 2, "dimmed ring"},
+                                     {182, 128, 2, "dimmed ring"},
+                                     {140, 98, 2, "dimmed ring"},
+                                     {99, 99, 0, "outline"},
+                                     {181, 127, 0, "outline"}});
   EXPECT_EQ(label_mismatches(shown, 100, 100, 80, 116, 110, false), 0);
   EXPECT_EQ(cursor(), 0);
 }
@@ -231,12 +232,12 @@ TEST_F(Buttons, OkButtonLookAndEndings) {
     } else {
       EXPECT_THROW(OKbutton(200, 200), platform::QuitRequest);
     }
-    EXPECT_EQ(px(198, 198), 0);
-    EXPECT_EQ(px(272, 232), 0);
-    EXPECT_EQ(px(199, 199), 0);
-    EXPECT_EQ(px(271, 231), 0);
-    EXPECT_EQ(px(200, 200), 1);  // raised face at the end
-    EXPECT_EQ(px(270, 230), 3);
+    ExpectPixels(platform::g_screen, {{198, 198, 0, "outer outline"},
+                                       {272, 232, 0, "outer outline"},
+                                       {199, 199, 0, "outline"},
+                                       {271, 231, 0, "outline"},
+                                       {200, 200, 1, "raised face at the end"},
+                                       {270, 230, 3, "raised face at the end"}});
     platform::stop();
   }
 }
