@@ -172,6 +172,13 @@ class SdlBackend final : public Backend {
     SDL_WarpMouseInWindow(window_, x * scale_ + scale_ / 2, y * scale_ + scale_ / 2);
   }
 
+  void confine_pointer(int x, int y) override {
+    // Only while the window has the input focus: a window in the background
+    // does not take the user's pointer.
+    if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+    warp_pointer(x, y);
+  }
+
  private:
   HostEvent at(int wx, int wy) const {
     HostEvent e;

@@ -39,6 +39,13 @@ void mouse_move_to(int x, int y) {
   g_mouse.x = x;
   g_mouse.y = y;
   clamp_pointer();
+  // Held back by the range: the host's pointer would go on beyond it, and
+  // moving back would do nothing until it had travelled all the way back.
+  // A driver counts motion, not places, so the host pointer comes to the
+  // clamped place. A motion the range admits (always, with the whole
+  // screen's range) leaves the host pointer free to leave the window.
+  if ((g_mouse.x != x || g_mouse.y != y) && rt::screen_open())
+    rt::backend()->confine_pointer(g_mouse.x, g_mouse.y);
 }
 
 void mouse_button(uint8_t button, bool down) {

@@ -273,6 +273,138 @@ TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
   EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
 }
 
+// The drawn pointer's top-left corner: the arrow's first white pixel is one
+// column right of it, two rows down. False when no pointer is drawn.
+bool DrawnPointer(const Image& img, int* x, int* y) {
+  for (int py = 0; py < img.height; ++py)
+    for (int px = 0; px < img.width; ++px)
+      if (img.at(px, py) == rgb(255, 255, 255)) {
+        *x = px - 1;
+        *y = py - 2;
+        return true;
+      }
+  return false;
+}
+
+// While a range holds the pointer (drawing: the 32 by 32 universe at
+// (460, 60)), a host pointer pushed far beyond it is brought back to the
+// clamped place, so that a small step back moves the drawn pointer by that
+// step at once. The whole screen's range lets it leave the window, and so
+// does a window without the input focus.
+TEST(Window, AConfinedPointerFollowsEveryStepBack) {
+  x11test::Xvfb server;
+  std::string error;
+  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+  x11test::Display x;
+  ASSERT_TRUE(x.open(server.display()));
+  Child zelca;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error))
+      << error;
+  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+  ASSERT_TRUE(zelca.write_stdin("\n"));
+  const unsigned long w = x.find_window("ZELCA", 10000);
+  ASSERT_NE(w, 0u) << zelca.err();
+  const std::string win = std::to_string(w);
+  const std::string& d = server.display();
+  // No window manager gives the window the focus: the test does.
+  ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", win}), 0);
+  int ox = 0, oy = 0;
+  ASSERT_TRUE(x.origin(w, &ox, &oy));
+  const auto move = [&](int px, int py) {
+    return x11test::xdotool(d, {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
+  };
+  const auto click = [&](const char* button) { return x11test::xdotool(d, {"click", button}); };
+  const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
+    Image img;
+    return x.wait_image(w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+  };
+  // Until the host pointer is at (px, py) of the window.
+  const auto host_at = [&](int px, int py) {
+    int hx = 0, hy = 0;
+    for (int i = 0; i < 250; ++i) {
+      if (x.pointer(&hx, &hy) && hx == ox + px && hy == oy + py) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "host pointer at (" << hx - ox << ", " << hy - oy << "), not (" << px << ", " << py
+                  << ")";
+    return false;
+  };
+  const auto drawn_at = [&](int px, int py) {
+    int dx = -1, dy = -1;
+    Image img;
+    const bool ok = x.wait_image(w, [&](const Image& i) {
+      return DrawnPointer(i, &dx, &dy) && dx == px && dy == py;
+    }, 5000, &img);
+    EXPECT_TRUE(ok) << "drawn pointer at (" << dx << ", " << dy << "), not (" << px << ", " << py << ")";
+    return ok;
+  };
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; },
+                    10000));
+  // The run stopped once it counts generations (a click while generation 0
+  // is drawn only cuts that drawing short): the counter stands still.
+  const auto counter = [](const Shot& s) { return ReadText(s, 210, 468, 0, 5); };
+  ASSERT_TRUE(shows([&](const Shot& s) { return std::atol(counter(s).c_str()) >= 5; }, 10000));
+  ASSERT_EQ(move(300, 340), 0);
+  ASSERT_EQ(click("1"), 0);
+  std::string stopped;
+  ASSERT_TRUE(shows([&](const Shot& s) {
+    const std::string now = counter(s);
+    const bool still = !now.empty() && now == stopped;
+    stopped = now;
+    if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return still;
+  }, 5000));
+
+  // The desktop's range is the whole screen: the pointer leaves the window.
+  ASSERT_EQ(move(700, 100), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(host_at(700, 100));
+
+  // "Draw": the pointer is held in the universe, 460..491 by 60..91.
+  ASSERT_EQ(move(60, 378), 0);
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 35, 403, 0, 4) == "Draw"; }, 5000));
+  ASSERT_EQ(move(60, 406), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return s.at(31, 402) == 3; }, 5000));
+  ASSERT_EQ(click("1"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) {
+    return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration.";
+  }, 5000));
+  ASSERT_EQ(move(470, 70), 0);
+  ASSERT_TRUE(drawn_at(470, 70));
+
+  // 300 pixels right and further down: the drawn pointer stops at the
+  // universe's corner and the host pointer comes to it.
+  ASSERT_EQ(move(770, 200), 0);
+  ASSERT_TRUE(drawn_at(491, 91));
+  ASSERT_TRUE(host_at(491, 91));
+  // A small step back moves the drawn pointer by that step.
+  ASSERT_EQ(x11test::xdotool(d, {"mousemove_relative", "--", "-10", "-5"}), 0);
+  ASSERT_TRUE(drawn_at(481, 86));
+  // Left of the universe, then a step right.
+  ASSERT_EQ(move(100, 75), 0);
+  ASSERT_TRUE(drawn_at(460, 75));
+  ASSERT_EQ(x11test::xdotool(d, {"mousemove_relative", "--", "4", "0"}), 0);
+  ASSERT_TRUE(drawn_at(464, 75));
+
+  // Without the input focus the host pointer is the user's: it is not
+  // brought back.
+  ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", std::to_string(x.root())}), 0);
+  ASSERT_EQ(move(770, 200), 0);
+  ASSERT_TRUE(drawn_at(491, 91));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(host_at(770, 200));
+
+  ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", win}), 0);
+  ASSERT_EQ(move(470, 70), 0);
+  ASSERT_EQ(click("3"), 0);
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 23) == "Computing iteration no."; },
+                    5000));
+  ASSERT_EQ(x11test::xdotool(d, {"key", "q"}), 0);
+  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
+  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+}
+
 // A scale too large for the display is lowered to the largest that fits,
 // with one line: the whole desktop stays on the display.
 TEST(Window, AScaleTooLargeForTheDisplayIsLowered) {

@@ -390,6 +390,11 @@ bool Display::pointer(int* x, int* y) {
   return XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, x, y, &wx, &wy, &mask);
 }
 
+unsigned long Display::root() {
+  auto* dpy = static_cast<::Display*>(dpy_);
+  return dpy != nullptr ? DefaultRootWindow(dpy) : 0;
+}
+
 int xdotool(const std::string& display, const std::vector<std::string>& args, int timeout_ms) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());

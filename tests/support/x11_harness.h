@@ -108,6 +108,8 @@ class Display {
   bool close_window(unsigned long window);
   // The pointer's position on the root window.
   bool pointer(int* x, int* y);
+  // The root window (to give it the input focus, away from every window).
+  unsigned long root();
 
  private:
   void* dpy_ = nullptr;  // ::Display*

@@ -53,6 +53,15 @@ class Backend {
   virtual uint64_t now_us() = 0;
   // The program set the pointer position: move the host's pointer there too.
   virtual void warp_pointer(int x, int y) = 0;
+  // The driver held a host motion back at the edge of its range (a dialog
+  // or a run confines the pointer): bring the host's pointer to (x, y),
+  // where the driver has it, so that the next motion in any direction moves
+  // the drawn pointer at once. A host pointer that cannot be moved, or a
+  // window without the input focus, leaves it alone (the default).
+  virtual void confine_pointer(int x, int y) {
+    (void)x;
+    (void)y;
+  }
 };
 
 }  // namespace zelca::platform
