@@ -206,6 +206,26 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   }
 }
 
+TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
+  if (std::string(ZELCA_MPIEXEC).empty()) GTEST_SKIP() << "built without MPI";
+  const std::vector<std::string> base = {"-q", "-r", "0-2999,40000-40999", "-g", "400", "-s", "p=0.40", "61", "47"};
+  std::vector<std::string> one = base;
+  one.insert(one.end(), {"-o", Path("one")});
+  ASSERT_EQ(Atlas(one).code, 0);
+  // Four ranks on one machine, also one with fewer cores (--oversubscribe),
+  // as root too (a container's user).
+  std::vector<std::string> job = {"--oversubscribe", "-n", "4", ZELCA_ATLAS_EXE, "--mpi"};
+  job.insert(job.end(), base.begin(), base.end());
+  job.insert(job.end(), {"-o", Path("mpi")});
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  const Result r = Exec(ZELCA_MPIEXEC, job);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "index.html"}) {
+    EXPECT_EQ(ReadAll(Path("mpi/") + f), ReadAll(Path("one/") + f)) << f;
+  }
+}
+
 TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
