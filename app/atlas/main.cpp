@@ -14,6 +14,7 @@
 #include "atlas.h"
 #include "cmdline.h"
 #include "options_table.h"
+#include "golly_rule_file.h"
 #include "output.h"
 #include "pattern.h"
 #include "start_config.h"
@@ -26,7 +27,7 @@ using namespace zelca::atlas;
 std::atomic<bool> g_stop{false};
 extern "C" void OnSignal(int) { g_stop.store(true); }
 
-enum OptionId { kRules, kGenerations, kStart, kSeed, kOutput, kExplorer, kThreads, kShard, kMpi, kQuiet, kHelp };
+enum OptionId { kRules, kGenerations, kStart, kSeed, kOutput, kExplorer, kGollyRule, kThreads, kShard, kMpi, kQuiet, kHelp };
 
 const zelca::cli::OptionSpec kTable[] = {
     {kRules, 'r', "rules", "A-B|LIST",
@@ -41,6 +42,9 @@ const zelca::cli::OptionSpec kTable[] = {
     {kExplorer, 0, "explorer", "URL",
      "the explorer page the atlas page opens a rule in\n"
      "(default ../explorer.html)"},
+    {kGollyRule, 0, "golly-rule", "DIR",
+     "also write the Golly rule file of every rule run\n"
+     "(Zelca-<rule>.rule, 13 KB each) into DIR"},
     {kThreads, 'j', "threads", "N", "threads (default: every core this process may use)"},
     {kShard, 0, "shard", "K/N", "run the K-th of N parts of the rules into DIR/part-K-of-N.csv"},
     {kMpi, 0, "mpi", nullptr, "share the rules among the ranks of an MPI job (under mpirun)"},
@@ -64,6 +68,7 @@ struct Args {
   int shard_n = 0;
   std::string output = "atlas";
   std::string explorer = kDefaultExplorer;
+  std::string golly_rule_dir;
   std::string rules = "0-65535";
   std::string start = "random";
   uint32_t seed = 1;
@@ -87,6 +92,10 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
     case kStart: a->start = v; break;
     case kOutput:
       a->output = v;
+      if (v.empty()) throw InputError{name + ": empty folder name"};
+      break;
+    case kGollyRule:
+      a->golly_rule_dir = v;
       if (v.empty()) throw InputError{name + ": empty folder name"};
       break;
     case kExplorer:
@@ -224,6 +233,13 @@ int Run(int argc, char** argv) {
   }
   // From here on an interrupt removes the file being written, not leaves it.
   zelca::batch::PrepareOutputSignals();
+  if (!a.golly_rule_dir.empty()) {
+    try {
+      for (uint16_t rule : rules) zelca::batch::WriteGollyRuleFile(a.golly_rule_dir, rule);
+    } catch (const zelca::batch::OutputError& e) {
+      throw OutputError{e.message};
+    }
+  }
   if (a.shard_n > 0) {
     if (::mkdir(a.output.c_str(), 0755) != 0 && errno != EEXIST) {
       const int e = errno;

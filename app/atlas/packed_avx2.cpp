@@ -1,6 +1,6 @@
 // The packed step with AVX2 (compiled with -mavx2, called only when the
 // processor has it): the rule's two halves as three-input functions built
-// from AVX2 logic, chosen by one switch each per row.
+// from AVX2 logic (tern.h).
 #include "packed_simd.h"
 #include "tern.h"
 
@@ -9,7 +9,6 @@ namespace zelca::atlas::detail {
 namespace {
 struct Avx2Kernel : Avx2Base {
   using Fn = Tern<Avx2Base>;
-  static V Eval(int table, V l, V r, V d) { return EvalTern<Fn>(table, l, r, d); }
   static V Select(V u, V t1, V t0) { return Xor(t0, And(u, Xor(t1, t0))); }
 };
 }  // namespace

@@ -41,7 +41,6 @@ struct PortableKernel : Words {
     for (int k = 0; k < kLanes; ++k) r.w[k] = std::rotl(x.w[k], n);
     return r;
   }
-  static V Eval(int table, V l, V r, V d) { return EvalTern<Fn>(table, l, r, d); }
   static V Select(V u, V t1, V t0) { return Xor(t0, And(u, Xor(t1, t0))); }
   static void Count(Counter* c, V v) {
     for (int k = 0; k < kLanes; ++k) c->n += static_cast<uint32_t>(__builtin_popcountll(v.w[k]));

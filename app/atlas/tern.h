@@ -1,9 +1,8 @@
 #pragma once
 // Any boolean function of three bit vectors, its truth table known when
 // compiled (bit (a<<2 | b<<1 | c) of I is the result for those inputs), built
-// from the logic operations of a vector type. EvalTern picks the function
-// of a table known only at run time with one switch, so a kernel pays one
-// predictable jump for it rather than a general evaluation.
+// from the logic operations of a vector type. A kernel picks the function of
+// a rule, known only at run time, once a generation (packed_kernel.h).
 
 namespace zelca::atlas {
 
@@ -50,23 +49,5 @@ struct Tern {
     }
   }
 };
-
-#define ZELCA_TERN_CASE(i) \
-  case (i): return Fn::template F3<(i)>(a, b, c);
-#define ZELCA_TERN_4(i) ZELCA_TERN_CASE(i) ZELCA_TERN_CASE(i + 1) ZELCA_TERN_CASE(i + 2) ZELCA_TERN_CASE(i + 3)
-#define ZELCA_TERN_16(i) ZELCA_TERN_4(i) ZELCA_TERN_4(i + 4) ZELCA_TERN_4(i + 8) ZELCA_TERN_4(i + 12)
-#define ZELCA_TERN_64(i) ZELCA_TERN_16(i) ZELCA_TERN_16(i + 16) ZELCA_TERN_16(i + 32) ZELCA_TERN_16(i + 48)
-
-// Fn::F3<I>(a, b, c) for a table I (0..255) known at run time.
-template <class Fn, class V>
-inline V EvalTern(int table, V a, V b, V c) {
-  switch (table & 255) {
-    ZELCA_TERN_64(0)
-    ZELCA_TERN_64(64)
-    ZELCA_TERN_64(128)
-    ZELCA_TERN_64(192)
-  }
-  return a;
-}
 
 }  // namespace zelca::atlas

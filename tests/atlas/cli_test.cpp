@@ -2,6 +2,7 @@
 // identical atlases from identical options, shards and their merge, and every
 // error with its exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,22 @@ TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {
   const Result s = Atlas({"-q", "-r", "5", "-g", "10", "-o", Path("file")});
   EXPECT_EQ(s.code, 1);
   EXPECT_EQ(ReadAll(Path("file")), "x");
+}
+
+TEST_F(AtlasCli, GollyRuleFilesAreZelcaBatchs) {
+  ASSERT_EQ(::mkdir(Path("golly").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("batch").c_str(), 0755), 0);
+  ASSERT_EQ(Atlas({"-q", "-r", "5,31718", "-g", "10", "--golly-rule", Path("golly"), "-o", Path("a"), "9", "9"}).code, 0);
+  for (const char* rule : {"5", "31718"}) {
+    ASSERT_EQ(Batch({"-r", rule, "--golly-rule", Path("batch"), "-o", Path("u.rle")}).code, 0);
+    const std::string name = std::string("/Zelca-") + rule + ".rule";
+    ASSERT_TRUE(Exists(Path("golly") + name)) << name;
+    EXPECT_EQ(ReadAll(Path("golly") + name), ReadAll(Path("batch") + name)) << name;
+  }
+  const Result r = Atlas({"-q", "-r", "5", "-g", "10", "--golly-rule", Path("none"), "-o", Path("b"), "9", "9"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(Path("none")), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(Path("b/index.html")));
 }
 
 TEST_F(AtlasCli, APatternStart) {
