@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/engine.h"
+#include "golly_rule.h"
 #include "pattern.h"
 #include "start_type.h"
 
@@ -315,6 +316,11 @@ const char* zx_write_rle(void) {
 const char* zx_start_rle(void) {
   Explorer& x = X();
   return Keep(x, zelca::batch::WriteRle(x.start, zelca::DV, zelca::DH, x.rule));
+}
+
+const char* zx_golly_rule(void) {
+  Explorer& x = X();
+  return Keep(x, zelca::batch::GollyRuleFile(x.rule));
 }
 
 int zx_output_length(void) { return static_cast<int>(X().output.size()); }

@@ -78,6 +78,9 @@ int zx_read_rle(void);
 // batch runner writes RLE; zx_output_length() is the last text's length.
 const char* zx_write_rle(void);
 const char* zx_start_rle(void);
+// The Golly rule file of the current rule (the text of Zelca-<rule>.rule),
+// with which Golly evolves those patterns as here.
+const char* zx_golly_rule(void);
 int zx_output_length(void);
 
 // The last error's message ("" when the last call that can fail did not).

@@ -87,6 +87,20 @@ TEST(Explorer, ResetAndANewRuleGoBackToGenerationZero) {
   EXPECT_EQ(cells(zx_write_rle()), cells(gen0));
 }
 
+TEST(Explorer, GollyRuleFileIsZelcaBatchs) {
+  char dir[] = "/tmp/zelca-explorer-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string cmd = std::string(ZELCA_BATCH_EXE) + " -r 40000 --golly-rule " + dir + " -o /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string path = std::string(dir) + "/Zelca-40000.rule";
+  const std::string written = zelca::test::ReadFile(path);
+  std::remove(path.c_str());
+  rmdir(dir);
+  ASSERT_EQ(zx_set_rule(40000), 1);
+  EXPECT_EQ(zx_golly_rule(), written);
+  EXPECT_EQ(zx_output_length(), static_cast<int>(written.size()));
+}
+
 TEST(Explorer, PopulationsOfEachStep) {
   ASSERT_EQ(zx_set_size(30, 30), 1);
   ASSERT_EQ(zx_set_start("mid", 1), 1);

@@ -64,3 +64,18 @@ test('the module computes zelca-batch\'s universes', async () => {
     assert.equal(m._zx_population(), live, what);
   }
 });
+
+test('the module gives the Golly rule file zelca-batch writes', async () => {
+  const m = await loadModule();
+  const fs = await import('node:fs');
+  const os = await import('node:os');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelca-golly-'));
+  try {
+    batch(['-r', '40000', '--golly-rule', dir, '-o', '/dev/null']);
+    const written = fs.readFileSync(path.join(dir, 'Zelca-40000.rule'), 'utf8');
+    assert.equal(m._zx_set_rule(40000), 1);
+    assert.equal(m.UTF8ToString(m._zx_golly_rule()), written);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
