@@ -68,7 +68,8 @@ void zx_clear(void);
 // Patterns. zx_input(n) gives a buffer for n bytes of text (and a closing
 // zero, which it writes); the caller fills it, then zx_read_rle reads it as
 // the start configuration: the universe takes the size in the pattern's
-// header (without one it keeps its size), generation 0. Returns 1, or 0
+// header, or its bounded plane's under one of our Golly rule tags (without
+// a header it keeps its size), generation 0. Returns 1, or 0
 // with zx_error saying where and why (nothing changed). zx_input returns
 // null for n below 0 or above zx_input_limit().
 char* zx_input(int n);
