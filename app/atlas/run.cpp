@@ -6,6 +6,7 @@
 // deterministic.
 #include "run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,7 +15,10 @@
 namespace zelca::atlas {
 
 namespace {
-constexpr uint32_t kCheckpointEvery = 32;
+// Checkpoints at least every 32 generations, and at most 256 of them in a
+// run: a long run's memory is its live counts and hashes, and the one
+// comparison that proves its cycle costs at most 1/256 of the run in steps.
+uint32_t CheckpointInterval(uint32_t generations) { return std::max<uint32_t>(32, generations / 256 + 1); }
 const char* const kClassNames[kClassCount] = {"dies", "fixed", "full", "periodic", "irregular"};
 }  // namespace
 
@@ -35,16 +39,17 @@ void SetSymmetry(RuleResult* r) {
   r->own_mirror = IsOwnMirror(r->rule);
 }
 
-Runner::Runner(const RunSetup& setup) : setup_(setup), mask_(InteriorMask(setup.cols)) {}
+Runner::Runner(const RunSetup& setup)
+    : setup_(setup), mask_(InteriorMask(setup.cols)), every_(CheckpointInterval(setup.generations)) {}
 
 bool Runner::SameState(const PackedGen& a, const PackedGen& b) const {
   return std::memcmp(a.row, b.row, sizeof(Row) * static_cast<size_t>(setup_.rows)) == 0;
 }
 
 const PackedGen& Runner::StateAt(uint32_t t, const RuleHalves& halves) {
-  const PackedGen* p = &checkpoints_[t / kCheckpointEvery];
+  const PackedGen* p = &checkpoints_[t / every_];
   int cur = 0;
-  for (uint32_t k = 0; k < t % kCheckpointEvery; ++k) {
+  for (uint32_t k = 0; k < t % every_; ++k) {
     StepPacked(setup_.kernel, *p, &scratch_[cur], setup_.rows, mask_, halves);
     p = &scratch_[cur];
     cur = 1 - cur;
@@ -103,7 +108,7 @@ RuleResult Runner::Run(uint16_t rule) {
     cur = 1 - cur;
     ++t;
     live_.push_back(f.live);
-    if (t % kCheckpointEvery == 0) checkpoints_.push_back(grid_[cur]);
+    if (t % every_ == 0) checkpoints_.push_back(grid_[cur]);
     const uint64_t h = HashOf(f);
     if (!keys_.empty()) {
       const size_t mask = keys_.size() - 1;

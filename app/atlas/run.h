@@ -38,7 +38,8 @@ struct RunSetup {
 };
 
 // Runs rules one after the other; its memory grows with the generations of a
-// run, never with the number of rules. One Runner a thread.
+// run (some 30 bytes a generation, and at most 257 checkpoints of 5 KB),
+// never with the number of rules. One Runner a thread.
 class Runner {
  public:
   explicit Runner(const RunSetup& setup);
@@ -54,7 +55,8 @@ class Runner {
   Row mask_;
   PackedGen grid_[2];
   PackedGen scratch_[2];
-  std::vector<PackedGen> checkpoints_;  // generation k * kCheckpointEvery
+  uint32_t every_;                      // generations between checkpoints
+  std::vector<PackedGen> checkpoints_;  // generation k * every_
   std::vector<uint32_t> live_;          // live cells of every generation computed
   std::vector<uint64_t> keys_;          // open addressing: hash of a generation ...
   std::vector<uint32_t> gens_;          // ... and the generation + 1 (0: free slot)

@@ -186,6 +186,8 @@ TEST(AtlasRun, RulesWithKnownRuns) {
       {"falls, cut short", copy_above, 6, 7, {{1, 3}}, 3, RuleClass::kIrregular, 0, 0, 3},
       // A cell moves one column right a step and leaves through the right border.
       {"moves out", copy_left, 5, 6, {{2, 1}}, 100, RuleClass::kDies, 4, 1, 5},
+      // The same across a whole row, in a long run (checkpoints far apart).
+      {"moves out, long run", copy_left, 3, 158, {{1, 1}}, 100000, RuleClass::kDies, 156, 1, 157},
       // One interior cell, its neighbours the dead border: live for ever.
       {"lone 3x3", lone, 3, 3, {}, 100, RuleClass::kFull, 1, 1, 2},
       // 2 by 2 interior: all live, then all dead (each has live neighbours), ...
