@@ -1,0 +1,1 @@
+zelca_bench(soak_bench soak_bench.cpp zelca_app)
