@@ -92,6 +92,9 @@ Picture DecodePng(const std::string& bytes);  // throws InputError
 // OutputError.
 void WriteFileAtomic(const std::string& path, const std::string& data);
 std::string ReadFileText(const std::string& path);  // throws InputError
+// Makes the folder when missing and checks that files can be made in it.
+// Throws OutputError.
+void MakeFolder(const std::string& dir);
 
 // The explorer page's address the atlas page links to (relative to the atlas
 // folder, or absolute); its engine module is taken from the same folder.

@@ -1,6 +1,8 @@
 // Whole files in and out: PNG through libpng, and outputs written beside
 // the file and renamed into place when complete.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -98,6 +100,21 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
     out.Commit();
   } catch (const batch::OutputError& e) {
     throw OutputError{e.message};
+  }
+}
+
+void MakeFolder(const std::string& dir) {
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    const int e = errno;
+    throw OutputError{"cannot make the folder '" + dir + "': " + std::strerror(e)};
+  }
+  struct stat sb {};
+  if (::stat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) {
+    throw OutputError{"cannot write into '" + dir + "': not a folder"};
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    const int e = errno;
+    throw OutputError{"cannot write into '" + dir + "': " + std::strerror(e)};
   }
 }
 

@@ -170,6 +170,16 @@ int Size(const std::vector<std::string>& positional, size_t i, int16_t read) {
   return read;
 }
 
+// A folder that exists and takes files (the Golly rule files' folder is not made).
+void CheckFolder(const std::string& dir) {
+  struct stat sb {};
+  if (::stat(dir.c_str(), &sb) != 0) {
+    const int e = errno;
+    throw OutputError{"cannot write into '" + dir + "': " + std::strerror(e)};
+  }
+  MakeFolder(dir);
+}
+
 int Merge(const Args& a) {
   zelca::batch::PrepareOutputSignals();
   if (a.positional.empty()) throw InputError{"merge: no part files given"};
@@ -217,6 +227,10 @@ int Run(int argc, char** argv) {
   std::vector<uint16_t> rules = o.rules;
   if (a.shard_n > 0) rules = ShardRules(rules, a.shard_k, a.shard_n);
 
+  // The folders are checked before the run, so a long run never ends unwritten.
+  MakeFolder(a.output);
+  if (!a.golly_rule_dir.empty()) CheckFolder(a.golly_rule_dir);
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   SweepOptions so;
@@ -241,10 +255,7 @@ int Run(int argc, char** argv) {
     }
   }
   if (a.shard_n > 0) {
-    if (::mkdir(a.output.c_str(), 0755) != 0 && errno != EEXIST) {
-      const int e = errno;
-      throw OutputError{"cannot make the folder '" + a.output + "': " + std::strerror(e)};
-    }
+    MakeFolder(a.output);
     WriteFileAtomic(a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv",
                     PartText(o, a.shard_k, a.shard_n, results));
     return 0;

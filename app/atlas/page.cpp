@@ -1,10 +1,7 @@
 // The atlas page: index.html and its script (built into the program) and the
 // data. The page's preview and its links use the explorer page and its
 // engine module, found at the explorer address the atlas was given.
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "atlas.h"
 #include "page_assets.h"
@@ -96,14 +93,7 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
 
 void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector<RuleResult>& results,
                 const std::string& start_rle, const std::string& explorer) {
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-    const int e = errno;
-    throw OutputError{"cannot make the folder '" + dir + "': " + std::strerror(e)};
-  }
-  struct stat sb {};
-  if (::stat(dir.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) {
-    throw OutputError{"cannot write into '" + dir + "': not a folder"};
-  }
+  MakeFolder(dir);
   const std::string base = dir + "/";
   // The page is presented only by index.html, written last: until then an
   // earlier atlas's page (or none) is what the folder shows.
