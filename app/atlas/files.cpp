@@ -119,17 +119,22 @@ void MakeFolder(const std::string& dir) {
 }
 
 std::string ReadFileText(const std::string& path) {
+  // A part of an atlas has at most 65536 lines of about 80 characters. An
+  // endless or huge input (a device, a wrong file) is refused once it has
+  // passed this, instead of filling memory.
+  constexpr size_t kLimit = size_t{64} << 20;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw InputError{"cannot read '" + path + "': " + std::strerror(errno)};
   std::string text;
   char buf[65536];
   size_t n = 0;
   errno = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  while (text.size() <= kLimit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   const bool failed = std::ferror(f) != 0;
   const int e = errno;
   std::fclose(f);
   if (failed) throw InputError{"cannot read '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")};
+  if (text.size() > kLimit) throw InputError{"'" + path + "' is larger than 64 MB: not a part of an atlas"};
   return text;
 }
 

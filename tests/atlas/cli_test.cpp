@@ -197,6 +197,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       {{"merge", parts[1], Path("nothing.csv"), "-o", Path("bad")}, "nothing.csv"},
       {{"merge", parts[1], Path("whole/atlas.csv"), "-o", Path("bad")}, "not a part of an atlas"},
       {{"merge", "-o", Path("bad")}, "no part files"},
+      {{"merge", parts[1], "/dev/zero", "-o", Path("bad")}, "/dev/zero' is larger than 64 MB"},
   };
   for (const Case& c : cases) {
     const Result r = Atlas(c.args);
