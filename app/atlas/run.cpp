@@ -40,7 +40,10 @@ void SetSymmetry(RuleResult* r) {
 }
 
 Runner::Runner(const RunSetup& setup)
-    : setup_(setup), mask_(InteriorMask(setup.cols)), every_(CheckpointInterval(setup.generations)) {}
+    : setup_(setup),
+      mask_(InteriorMask(setup.cols)),
+      start_fold_(FoldOf(setup.start, setup.rows)),
+      every_(CheckpointInterval(setup.generations)) {}
 
 bool Runner::SameState(const PackedGen& a, const PackedGen& b) const {
   return std::memcmp(a.row, b.row, sizeof(Row) * static_cast<size_t>(setup_.rows)) == 0;
@@ -96,9 +99,8 @@ RuleResult Runner::Run(uint16_t rule) {
   checkpoints_.push_back(setup_.start);
 
   grid_[0] = setup_.start;
-  const Fold f0 = FoldOf(grid_[0], rows);
-  live_.push_back(f0.live);
-  Remember(HashOf(f0), 0);
+  live_.push_back(start_fold_.live);
+  Remember(HashOf(start_fold_), 0);
 
   int cur = 0;
   bool cyclic = false;

@@ -54,10 +54,22 @@ int MapCode(Symmetry s, int code) {
 }
 
 uint16_t MapRule(Symmetry s, uint16_t rule) {
+  // The image of every code under every symmetry, made once: a rule's image
+  // is then sixteen lookups (the atlas takes the class of every rule).
+  struct Codes {
+    uint8_t of[kSymmetryCount][16];
+  };
+  static const Codes codes = [] {
+    Codes c{};
+    for (int k = 0; k < kSymmetryCount; ++k)
+      for (int n = 0; n < 16; ++n) c.of[k][n] = static_cast<uint8_t>(MapCode(kSymmetries[k], n));
+    return c;
+  }();
+  const uint8_t* image = codes.of[static_cast<int>(s)];
   // Entry n of a rule is bit 15 - n of its number.
   unsigned out = 0;
   for (int n = 0; n < 16; ++n) {
-    if ((rule >> (15 - n)) & 1u) out |= 1u << (15 - MapCode(s, n));
+    if ((rule >> (15 - n)) & 1u) out |= 1u << (15 - image[n]);
   }
   return static_cast<uint16_t>(out);
 }
