@@ -111,13 +111,85 @@
     }
   }
 
-  canvas.addEventListener('mousedown', (e) => {
+  // --- A confined pointer ------------------------------------------------------
+  // While the driver holds the pointer in an area narrower than the screen
+  // (a run, drawing, sizing, the slider), a hand that goes beyond it would
+  // have to travel all the way back before the drawn pointer moved again.
+  // The window brings the host's pointer back to the clamped place; a page
+  // cannot, so from that moment it follows the mouse's motion instead
+  // (`hand.relative`): the pointer moves by the motion from the clamped
+  // place, kept inside the area, with the page's motion deltas anywhere on
+  // the page. A click that leaves the pointer held asks for the browser's
+  // pointer lock, so that the motion goes on beyond the page's edges too.
+  // Once the area is the whole screen again the pointer follows the hand's
+  // place as before.
+  const hand = { relative: false, x: 0, y: 0, x0: 0, x1: 639, y0: 0, y1: 479, lockAfter: 0 };
+  // A click's lock waits this long for the click to have let the pointer go
+  // (a click that stops a run or ends a dialog): no lock taken for nothing.
+  const kLockDelayMs = 250;
+  function narrow() { return hand.x0 > 0 || hand.y0 > 0 || hand.x1 < 639 || hand.y1 < 479; }
+  function locked() { return document.pointerLockElement === canvas; }
+  function lock() {
+    if (locked() || !canvas.requestPointerLock) return;
+    try {
+      const asked = canvas.requestPointerLock();
+      if (asked && asked.catch) asked.catch(() => {});
+    } catch (err) { /* refused: the motion deltas serve */ }
+  }
+  function release() {
+    hand.relative = false;
+    hand.lockAfter = 0;
+    if (locked()) document.exitPointerLock();
+  }
+  function clampTo(x, y) {
+    return [Math.min(hand.x1, Math.max(hand.x0, x)), Math.min(hand.y1, Math.max(hand.y0, y))];
+  }
+  // Follows the motion from (x, y), where the driver holds the pointer.
+  function holdAt(x, y) {
+    hand.relative = true;
+    hand.x = x;
+    hand.y = y;
+  }
+  // The driver's area, after every frame.
+  function pointerRange(x0, x1, y0, y1) {
+    Object.assign(hand, { x0, x1, y0, y1 });
+    if (!narrow()) {
+      if (hand.relative) release();
+      return;
+    }
+    if (hand.lockAfter !== 0 && performance.now() >= hand.lockAfter) {
+      hand.lockAfter = 0;
+      if (hand.relative) lock();
+    }
+  }
+  // Where a mouse event puts the driver's pointer; null: nowhere (the hand
+  // is off the canvas and no area holds it).
+  function place(e) {
+    if (hand.relative) {
+      const r = canvas.getBoundingClientRect();
+      [hand.x, hand.y] = clampTo(hand.x + (e.movementX || 0) * 640 / r.width,
+                                 hand.y + (e.movementY || 0) * 480 / r.height);
+      return [Math.floor(hand.x), Math.floor(hand.y)];
+    }
+    const [x, y] = at(e);
+    if (narrow()) {
+      const [cx, cy] = clampTo(x, y);
+      if (cx !== x || cy !== y) {  // beyond the area: held at its edge
+        holdAt(cx, cy);
+        return [cx, cy];
+      }
+    }
+    return e.target === canvas || held.some((h) => h) ? [x, y] : null;
+  }
+
+  window.addEventListener('mousedown', (e) => {
     if (!host.open || e.button > 2) return;
+    if (e.target !== canvas && !hand.relative) return;
     e.preventDefault();
     canvas.focus();
-    const [x, y] = at(e);
     const b = driverButton[e.button];
     held[b] = true;
+    const [x, y] = place(e) || at(e);
     push(0, x, y, 0, 0);
     push(1, x, y, b, 0);
   });
@@ -127,15 +199,15 @@
     if (!held[b]) return;
     held[b] = false;
     if (!host.open) return;
-    const [x, y] = at(e);
+    const [x, y] = place(e) || at(e);
     push(0, x, y, 0, 0);
     push(2, x, y, b, 0);
+    if (hand.relative) hand.lockAfter = performance.now() + kLockDelayMs;
   });
   window.addEventListener('mousemove', (e) => {
     if (!host.open) return;
-    if (e.target !== canvas && !held.some((h) => h)) return;
-    const [x, y] = at(e);
-    push(0, x, y, 0, 0);
+    const p = place(e);
+    if (p) push(0, p[0], p[1], 0, 0);
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   // Before the screen opens a click anywhere is the key the program waits for.
@@ -181,6 +253,7 @@
   // --- What the backend calls -------------------------------------------------
   host.screen = (open) => {
     host.open = open;
+    if (!open) release();
     canvas.classList.toggle('open', open);
     canvas.classList.toggle('closed', !open);
     if (open) {
@@ -209,11 +282,20 @@
   host.end = (code) => {
     host.ended = { code };
     host.open = false;
+    release();
     canvas.classList.remove('open');
     canvas.classList.add('closed');
     status('The program has ended (exit code ' + code + ').');
     restart.classList.add('shown');
   };
+  host.pointerRange = pointerRange;
+  // The driver put the pointer at (x, y): a motion went beyond the area that
+  // holds it (held; the page's idea of the area was not yet the driver's),
+  // or the program set it, which matters only while motion is followed.
+  host.pointerAt = (x, y, held) => {
+    if (held || hand.relative) holdAt(x, y);
+  };
+  host.hand = () => ({ ...hand, locked: locked() });
   host.generation = () => (Module.calledRun ? Module._zelca_web_generation() : 0);
 
   window.Module = {
@@ -225,6 +307,8 @@
       events: host.events,
       screen: (open) => host.screen(open),
       putRows: (...a) => host.putRows(...a),
+      pointerRange: (...a) => host.pointerRange(...a),
+      pointerAt: (...a) => host.pointerAt(...a),
       consoleKey: () => host.consoleKey(),
       ended: (code) => host.end(code),
     },

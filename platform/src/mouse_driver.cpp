@@ -76,6 +76,15 @@ PointerView mouse_pointer_view() {
 
 PointerView pointer_view() { return mouse_pointer_view(); }
 
+PointerRange pointer_range() {
+  PointerRange r;
+  r.min_x = clampi(g_mouse.min_x, 0, Screen::kWidth - 1);
+  r.max_x = clampi(g_mouse.max_x, 0, Screen::kWidth - 1);
+  r.min_y = clampi(g_mouse.min_y, 0, Screen::kHeight - 1);
+  r.max_y = clampi(g_mouse.max_y, 0, Screen::kHeight - 1);
+  return r;
+}
+
 void mouse_driver(const REGS& in, REGS& out) {
   const REGS r = in;  // in and out may alias
   out = r;

@@ -37,6 +37,19 @@ EM_JS(void, zelca_web_put_rows,
   host.putRows(new ImageData(bytes, w, y1 - y0), y0, pointer_visible !== 0, px, py);
 });
 
+// The area the driver holds the pointer in, after every present: while it
+// is narrower than the screen the page follows the host's motion once the
+// hand has gone beyond it (the page cannot move the host's pointer).
+EM_JS(void, zelca_web_pointer_range, (int min_x, int max_x, int min_y, int max_y), {
+  if (Module.zelcaHost) Module.zelcaHost.pointerRange(min_x, max_x, min_y, max_y);
+});
+
+// The driver put the pointer at (x, y): the program set it (held 0), or a
+// motion went beyond the area that holds it (held 1).
+EM_JS(void, zelca_web_pointer_at, (int x, int y, int held), {
+  if (Module.zelcaHost) Module.zelcaHost.pointerAt(x, y, held !== 0);
+});
+
 // Moves up to `max` queued events into `out`, five 32-bit numbers each:
 // type (0 motion, 1 button down, 2 button up, 3 key), x, y, button, key.
 // Returns the number of events moved.
@@ -137,9 +150,12 @@ class WebBackend final : public Backend {
 
   uint64_t now_us() override { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
 
-  // A page cannot move the host's pointer; the pointer drawn into the frame
-  // is the driver's, and the next host motion brings it back under the hand.
-  void warp_pointer(int, int) override {}
+  // A page cannot move the host's pointer. The page is told where the driver
+  // put it: after a motion beyond a confining range it follows the host's
+  // motion from there; otherwise the next host motion brings the driver's
+  // pointer back under the hand.
+  void warp_pointer(int x, int y) override { zelca_web_pointer_at(x, y, 0); }
+  void confine_pointer(int x, int y) override { zelca_web_pointer_at(x, y, 1); }
 
  private:
   void visit_browser(std::vector<HostEvent>& out) {
@@ -193,6 +209,8 @@ class WebBackend final : public Backend {
     for (const RowBand& b : bands)
       zelca_web_put_rows(reinterpret_cast<const uint8_t*>(frame_.data()), b.y0, b.y1,
                          pointer.visible ? 1 : 0, pointer.x, pointer.y);
+    const PointerRange range = pointer_range();
+    zelca_web_pointer_range(range.min_x, range.max_x, range.min_y, range.max_y);
   }
 
   bool open_ = false;

@@ -276,6 +276,75 @@ test('?rule= above 32767 starts with the 65536-rule range on', async () => {
   await page.close();
 });
 
+// Until the pointer drawn into the canvas is at (x, y).
+async function pointerAt(page, x, y) {
+  try {
+    await page.waitForFunction(([px, py]) => {
+      const p = window.zelcaPage.pointer;
+      return p.visible && p.x === px && p.y === py;
+    }, [x, y], { timeout: 5000 });
+  } catch (err) {
+    const p = await page.evaluate(() => window.zelcaPage.pointer);
+    assert.fail(`the pointer is drawn at (${p.x}, ${p.y}), not (${x}, ${y})`);
+  }
+}
+
+// While a range holds the pointer (drawing: the 32 by 32 universe at
+// (460, 60)), a hand gone far beyond it moves the pointer back by each step
+// at once, as in the window; a click acts where the pointer is drawn. Once
+// the range is the whole screen again the pointer follows the hand's place.
+test('a confined pointer follows every step back, as in the window', async () => {
+  const { page, errors } = await start('seed=1');
+  await runPast(page, 10);
+  await click(page, ...kNowhere);
+  await settle(page);
+  await click(page, 60, 378);
+  await settle(page);
+  await move(page, 60, 406);
+  await settle(page);
+  await click(page, 60, 406);
+  await settle(page);
+  await move(page, 470, 70);
+  await pointerAt(page, 470, 70);
+
+  // Beyond the universe, then 70 pixels further, off the canvas: held at
+  // the universe's corner.
+  await move(page, 630, 200);
+  await pointerAt(page, 491, 91);
+  const [fx, fy] = await toPage(page, 700, 200);
+  await page.mouse.move(fx, fy);
+  await settle(page);
+  await pointerAt(page, 491, 91);
+  // A step back moves it by that step (the canvas is at scale 1).
+  await page.mouse.move(fx - 10, fy - 5);
+  await pointerAt(page, 481, 86);
+  await page.mouse.move(fx - 14, fy - 5);
+  await pointerAt(page, 477, 86);
+
+  // A click sets the cell under the drawn pointer, not under the hand.
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.mouse.move(fx - 4, fy - 5);
+  await pointerAt(page, 487, 86);
+  const px = await h.canvasPixels(page);
+  const i = (86 * 640 + 477) * 4;
+  assert.deepEqual(px.slice(i, i + 3), [223, 255, 223], 'the cell at (477, 86) is live');
+
+  // The right button ends the drawing and a run begins; a click stops it
+  // and the desktop's range is the whole screen: the hand's place again.
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.up({ button: 'right' });
+  await runPast(page, 10);
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForFunction(() => !window.zelcaPage.hand().relative);
+  await settle(page);
+  await move(page, 300, 200);
+  await pointerAt(page, 300, 200);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the size from the query string reaches the desktop', async () => {
   headless('size', 'wait 300 ms\nclick left 630 340\nwait idle\nSHOT(a)\n', ['40', '60', '1']);
   const { page, errors } = await start('vert=40&horiz=60&rule=1&seed=1');

@@ -33,6 +33,17 @@ struct PointerView {
 // runtime's presents (the web page, when it hands the browser its turn).
 PointerView pointer_view();
 
+// The area the driver holds the pointer in: its range, within the screen.
+// Narrower than the screen while a dialog or a run confines the pointer.
+struct PointerRange {
+  int min_x = 0, max_x = Screen::kWidth - 1;
+  int min_y = 0, max_y = Screen::kHeight - 1;
+  bool whole_screen() const {
+    return min_x <= 0 && min_y <= 0 && max_x >= Screen::kWidth - 1 && max_y >= Screen::kHeight - 1;
+  }
+};
+PointerRange pointer_range();
+
 class Backend {
  public:
   virtual ~Backend() = default;
