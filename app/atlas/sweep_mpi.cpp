@@ -1,6 +1,9 @@
 // The MPI mode: rank 0 hands out blocks of rules to the other ranks as each
 // asks for more (a rank's request carries the results of its last block) and
 // gathers everything; every other rank runs its blocks on its own threads.
+// A stop (SIGINT or SIGTERM, which mpirun passes on to every rank) ends the
+// job with its results incomplete: rank 0 hands out no more blocks, and a
+// block whose rank was stopped comes back empty.
 #include <mpi.h>
 
 #include <algorithm>
@@ -37,6 +40,7 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const S
     size_t next = 0;
     int active = size - 1;
     std::vector<RuleResult> buf;
+    bool lost = false;  // a block came back incomplete (its rank was stopped)
     while (active > 0) {
       MPI_Status st;
       MPI_Probe(MPI_ANY_SOURCE, kTagResults, MPI_COMM_WORLD, &st);
@@ -45,8 +49,11 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const S
       buf.resize(static_cast<size_t>(bytes) / sizeof(RuleResult));
       MPI_Recv(buf.data(), bytes, MPI_BYTE, st.MPI_SOURCE, kTagResults, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       const auto [from, to] = given[static_cast<size_t>(st.MPI_SOURCE)];
-      std::copy(buf.begin(), buf.end(), results->begin() + static_cast<std::ptrdiff_t>(from));
-      (void)to;
+      if (buf.size() == to - from) {
+        std::copy(buf.begin(), buf.end(), results->begin() + static_cast<std::ptrdiff_t>(from));
+      } else {
+        lost = true;
+      }
       long long range[2] = {static_cast<long long>(next), static_cast<long long>(std::min(rules.size(), next + block))};
       const bool stopping = so.stop != nullptr && so.stop->load();
       if (stopping) range[1] = range[0];
@@ -55,7 +62,7 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const S
       if (range[0] == range[1]) --active;
       MPI_Send(range, 2, MPI_LONG_LONG, st.MPI_SOURCE, kTagBlock, MPI_COMM_WORLD);
     }
-    complete = next == rules.size();
+    complete = !lost && next == rules.size();
   } else {
     std::vector<RuleResult> mine;
     SweepOptions quiet = so;
@@ -67,7 +74,9 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const S
       MPI_Recv(range, 2, MPI_LONG_LONG, 0, kTagBlock, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       if (range[0] == range[1]) break;
       const std::vector<uint16_t> part(rules.begin() + range[0], rules.begin() + range[1]);
-      Sweep(setup, part, quiet, &mine);
+      // A block cut short by a stop goes back empty, so rank 0 never takes
+      // its unfinished results for finished ones.
+      if (!Sweep(setup, part, quiet, &mine)) mine.clear();
     }
   }
   MPI_Finalize();
