@@ -60,17 +60,18 @@ bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const Swee
     // This thread shows the progress while the others work (one more thread).
     pool.emplace_back(work);
     const auto t0 = std::chrono::steady_clock::now();
-    bool shown = false;
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+    ShowProgress(0, rules.size(), 0, false);
+    // The line a few times a second; the end noticed within 10 ms.
+    double shown = 0;
     while (done.load() < rules.size() && !(so.stop != nullptr && so.stop->load())) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      ShowProgress(done.load(), rules.size(),
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), false);
-      shown = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (seconds() - shown >= 0.25) {
+        shown = seconds();
+        ShowProgress(done.load(), rules.size(), shown, false);
+      }
     }
-    if (shown) {
-      ShowProgress(done.load(), rules.size(),
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), true);
-    }
+    ShowProgress(done.load(), rules.size(), seconds(), true);
   }
   for (std::thread& t : pool) t.join();
   return done.load() == rules.size();

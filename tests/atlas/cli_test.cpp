@@ -262,6 +262,27 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   }
 }
 
+TEST_F(AtlasCli, ProgressOnATerminalOnly) {
+  // script(1) gives the program a terminal for its standard error.
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  auto on_terminal = [&](const std::string& extra) {
+    const std::string cmd = "script -qec " + Quote(Quote(ZELCA_ATLAS_EXE) + " -r 0-499 -g 100 -o " + Quote(Path("t")) +
+                                                   extra) +
+                            " /dev/null";
+    return Exec("/bin/sh", {"-c", cmd});
+  };
+  const Result shown = on_terminal("");
+  EXPECT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("500 of 500 rules"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("rules/s"), std::string::npos) << shown.out;
+  const Result quiet = on_terminal(" -q");
+  EXPECT_EQ(quiet.code, 0);
+  EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
+  // Not a terminal: nothing.
+  const Result piped = Atlas({"-r", "0-499", "-g", "100", "-o", Path("p")});
+  EXPECT_EQ(piped.err, "");
+}
+
 TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {
   std::ofstream(Path("file")) << "x";
   const Result r = Atlas({"-q", "-r", "5", "-g", "10", "-o", Path("file/atlas")});
