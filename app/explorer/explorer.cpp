@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/engine.h"
+#include "engine/symmetry.h"
 #include "golly_rule.h"
 #include "pattern.h"
 #include "start_type.h"
@@ -171,6 +172,21 @@ int32_t zx_rule(void) { return X().rule; }
 int zx_rule_entry(int code) {
   (void)X();
   return code >= 0 && code < 16 ? zelca::wolf[code] : -1;
+}
+
+int32_t zx_rule_image(int32_t rule, int k) {
+  if (rule < 0 || rule > 65535 || k < 0 || k >= zelca::kSymmetryCount) return -1;
+  return zelca::MapRule(zelca::kSymmetries[static_cast<size_t>(k)], static_cast<uint16_t>(rule));
+}
+
+int32_t zx_symmetry_class(int32_t rule) {
+  if (rule < 0 || rule > 65535) return -1;
+  return zelca::SymmetryClass(static_cast<uint16_t>(rule));
+}
+
+int zx_is_own_mirror(int32_t rule) {
+  if (rule < 0 || rule > 65535) return -1;
+  return zelca::IsOwnMirror(static_cast<uint16_t>(rule)) ? 1 : 0;
 }
 
 int zx_set_start(const char* name, uint32_t seed) {

@@ -28,6 +28,15 @@ int32_t zx_rule(void);
 // neighbourhood code; -1 for a code out of range.
 int zx_rule_entry(int code);
 
+// The rule's images under the eight rotations and reflections of the
+// neighbourhood (k 0 to 7: identity, quarter turn clockwise, half turn,
+// quarter turn anticlockwise, left-right mirror, top-bottom mirror, main
+// diagonal, antidiagonal; -1 for k or a rule out of range), its symmetry
+// class (the smallest of them) and whether it is its own left-right mirror.
+int32_t zx_rule_image(int32_t rule, int k);
+int32_t zx_symmetry_class(int32_t rule);
+int zx_is_own_mirror(int32_t rule);
+
 // Lays a start type, named as zelca-batch's --start names it (mid, random1,
 // all, random, p=0.01 ... p=0.99, alt, and whatever else that option names),
 // drawn with `seed` as zelca-batch --seed does, at generation 0. Returns 1,

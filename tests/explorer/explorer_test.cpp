@@ -43,12 +43,12 @@ int Cell(int v, int h) { return zx_cells()[v * zx_stride() + h]; }
 TEST(Explorer, RandomCasesGiveZelcaBatchsUniverses) {
   const uint32_t seed = std::random_device{}();
   std::mt19937 gen(seed);
-  const char* starts[] = {"mid", "random1", "all", "random", "p=0.05", "p=0.85", "alt"};
+  const char* starts[] = {"mid", "random1", "all", "random", "p=0.05", "p=0.85", "density=0.37", "alt"};
   for (int i = 0; i < 12; ++i) {
     const int rows = std::uniform_int_distribution<int>(1, 158)(gen);
     const int cols = std::uniform_int_distribution<int>(1, 158)(gen);
     const int rule = std::uniform_int_distribution<int>(0, 65535)(gen);
-    const std::string start = starts[std::uniform_int_distribution<int>(0, 6)(gen)];
+    const std::string start = starts[std::uniform_int_distribution<int>(0, 7)(gen)];
     const uint32_t s = gen();
     const uint32_t gens = std::uniform_int_distribution<uint32_t>(0, 300)(gen);
     SCOPED_TRACE("test seed " + std::to_string(seed) + ": " + std::to_string(rows) + "x" + std::to_string(cols) +
@@ -141,6 +141,16 @@ TEST(Explorer, RuleEntriesAreTheDigitsMostSignificantFirst) {
   ASSERT_EQ(zx_set_rule(31718), 1);
   const int want[16] = {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0};
   for (int n = 0; n < 16; ++n) EXPECT_EQ(zx_rule_entry(n), want[n]) << n;
+}
+
+TEST(Explorer, SymmetryCallsRefuseWhatIsOutOfRange) {
+  EXPECT_EQ(zx_rule_image(31718, 0), 31718);
+  EXPECT_EQ(zx_symmetry_class(65535), 65535);
+  for (auto [rule, k] : {std::pair{-1, 0}, {65536, 0}, {5, -1}, {5, 8}}) {
+    EXPECT_EQ(zx_rule_image(rule, k), -1) << rule << " " << k;
+  }
+  EXPECT_EQ(zx_symmetry_class(65536), -1);
+  EXPECT_EQ(zx_is_own_mirror(-1), -1);
 }
 
 TEST(Explorer, LinesLeaveNoGaps) {

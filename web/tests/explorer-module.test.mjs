@@ -35,7 +35,7 @@ test('the module computes zelca-batch\'s universes', async () => {
   const seed = Number(process.env.ZELCA_TEST_SEED || Date.now() % 100000);
   let state = seed;
   const rnd = (n) => { state = (state * 1103515245 + 12345) % 2147483648; return state % n; };
-  const starts = ['mid', 'random1', 'all', 'random', 'p=0.01', 'p=0.40', 'p=0.99', 'alt'];
+  const starts = ['mid', 'random1', 'all', 'random', 'p=0.01', 'p=0.40', 'p=0.99', 'density=0.123', 'alt'];
   const sizes = [1, 2, 3, 15, 16, 17, 31, 32, 33, 100, 157, 158];
   for (let i = 0; i < 16; ++i) {
     const rows = i < 12 ? sizes[rnd(sizes.length)] : 1 + rnd(158);
