@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program for the browser with Debian's emscripten into build-web/
 # and assembles build-web/site/: a static folder (index.html, the page's
-# script, zelca.js, zelca.wasm; the explorer's module zelca-explorer.js)
+# script, zelca.js, zelca.wasm; the explorer page explorer.html with its
+# script and its module zelca-explorer.js)
 # that any static web server can serve.
 #
 #   tools/web-build.sh        configure (first time) and build
@@ -31,7 +32,7 @@ cmake --build "$BUILD" --target zelca-web zelca-explorer
 
 SITE="$BUILD/site"
 mkdir -p "$SITE"
-cp web/index.html web/zelca-page.js "$SITE/"
+cp web/index.html web/zelca-page.js web/explorer.html web/explorer-page.js "$SITE/"
 cp "$BUILD/app/web/zelca.js" "$BUILD/app/web/zelca.wasm" "$SITE/"
 # The explorer's module (the wasm inside the script).
 cp "$BUILD/app/explorer/zelca-explorer.js" "$SITE/"

@@ -1,0 +1,101 @@
+// Figures of the explorer page in headless Chromium, 158 by 158 cells,
+// rule 31718 from a random start: generations a second as fast as it goes
+// (with the frames drawn meanwhile), the share of one core it takes playing
+// at 60 generations a second, and for comparison the same generations in
+// the module alone (node) and in the native zelca-batch.
+//
+//   node web/bench/explorer.mjs [seconds]   (after tools/web-test.sh, which
+//                                            also builds build-webhost/)
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import * as h from '../tests/harness.mjs';
+
+const seconds = Number(process.argv[2] || 5);
+const query = 'vert=158&horiz=158&rule=31718&start=random&seed=1&zoom=fit';
+const require = createRequire(import.meta.url);
+
+async function busyShare(page, ms) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const b0 = await busy();
+  const t0 = Date.now();
+  await page.waitForTimeout(ms);
+  const share = (await busy() - b0) / ((Date.now() - t0) / 1000);
+  await cdp.detach();
+  return share;
+}
+
+async function measure(page, ms) {
+  const read = () => page.evaluate(() => [window.zelcaExplorer.generation(), window.zelcaExplorer.state.frames]);
+  const [g0, f0] = await read();
+  const t0 = Date.now();
+  await page.waitForTimeout(ms);
+  const [g1, f1] = await read();
+  const dt = (Date.now() - t0) / 1000;
+  return { gps: (g1 - g0) / dt, fps: (f1 - f0) / dt, dt };
+}
+
+const server = await h.serve([h.site]);
+const browser = await h.launch();
+try {
+  const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(server.url + 'explorer.html?' + query);
+  await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
+
+  await page.selectOption('#speed', 'max');
+  await page.click('#play');
+  await page.waitForTimeout(1000);
+  const fast = await measure(page, seconds * 1000);
+  console.log(`page, as fast as it goes: ${fast.gps.toFixed(0)} generations/s, ` +
+    `${fast.fps.toFixed(1)} frames drawn a second (over ${fast.dt.toFixed(1)} s)`);
+  await page.click('#play');
+
+  await page.selectOption('#speed', '60');
+  await page.click('#play');
+  await page.waitForTimeout(1000);
+  const share60 = await busyShare(page, seconds * 1000);
+  const slow = await measure(page, 2000);
+  console.log(`page, playing at 60 a second: ${(share60 * 100).toFixed(1)}% of one core ` +
+    `(${slow.gps.toFixed(1)} generations/s, ${slow.fps.toFixed(1)} frames a second)`);
+  await page.click('#play');
+  const idle = await busyShare(page, 2000);
+  console.log(`page, paused: ${(idle * 100).toFixed(1)}% of one core`);
+  if (errors.length) console.log('page errors:', errors);
+  await page.close();
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+// The module in node: the step and the population count, no drawing.
+{
+  const m = await require(path.join(h.site, 'zelca-explorer.js'))();
+  const name = m._malloc(16);
+  m.stringToUTF8('random', name, 16);
+  m._zx_set_size(158, 158);
+  m._zx_set_start(name, 1);
+  m._zx_set_rule(31718);
+  m._free(name);
+  const n = 200000;
+  const t0 = process.hrtime.bigint();
+  for (let done = 0; done < n; done += 4096) m._zx_step(Math.min(4096, n - done));
+  const dt = Number(process.hrtime.bigint() - t0) / 1e9;
+  console.log(`module in node: ${(n / dt).toFixed(0)} generations/s (${n} in ${dt.toFixed(2)} s)`);
+}
+
+// The native batch runner (its start-up and output included, negligible
+// against a million generations).
+{
+  const n = 1000000;
+  const t0 = process.hrtime.bigint();
+  const r = spawnSync(h.batchExe(), ['158', '158', '-r', '31718', '-s', 'random', '--seed', '1', '-g', String(n)],
+    { encoding: 'utf8' });
+  const dt = Number(process.hrtime.bigint() - t0) / 1e9;
+  if (r.status !== 0) throw new Error(r.stderr);
+  console.log(`native zelca-batch: ${(n / dt).toFixed(0)} generations/s (${n} in ${dt.toFixed(2)} s)`);
+}
