@@ -9,6 +9,8 @@
   const view = $('view');
   const canvas = $('universe');
   const ctx = canvas.getContext('2d', { alpha: false });
+  const overlay = $('grid-lines');
+  const octx = overlay.getContext('2d');
   const plot = $('plot');
   const pctx = plot.getContext('2d', { alpha: false });
   const statusLine = $('status');
@@ -92,7 +94,7 @@
     m._zx_step(n);
     const pops = new Int32Array(m.HEAP32.buffer, m._zx_populations(), n);
     for (let i = 0; i < n; ++i) histAdd(g0 + i + 1, pops[i]);
-    state.dirty = true;
+    touch();
   }
   function stepMany(n) {
     while (n > 0) {
@@ -261,7 +263,7 @@
     histRestart();
     state.target = null;
     if (state.zoom === 'fit') fit();
-    state.dirty = true;
+    touch();
   }
 
   // --- Running ----------------------------------------------------------
@@ -271,7 +273,7 @@
     state.carry = 0;
     playButton.textContent = on ? 'Pause' : 'Play';
     playButton.setAttribute('aria-pressed', on ? 'true' : 'false');
-    state.dirty = true;
+    touch();
   }
   function stepOnce() {
     setPlaying(false);
@@ -318,11 +320,25 @@
       draw();
       state.dirty = false;
     }
-    requestAnimationFrame(frame);
+    // Frames are asked for only while something changes: a paused page
+    // with nothing to draw costs nothing.
+    if (state.playing || state.dirty) requestAnimationFrame(frame);
+    else framePending = false;
+  }
+
+  // Something to draw: a frame is asked for unless one is coming.
+  let framePending = false;
+  function touch() {
+    state.dirty = true;
+    if (!framePending) {
+      framePending = true;
+      state.last = 0;
+      requestAnimationFrame(frame);
+    }
   }
 
   // --- Drawing the universe ---------------------------------------------------
-  const image = { canvas: document.createElement('canvas'), data: null, words: null };
+  const image = { data: null, words: null };
   const COLORS = {
     live: 0xfff0f0f0, dead: 0xff000000, liveBorder: 0xff40b0ff, deadBorder: 0xff503828,
   };  // ABGR (little-endian RGBA)
@@ -339,24 +355,65 @@
   function centre() {
     state.ox = Math.round((view.clientWidth - cols() * state.z) / 2);
     state.oy = Math.round((view.clientHeight - rows() * state.z) / 2);
-    state.dirty = true;
+    touch();
   }
+  // The universe canvas holds one pixel a cell; the page scales it by the
+  // zoom (whole pixels, no smoothing), so a frame writes only the cells.
+  // The grid lies over it in a canvas of its own, drawn again only when the
+  // zoom, the position or the size change.
   function resizeCanvas() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(view.clientWidth * dpr));
     const h = Math.max(1, Math.round(view.clientHeight * dpr));
-    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+    if (overlay.width !== w || overlay.height !== h) { overlay.width = w; overlay.height = h; }
     if (state.zoom === 'fit') fit();
     else if (!state.panned) centre();
-    state.dirty = true;
+    touch();
+  }
+
+  let placed = '';
+  function place() {
+    const R = rows(), C = cols();
+    const key = [R, C, state.z, state.ox, state.oy, gridBox.checked, overlay.width, overlay.height].join(' ');
+    if (key === placed) return;
+    placed = key;
+    if (canvas.width !== C || canvas.height !== R) {
+      canvas.width = C;
+      canvas.height = R;
+      image.data = null;
+    }
+    canvas.style.left = state.ox + 'px';
+    canvas.style.top = state.oy + 'px';
+    canvas.style.width = C * state.z + 'px';
+    canvas.style.height = R * state.z + 'px';
+    const dpr = window.devicePixelRatio || 1;
+    octx.setTransform(1, 0, 0, 1, 0, 0);
+    octx.clearRect(0, 0, overlay.width, overlay.height);
+    if (gridBox.checked && state.z >= 6) {
+      const s = state.z * dpr;
+      const x0 = Math.round(state.ox * dpr), y0 = Math.round(state.oy * dpr);
+      octx.strokeStyle = 'rgba(128, 128, 128, 0.35)';
+      octx.lineWidth = 1;
+      octx.beginPath();
+      for (let h = 0; h <= C; ++h) {
+        const x = Math.round(x0 + h * s) + 0.5;
+        if (x < -1 || x > overlay.width + 1) continue;
+        octx.moveTo(x, y0); octx.lineTo(x, y0 + R * s);
+      }
+      for (let v = 0; v <= R; ++v) {
+        const y = Math.round(y0 + v * s) + 0.5;
+        if (y < -1 || y > overlay.height + 1) continue;
+        octx.moveTo(x0, y); octx.lineTo(x0 + C * s, y);
+      }
+      octx.stroke();
+    }
   }
 
   function draw() {
+    place();
     const R = rows(), C = cols();
-    if (image.canvas.width !== C || image.canvas.height !== R || !image.data) {
-      image.canvas.width = C;
-      image.canvas.height = R;
-      image.data = image.canvas.getContext('2d').createImageData(C, R);
+    if (!image.data) {
+      image.data = ctx.createImageData(C, R);
       image.words = new Uint32Array(image.data.data.buffer);
     }
     const cells = new Int8Array(m.HEAP8.buffer, m._zx_cells(), STRIDE * R);
@@ -371,35 +428,32 @@
         words[out + h] = edge ? (live ? COLORS.liveBorder : COLORS.deadBorder) : (live ? COLORS.live : COLORS.dead);
       }
     }
-    image.canvas.getContext('2d').putImageData(image.data, 0, 0);
-
-    const dpr = window.devicePixelRatio || 1;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = '#101114';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    ctx.imageSmoothingEnabled = false;
-    const s = state.z * dpr;
-    const x0 = Math.round(state.ox * dpr), y0 = Math.round(state.oy * dpr);
-    ctx.drawImage(image.canvas, x0, y0, Math.round(C * s), Math.round(R * s));
-    if (gridBox.checked && state.z >= 6) {
-      ctx.strokeStyle = 'rgba(128, 128, 128, 0.35)';
-      ctx.lineWidth = 1;
-      ctx.beginPath();
-      for (let h = 0; h <= C; ++h) {
-        const x = Math.round(x0 + h * s) + 0.5;
-        if (x < -1 || x > canvas.width + 1) continue;
-        ctx.moveTo(x, y0); ctx.lineTo(x, y0 + R * s);
-      }
-      for (let v = 0; v <= R; ++v) {
-        const y = Math.round(y0 + v * s) + 0.5;
-        if (y < -1 || y > canvas.height + 1) continue;
-        ctx.moveTo(x0, y); ctx.lineTo(x0 + C * s, y);
-      }
-      ctx.stroke();
+    ctx.putImageData(image.data, 0, 0);
+    // While it runs, the figures and the plot follow at most 15 times a
+    // second: each of them costs the page a layout and a paint.
+    const now = performance.now();
+    if (!state.playing || now - figuresTime >= 66) {
+      figuresTime = now;
+      drawPlot();
+      showFigures();
     }
-    drawPlot();
-    showFigures();
     state.frames++;
+  }
+
+  // The view as it is on the screen, for "Save PNG".
+  function viewImage() {
+    const dpr = window.devicePixelRatio || 1;
+    const out = document.createElement('canvas');
+    out.width = overlay.width;
+    out.height = overlay.height;
+    const g = out.getContext('2d');
+    g.fillStyle = '#101114';
+    g.fillRect(0, 0, out.width, out.height);
+    g.imageSmoothingEnabled = false;
+    g.drawImage(canvas, Math.round(state.ox * dpr), Math.round(state.oy * dpr),
+      Math.round(cols() * state.z * dpr), Math.round(rows() * state.z * dpr));
+    g.drawImage(overlay, 0, 0);
+    return out;
   }
 
   function drawPlot() {
@@ -441,6 +495,7 @@
 
   let linkShown = '';
   let linkTime = 0;
+  let figuresTime = 0;
   function showFigures() {
     const pop = m._zx_population();
     $('generation').textContent = String(generation());
@@ -472,7 +527,11 @@
     if (name === '') {
       q.set('start', 'pattern');
       const text = m.UTF8ToString(m._zx_start_rle());
-      q.set('rle', text.slice(text.indexOf('\n') + 1).replace(/\n/g, ''));
+      // The cells' states without the comment and header lines: the
+      // header is made again from vert, horiz and rule.
+      const lines = text.split('\n');
+      const header = lines.findIndex((l) => !l.startsWith('#'));
+      q.set('rle', lines.slice(header + 1).join(''));
     } else {
       q.set('start', name);
       q.set('seed', String(m._zx_seed()));
@@ -506,7 +565,8 @@
     if (start === 'pattern' || start === 'draw') {
       const body = start === 'pattern' ? (q.get('rle') || '!') : '!';
       const size = [rows(), cols()];
-      const err = readRle(`x = ${size[1]}, y = ${size[0]}\n${body}\n`);
+      const r = ruleNumber();
+      const err = readRle(`x = ${size[1]}, y = ${size[0]}, rule = Zelca-${r}:P${size[1]},${size[0]}\n${body}\n`);
       if (err) problems.push('rle: ' + err);
     } else if (start !== null || seed !== null) {
       const name = start ?? m.UTF8ToString(m._zx_start_name()) ?? 'mid';
@@ -553,7 +613,7 @@
     state.oy = oy;
     state.panned = true;
     zoomSelect.value = String(z);
-    state.dirty = true;
+    touch();
   }
   function zoomBy(d, px, py) {
     if (px === undefined) { px = view.clientWidth / 2; py = view.clientHeight / 2; }
@@ -572,11 +632,11 @@
     const r = view.getBoundingClientRect();
     return [e.clientX - r.left, e.clientY - r.top];
   }
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  canvas.addEventListener('pointerdown', (e) => {
+  view.addEventListener('contextmenu', (e) => e.preventDefault());
+  view.addEventListener('pointerdown', (e) => {
     view.focus({ preventScroll: true });
     const [x, y] = viewPoint(e);
-    canvas.setPointerCapture(e.pointerId);
+    view.setPointerCapture(e.pointerId);
     if (e.button === 1 || (e.button === 0 && e.shiftKey)) {
       stroke = { pan: true, x, y };
       e.preventDefault();
@@ -594,7 +654,7 @@
     markPattern();
     e.preventDefault();
   });
-  canvas.addEventListener('pointermove', (e) => {
+  view.addEventListener('pointermove', (e) => {
     const [x, y] = viewPoint(e);
     lastPointer = [x, y];
     if (!stroke) return;
@@ -604,7 +664,7 @@
       stroke.x = x; stroke.y = y;
       state.panned = true;
       if (state.zoom === 'fit') { state.zoom = state.z; zoomSelect.value = String(state.z); }
-      state.dirty = true;
+      touch();
       return;
     }
     // Every event of the stroke (coalesced ones too): a line from the last.
@@ -617,13 +677,13 @@
       stroke.v = c.v; stroke.h = c.h;
     }
     hist.pops[0] = m._zx_population();
-    state.dirty = true;
+    touch();
   });
   const endStroke = () => { stroke = null; };
-  canvas.addEventListener('pointerup', endStroke);
-  canvas.addEventListener('pointercancel', endStroke);
-  canvas.addEventListener('pointerleave', () => { lastPointer = null; });
-  canvas.addEventListener('wheel', (e) => {
+  view.addEventListener('pointerup', endStroke);
+  view.addEventListener('pointercancel', endStroke);
+  view.addEventListener('pointerleave', () => { lastPointer = null; });
+  view.addEventListener('wheel', (e) => {
     e.preventDefault();
     const [x, y] = viewPoint(e);
     zoomBy(e.deltaY < 0 ? 1 : -1, x, y);
@@ -633,7 +693,7 @@
   function markPattern() {
     startSelect.value = 'draw';
     showStartControls();
-    state.dirty = true;
+    touch();
   }
 
   // --- Files ------------------------------------------------------------
@@ -652,7 +712,8 @@
     const err = readRle(text);
     if (err) { status(`${name}: ${err}`); return false; }
     // The rule of the header, when it names one of this program's rules.
-    const header = /^\s*x\s*=.*rule\s*=\s*W4N(\d+)\s*$/im.exec(text.split('\n').find((l) => !l.startsWith('#')) || '');
+    const headerLine = text.split('\n').find((l) => !l.startsWith('#')) || '';
+    const header = /^\s*x\s*=.*rule\s*=\s*(?:Zelca-|W4N)(\d+)\b/i.exec(headerLine);
     if (header && Number(header[1]) <= 65535) m._zx_set_rule(Number(header[1]));
     showSize();
     showRule();
@@ -685,7 +746,7 @@
   });
   $('save-png').addEventListener('click', () => {
     draw();
-    canvas.toBlob((b) => { if (b) download(fileBase() + '.png', b); }, 'image/png');
+    viewImage().toBlob((b) => { if (b) download(fileBase() + '.png', b); }, 'image/png');
   });
 
   // --- Wiring ---------------------------------------------------------------
@@ -718,7 +779,7 @@
   rowsInput.addEventListener('change', applySize);
   colsInput.addEventListener('change', applySize);
   zoomSelect.addEventListener('change', () => setZoomChoice(zoomSelect.value));
-  gridBox.addEventListener('change', () => { state.dirty = true; });
+  gridBox.addEventListener('change', () => { touch(); });
   $('tool-paint').addEventListener('change', () => {});
   $('clear').addEventListener('click', () => {
     setPlaying(false);
@@ -769,7 +830,7 @@
   setStart('mid', 1);
   resizeCanvas();
   applyQuery(location.search);
-  requestAnimationFrame(frame);
+  touch();
 
   // For the browser tests and the speed measurement.
   window.zelcaExplorer = {

@@ -6,24 +6,55 @@
 //
 //   node web/bench/explorer.mjs [seconds]   (after tools/web-test.sh, which
 //                                            also builds build-webhost/)
+//   ZOOM=1 node web/bench/explorer.mjs      another zoom than fit
 import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import * as h from '../tests/harness.mjs';
 
+if (!process.env.ZELCA_BATCH) process.env.ZELCA_BATCH = path.join(h.root, 'build-webhost', 'app', 'zelca-batch');
+
 const seconds = Number(process.argv[2] || 5);
-const query = 'vert=158&horiz=158&rule=31718&start=random&seed=1&zoom=fit';
+const query = 'vert=158&horiz=158&rule=31718&start=random&seed=1&zoom=' + (process.env.ZOOM || 'fit');
 const require = createRequire(import.meta.url);
 
+// CPU seconds used so far by the browser: every process below this one
+// (/proc, clock ticks of 1/100 s).
+function browserCpu() {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(d), Number(f[1]));
+      ticks.set(Number(d), Number(f[11]) + Number(f[12]));
+    } catch { /* ended meanwhile */ }
+  }
+  let sum = 0;
+  for (const [pid, t] of ticks) {
+    let p = pid;
+    while (p > 1 && p !== process.pid) p = parent.get(p) || 0;
+    if (p === process.pid && pid !== process.pid) sum += t;
+  }
+  return sum / 100;
+}
+
+// The share of one core of the page's main thread (the tasks Chromium
+// counts) and of the whole browser (every process, compositing included).
 async function busyShare(page, ms) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
   const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'TaskDuration').value;
   const b0 = await busy();
+  const c0 = browserCpu();
   const t0 = Date.now();
   await page.waitForTimeout(ms);
-  const share = (await busy() - b0) / ((Date.now() - t0) / 1000);
+  const dt = (Date.now() - t0) / 1000;
+  const share = { main: (await busy() - b0) / dt, all: (browserCpu() - c0) / dt };
   await cdp.detach();
   return share;
 }
@@ -50,9 +81,12 @@ try {
   await page.selectOption('#speed', 'max');
   await page.click('#play');
   await page.waitForTimeout(1000);
+  const fastShare = busyShare(page, seconds * 1000);
   const fast = await measure(page, seconds * 1000);
+  const fastBusy = await fastShare;
   console.log(`page, as fast as it goes: ${fast.gps.toFixed(0)} generations/s, ` +
-    `${fast.fps.toFixed(1)} frames drawn a second (over ${fast.dt.toFixed(1)} s)`);
+    `${fast.fps.toFixed(1)} frames drawn a second (over ${fast.dt.toFixed(1)} s; ` +
+    `${(fastBusy.main * 100).toFixed(0)}% of one core in the page's thread)`);
   await page.click('#play');
 
   await page.selectOption('#speed', '60');
@@ -60,11 +94,13 @@ try {
   await page.waitForTimeout(1000);
   const share60 = await busyShare(page, seconds * 1000);
   const slow = await measure(page, 2000);
-  console.log(`page, playing at 60 a second: ${(share60 * 100).toFixed(1)}% of one core ` +
+  const pct = (x) => (x * 100).toFixed(1) + '%';
+  console.log(`page, playing at 60 a second: ${pct(share60.main)} of one core in the page's thread, ` +
+    `${pct(share60.all)} in all of the browser's processes ` +
     `(${slow.gps.toFixed(1)} generations/s, ${slow.fps.toFixed(1)} frames a second)`);
   await page.click('#play');
   const idle = await busyShare(page, 2000);
-  console.log(`page, paused: ${(idle * 100).toFixed(1)}% of one core`);
+  console.log(`page, paused: ${pct(idle.main)} of one core in the page's thread, ${pct(idle.all)} in all`);
   if (errors.length) console.log('page errors:', errors);
   await page.close();
 } finally {

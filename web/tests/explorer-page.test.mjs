@@ -106,7 +106,7 @@ test('rules typed and stepped with the controls give zelca-batch\'s universes', 
     const want = batch([String(rows), String(cols), '-r', String(rule), '-s', start, '--seed', String(seed),
       '-g', String(g)]);
     assert.equal(await rle(page), want, what);
-    assert.equal(await page.textContent('#generation'), String(g), what);
+    await page.waitForFunction((n) => document.getElementById('generation').textContent === String(n), g);
   }
   assert.deepEqual(errors, []);
   await page.close();
@@ -255,7 +255,9 @@ test('an RLE file opened with the picker or dropped comes back from "Save RLE" a
     document.getElementById('view').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   });
   await page.waitForFunction(() => document.getElementById('rows').value === '4');
-  assert.equal(await rle(page), 'x = 5, y = 4, rule = W4N12345\n$bo$2bo!\n');
+  const dropped = path.join(tmp, 'dropped.rle');
+  fs.writeFileSync(dropped, 'x = 5, y = 4\n$bo$2bo!\n');
+  assert.equal(await rle(page), batch(['4', '5', '-r', '12345', '-s', dropped]));
   // A broken file: the reader's message, the universe kept.
   const bad = path.join(tmp, 'bad.rle');
   fs.writeFileSync(bad, 'x = 3, y = 3\nbo$\n2ox!\n');
