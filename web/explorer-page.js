@@ -587,7 +587,7 @@
     if (gen !== null && gen > 0) {
       // Far generations are computed over several frames.
       if (gen <= 20000) stepMany(gen);
-      else { state.target = gen; state.playing = true; status(`Going to generation ${gen}…`); }
+      else { setPlaying(true); state.target = gen; status(`Going to generation ${gen}…`); }
     }
     if (problems.length) status('Not understood in the link, left as it was: ' + problems.join('; '));
   }
@@ -647,13 +647,26 @@
     const paint = e.button === 0 ? !erase : erase;
     if (state.playing) setPlaying(false);
     const c = cellAt(x, y);
-    stroke = { state: paint ? 1 : 0, v: c.v, h: c.h };
-    // Drawing at a later generation makes it generation 0.
-    m._zx_set_cell(c.v, c.h, stroke.state);
-    histRestart();
-    markPattern();
+    stroke = { state: paint ? 1 : 0, v: c.v, h: c.h, drawn: false };
+    drawSegment(c.v, c.h, c.v, c.h);
     e.preventDefault();
   });
+  // A piece of the stroke. Pieces wholly beside the universe draw nothing,
+  // so a click there leaves the start as it is; the first piece that draws
+  // makes the drawing the start (and the generation shown generation 0).
+  function drawSegment(v0, h0, v1, h1) {
+    if (Math.max(v0, v1) < 0 || Math.min(v0, v1) >= rows() || Math.max(h0, h1) < 0 || Math.min(h0, h1) >= cols()) {
+      return;
+    }
+    m._zx_line(v0, h0, v1, h1, stroke.state);
+    if (!stroke.drawn) {
+      stroke.drawn = true;
+      histRestart();
+      markPattern();
+    }
+    hist.pops[0] = m._zx_population();
+    touch();
+  }
   view.addEventListener('pointermove', (e) => {
     const [x, y] = viewPoint(e);
     lastPointer = [x, y];
@@ -673,11 +686,9 @@
       const [ex, ey] = viewPoint(ev);
       const c = cellAt(ex, ey);
       if (c.v === stroke.v && c.h === stroke.h) continue;
-      m._zx_line(stroke.v, stroke.h, c.v, c.h, stroke.state);
+      drawSegment(stroke.v, stroke.h, c.v, c.h);
       stroke.v = c.v; stroke.h = c.h;
     }
-    hist.pops[0] = m._zx_population();
-    touch();
   });
   const endStroke = () => { stroke = null; };
   view.addEventListener('pointerup', endStroke);
@@ -743,6 +754,10 @@
   $('save-rle').addEventListener('click', () => {
     const text = m.UTF8ToString(m._zx_write_rle());
     download(fileBase() + '.rle', new Blob([text], { type: 'text/plain' }));
+  });
+  $('save-rule').addEventListener('click', () => {
+    const text = m.UTF8ToString(m._zx_golly_rule());
+    download(`Zelca-${ruleNumber()}.rule`, new Blob([text], { type: 'text/plain' }));
   });
   $('save-png').addEventListener('click', () => {
     draw();

@@ -178,6 +178,15 @@ test('the digit toggles and W-/W+ change the rule number, and the symmetry class
 
 test('a fast stroke paints every cell it crosses, the right button erases, and the drawing evolves as zelca-batch\'s', async () => {
   const { page, errors } = await open('vert=40&horiz=60&rule=31718&start=mid&zoom=8');
+  // A click or a stroke beside the universe leaves the start as it is.
+  await page.keyboard.press('.');
+  const box = await page.locator('#view').boundingBox();
+  await page.mouse.move(box.x + 3, box.y + 3);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width - 3, box.y + 5);
+  await page.mouse.up();
+  assert.equal(await gen(page), 1);
+  assert.equal(await page.inputValue('#start'), 'mid');
   await page.click('#clear');
   // One jump of the pointer from (5, 3) to (30, 50): a line, no gaps.
   const [x0, y0] = await cellPoint(page, 5, 3);
@@ -264,6 +273,12 @@ test('an RLE file opened with the picker or dropped comes back from "Save RLE" a
   await page.setInputFiles('#open', bad);
   await page.waitForFunction(() => /bad\.rle: line 3, column 3/.test(document.getElementById('status').textContent));
   assert.equal(await page.inputValue('#rows'), '4');
+  // The rule file that goes with it, as zelca-batch --golly-rule writes it.
+  const [rule] = await Promise.all([page.waitForEvent('download'), page.click('#save-rule')]);
+  assert.equal(rule.suggestedFilename(), 'Zelca-12345.rule');
+  const ruleDir = fs.mkdtempSync(path.join(tmp, 'rules-'));
+  batch(['4', '5', '-r', '12345', '--golly-rule', ruleDir]);
+  assert.equal(fs.readFileSync(await rule.path(), 'utf8'), fs.readFileSync(path.join(ruleDir, 'Zelca-12345.rule'), 'utf8'));
   // The view as PNG.
   const [png] = await Promise.all([page.waitForEvent('download'), page.click('#save-png')]);
   const bytes = fs.readFileSync(await png.path());
