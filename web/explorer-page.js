@@ -269,7 +269,10 @@
   // --- Running ----------------------------------------------------------
   function setPlaying(on) {
     state.playing = on;
-    if (!on) state.target = null;
+    if (!on && state.target !== null) {
+      state.target = null;
+      status('');
+    }
     state.carry = 0;
     playButton.textContent = on ? 'Pause' : 'Play';
     playButton.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -289,6 +292,7 @@
   // newest generation drawn. As fast as it goes computes for most of a
   // frame's time, in chunks that grow while they are quick.
   let chunk = 64;
+  let targetShown = 0;
   function frame(now) {
     const dt = Math.min(250, now - (state.last || now));
     state.last = now;
@@ -305,10 +309,13 @@
           else if (took > 6 && chunk > 1) chunk >>= 1;
           if (state.target !== null && generation() >= state.target) {
             setPlaying(false);
-            status('');
             break;
           }
         } while (performance.now() < until);
+        if (state.target !== null && now - targetShown > 500) {
+          targetShown = now;
+          status(`Going to generation ${state.target}: at ${generation()} (Pause stops here)`);
+        }
       } else {
         state.carry += dt * state.speed / 1000;
         const n = Math.floor(state.carry);
