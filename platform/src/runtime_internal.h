@@ -41,9 +41,9 @@ uint64_t clock_us();
 // pumped on a real clock).
 void drop_queued_motion();
 
-// SIGINT/SIGTERM: the handler only sets a flag (and puts the terminal back);
-// the next tick turns it into a Quit. Installed by start() and by the first
-// raw terminal read.
+// SIGINT/SIGTERM during a session: the process's signal handler (signals.h)
+// puts the terminal back and sets a flag; the next tick turns it into a
+// Quit. Hooked in by start() and by the first raw terminal read.
 void ensure_signal_handlers();
 bool interrupt_pending();
 // Throws FatalError when the session has failed, QuitRequest when it has

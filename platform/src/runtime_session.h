@@ -18,9 +18,7 @@ void end();
 // Between begin() and end().
 bool running();
 
-// SIGINT and SIGTERM handlers (installed by start() or the first raw
-// terminal read) come out again; the pending interrupt is forgotten.
-void remove_signal_handlers();
+// The pending interrupt is forgotten.
 void clear_interrupt();
 
 }  // namespace zelca::platform::rt

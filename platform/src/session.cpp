@@ -57,7 +57,6 @@ bool start(const Config& config, std::string* error, int* exit_code) {
 void stop() {
   rt::end();
   rt::clear_interrupt();
-  rt::remove_signal_handlers();
 }
 
 bool started() { return rt::running(); }

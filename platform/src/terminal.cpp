@@ -12,6 +12,7 @@
 
 #include "platform/textscreen.h"
 #include "runtime_internal.h"
+#include "signals.h"
 
 namespace zelca::platform::term {
 
@@ -81,11 +82,8 @@ void enter_raw() {
   struct termios t;
   if (tcgetattr(STDIN_FILENO, &t) != 0) return;
   g_saved = t;
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit([] { restore(); });
-  }
+  // Every ending signal and the exit put the modes back.
+  signals::set_restore_action(signals::Restore::KeyRead, restore);
   rt::ensure_signal_handlers();
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl+C raises SIGINT
   t.c_cc[VMIN] = 1;

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "runtime_internal.h"
+#include "signals.h"
 #include "terminal.h"
 #include "textscreen_internal.h"
 
@@ -91,53 +92,14 @@ void leave_now() {
   }
 }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
-struct sigaction g_previous[kSignalCount];
-
-void on_signal(int sig, siginfo_t* info, void* context) {
-  const int saved_errno = errno;
-  term::restore();  // a key read may hold the terminal raw; then our own state
-  leave_now();
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (kSignals[i] != sig) continue;
-    const struct sigaction& prev = g_previous[i];
-    if (prev.sa_flags & SA_SIGINFO) {
-      if (prev.sa_sigaction != nullptr) prev.sa_sigaction(sig, info, context);
-    } else if (prev.sa_handler == SIG_DFL) {
-      // End as the signal would have ended the program; the terminal is back.
-      std::signal(sig, SIG_DFL);
-      std::raise(sig);
-    } else if (prev.sa_handler != SIG_IGN) {
-      prev.sa_handler(sig);
-    }
-  }
-  errno = saved_errno;
-}
-
-void at_exit() { leave_now(); }
-
-// Puts the terminal back at exit and on the signals that end a program, in
-// front of whatever handler the program already has. The runtime's own
-// handler of SIGINT and SIGTERM, which a key read would install later (and
-// which does not pass the signal on), goes in first, behind ours.
+// The terminal goes back to its main screen at exit and on every signal that
+// ends the program; the interrupt hook is in place before the first key read.
 void install_hooks() {
-  rt::ensure_signal_handlers();
   Terminal& t = tstate();
-  if (!t.hooks_installed) {
-    t.hooks_installed = true;
-    std::atexit(at_exit);
-  }
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction current {};
-    sigaction(kSignals[i], nullptr, &current);
-    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_signal) continue;
-    struct sigaction sa {};
-    sa.sa_sigaction = on_signal;
-    sa.sa_flags = SA_SIGINFO;
-    sigemptyset(&sa.sa_mask);
-    sigaction(kSignals[i], &sa, &g_previous[i]);
-  }
+  if (t.hooks_installed) return;
+  t.hooks_installed = true;
+  signals::set_restore_action(signals::Restore::TextScreen, leave_now);
+  rt::ensure_signal_handlers();
 }
 
 bool runtime_headless() {
