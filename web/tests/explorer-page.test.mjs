@@ -138,6 +138,27 @@ test('a link gives zelca-batch\'s universe at its generation, and the page\'s ow
   }
 });
 
+test('the plot\'s live counts are zelca-batch\'s trace, and the plot is drawn', async () => {
+  const rule = rnd(65536);
+  const { page, errors } = await open(`vert=60&horiz=70&rule=${rule}&start=p%3D0.20&seed=9&gen=700`);
+  await page.waitForFunction(() => window.zelcaExplorer.generation() === 700);
+  const trace = path.join(tmp, 'trace.csv');
+  batch(['60', '70', '-r', String(rule), '-s', 'p=0.20', '--seed', '9', '-g', '700', '--trace', trace, '-o', '-']);
+  const want = fs.readFileSync(trace, 'utf8').trim().split('\n').slice(1).map((l) => Number(l.split(',')[1]));
+  assert.deepEqual(await page.evaluate(() => window.zelcaExplorer.history()), want, `seed ${testSeed}: rule ${rule}`);
+  // Something of the line's colour is on the plot.
+  const lit = await page.evaluate(() => {
+    const c = document.getElementById('plot');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i + 1] > 150 && d[i] < 160) ++n;
+    return n;
+  });
+  assert.ok(lit > 100, `${lit} pixels of the plot's line`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the digit toggles and W-/W+ change the rule number, and the symmetry class follows', async () => {
   const { page, errors } = await open('rule=31718');
   // 31718 is 0111101111100110: code 0's digit is the most significant.
@@ -357,6 +378,56 @@ test('the wheel zooms about the pointer: the cell under it stays there', async (
     await page.mouse.wheel(0, dy);
     await page.waitForFunction((z) => document.getElementById('zoom').value !== z, z0);
     assert.deepEqual(await under(), before, `at ${fx}, ${fy}`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the view is crisp at every zoom, the border drawn in its own colours, the grid only from 6 pixels', async () => {
+  const { page, errors } = await open('vert=12&horiz=15&start=alt&zoom=1');
+  // The screen as the user sees it, decoded by the browser: RGB of a pixel.
+  const screen = async () => {
+    const png = (await page.screenshot()).toString('base64');
+    return page.evaluate(async (data) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { width: img.width, data: Array.from(g.getImageData(0, 0, img.width, img.height).data) };
+    }, png);
+  };
+  const rgb = (s, x, y) => { const i = (y * s.width + x) * 4; return s.data.slice(i, i + 3).join(','); };
+  // Alternate columns live, from column 1; the border rows and columns in
+  // their own colours.
+  const want = (v, hh) => {
+    const live = hh % 2 === 1;
+    const border = v === 0 || v === 11 || hh === 0 || hh === 14;
+    if (border) return live ? '255,176,64' : '40,56,80';
+    return live ? '240,240,240' : '0,0,0';
+  };
+  for (const zoom of ['1', '3', '5', '16']) {
+    await page.selectOption('#zoom', zoom);
+    const z = Number(zoom);
+    const s = await screen();
+    const bad = [];
+    for (let v = 0; v < 12; ++v) {
+      for (let hh = 0; hh < 15; ++hh) {
+        const [cx, cy] = (await cellPoint(page, v, hh)).map((p) => Math.floor(p - z / 2 + 0.01));
+        // Every pixel of the cell (with the grid: all but its first row and column).
+        for (let dy = 0; dy < z; ++dy) {
+          for (let dx = 0; dx < z; ++dx) {
+            const got = rgb(s, cx + dx, cy + dy);
+            if (z < 6 && got !== want(v, hh)) bad.push(`zoom ${z} cell ${v},${hh} pixel ${dx},${dy}: ${got}`);
+            if (z >= 6 && dx > 0 && dy > 0 && got !== want(v, hh)) bad.push(`zoom ${z} cell ${v},${hh}: ${got}`);
+          }
+        }
+        // At 16 the grid line crosses the cell's first row.
+        if (z === 16 && rgb(s, cx + 8, cy) === want(v, hh)) bad.push(`no grid line above cell ${v},${hh}`);
+      }
+    }
+    assert.deepEqual(bad.slice(0, 5), [], `${bad.length} pixels wrong`);
   }
   assert.deepEqual(errors, []);
   await page.close();
