@@ -481,7 +481,8 @@
     pctx.strokeStyle = '#7fd0a0';
     pctx.lineWidth = Math.max(1, dpr);
     pctx.beginPath();
-    const yOf = (pop) => (1 - pop / area) * (h - 2) + 1;
+    // Whole rows, inside the frame: a line of 0 or 1 is drawn in full.
+    const yOf = (pop) => Math.round((1 - pop / area) * (h - 3)) + 1.5;
     if (n <= w) {
       for (let i = 0; i < n; ++i) {
         const x = n === 1 ? 0 : (i / (n - 1)) * (w - 1);
