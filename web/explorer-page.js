@@ -803,7 +803,6 @@
   colsInput.addEventListener('change', applySize);
   zoomSelect.addEventListener('change', () => setZoomChoice(zoomSelect.value));
   gridBox.addEventListener('change', () => { touch(); });
-  $('tool-paint').addEventListener('change', () => {});
   $('clear').addEventListener('click', () => {
     setPlaying(false);
     m._zx_clear();
