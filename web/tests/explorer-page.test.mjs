@@ -185,6 +185,17 @@ test('the digit toggles and W-/W+ change the rule number, and the symmetry class
   assert.match(await page.textContent('#symmetry'), /^Class 2 \(this rule\); 4 images: /);
   await page.click(`#symmetry button:text-is("${images[images.length - 1]}")`);
   assert.equal(await page.inputValue('#rule'), String(images[images.length - 1]));
+  // From the keyboard: Tab from W+ past the symmetry images to code 0's
+  // digit, Enter flips it, Tab and Space flip code 1's.
+  await page.fill('#rule', '0');
+  await page.focus('#wplus');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.code), '0');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press(' ');
+  assert.equal(await page.inputValue('#rule'), String(32768 + 16384));
   await page.fill('#rule', '0');
   assert.equal(await page.isDisabled('#wminus'), true);
   await page.fill('#rule', '65535');
