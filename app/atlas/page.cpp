@@ -5,6 +5,7 @@
 
 #include "atlas.h"
 #include "page_assets.h"
+#include "start_config.h"
 
 namespace zelca::atlas {
 
@@ -56,6 +57,13 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   js += "\"rows\": " + std::to_string(o.rows) + ",\n";
   js += "\"cols\": " + std::to_string(o.cols) + ",\n";
   js += "\"start\": " + Quoted(o.start) + ",\n";
+  // A pattern file: the explorer is given the pattern itself, not its name.
+  bool pattern = true;
+  try {
+    pattern = !batch::ResolveStart(o.start).path.empty();
+  } catch (const batch::StartError&) {
+  }
+  js += std::string("\"startIsPattern\": ") + (pattern ? "true" : "false") + ",\n";
   js += "\"seed\": " + std::to_string(o.seed) + ",\n";
   js += "\"generations\": " + std::to_string(o.generations) + ",\n";
   js += "\"startRle\": " + Quoted(start_rle) + ",\n";

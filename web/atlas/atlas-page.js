@@ -164,16 +164,19 @@
   });
 
   // --- The chosen rule: details, link, preview ------------------------------
+  // The pattern of a pattern start: the RLE's runs without its header.
+  const startBody = A.startRle.split('\n').filter((l) => l !== '' && l[0] !== '#' && !/^x\s*=/.test(l)).join('');
+
   function explorerLink(i) {
-    const q = new URLSearchParams({
-      vert: A.rows,
-      horiz: A.cols,
-      rule: A.rule[i],
-      seed: A.seed,
-      start: A.start,
-      gen: A.run[i],
-      zoom: A.rows > 100 || A.cols > 100 ? 4 : 8,
-    });
+    const q = new URLSearchParams({ vert: A.rows, horiz: A.cols, rule: A.rule[i], seed: A.seed });
+    if (A.startIsPattern) {
+      q.set('start', 'pattern');
+      q.set('rle', startBody);
+    } else {
+      q.set('start', A.start);
+    }
+    q.set('gen', A.run[i]);
+    q.set('zoom', A.rows > 100 || A.cols > 100 ? 4 : 8);
     return `${A.explorer}?${q}`;
   }
 

@@ -27,7 +27,9 @@ function makeAtlas() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelca-atlas-page-'));
   run(atlasExe, ['-q', '-r', '0-300,31718', '-g', '200', '-s', 'p=0.40', '--seed', String(SEED),
     '-o', path.join(dir, 'atlas'), String(ROWS), String(COLS)]);
-  fs.copyFileSync(path.join(h.site, 'zelca-explorer.js'), path.join(dir, 'zelca-explorer.js'));
+  for (const f of ['zelca-explorer.js', 'explorer.html', 'explorer-page.js']) {
+    fs.copyFileSync(path.join(h.site, f), path.join(dir, f));
+  }
   const rows = fs.readFileSync(path.join(dir, 'atlas', 'atlas.csv'), 'utf8').trim().split('\n').slice(1)
     .map((l) => l.split(','));
   return { dir, rows };
@@ -38,6 +40,12 @@ function batchCells(rule, gens) {
   const pbm = run(h.batchExe(), [String(ROWS), String(COLS), '-r', String(rule), '-s', 'p=0.40', '--seed',
     String(SEED), '-g', String(gens), '-f', 'pbm']);
   return pbm.split('\n').slice(2).join('').replace(/\s/g, '');
+}
+
+// The universe zelca-batch writes as RLE.
+function batchRle(rule, gens) {
+  return run(h.batchExe(), [String(ROWS), String(COLS), '-r', String(rule), '-s', 'p=0.40', '--seed',
+    String(SEED), '-g', String(gens)]);
 }
 
 async function pointAt(page, rule, click) {
@@ -102,6 +110,15 @@ async function checkPage(page, rows, errors) {
   await page.fill('#search', '7');
   await page.press('#search', 'Enter');
   assert.match(await page.locator('#details').textContent(), /^rule {7}7\n/);
+
+  // The link opens the explorer at the rule's last generation: zelca-batch's universe.
+  const wanted = Number(r[5]);
+  await page.locator('#search').fill('31718');
+  await page.press('#search', 'Enter');
+  await page.click('#open');
+  await page.waitForFunction((g) => window.zelcaExplorer && window.zelcaExplorer.ready &&
+    window.zelcaExplorer.generation() === g, wanted, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.rle()), batchRle(31718, wanted));
   assert.deepEqual(errors, []);
 }
 
@@ -119,6 +136,38 @@ test('the atlas page: hover, click, preview, link, filters, search', async () =>
       await checkPage(page, rows, errors);
       await page.close();
     }
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the atlas page of a pattern start: its explorer link carries the pattern itself', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelca-atlas-pattern-'));
+  const pattern = path.join(dir, 'p.rle');
+  fs.writeFileSync(pattern, 'x = 9, y = 9\n2$3b3o$3bo$4bo!\n');
+  run(atlasExe, ['-q', '-r', '31718', '-g', '60', '-s', pattern, '-o', path.join(dir, 'atlas'), '12', '14']);
+  for (const f of ['zelca-explorer.js', 'explorer.html', 'explorer-page.js']) {
+    fs.copyFileSync(path.join(h.site, f), path.join(dir, f));
+  }
+  const row = fs.readFileSync(path.join(dir, 'atlas', 'atlas.csv'), 'utf8').trim().split('\n')[1].split(',');
+  const gens = Number(row[5]);
+  const server = await h.serve([dir]);
+  const browser = await h.launch();
+  try {
+    const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(`${server.url}atlas/index.html#rule=31718`);
+    const href = await page.locator('#open').getAttribute('href');
+    assert.equal(new URL(href, 'http://x/').searchParams.get('start'), 'pattern');
+    await page.click('#open');
+    await page.waitForFunction((g) => window.zelcaExplorer && window.zelcaExplorer.ready &&
+      window.zelcaExplorer.generation() === g, gens, { timeout: 30000 });
+    const want = run(h.batchExe(), ['12', '14', '-r', '31718', '-s', pattern, '-g', String(gens)]);
+    assert.equal(await page.evaluate(() => window.zelcaExplorer.rle()), want);
+    assert.deepEqual(errors, []);
   } finally {
     await browser.close();
     await server.close();
