@@ -161,7 +161,9 @@ void LayStartGrid(const AtlasOptions& o, StartGrid* sg) {
   zelca::DV = static_cast<int16_t>(o.rows);
   zelca::DH = static_cast<int16_t>(o.cols);
   std::memset(sg->grid.cell, 0, sizeof sg->grid.cell);
-  zelca::batch::MakeStart(st, pattern, o.seed, &sg->grid);
+  std::vector<std::string> warnings;
+  zelca::batch::MakeStart(st, pattern, o.seed, &sg->grid, &warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "zelca-atlas: %s\n", w.c_str());
   sg->rle = zelca::batch::WriteRle(sg->grid, o.rows, o.cols, 0);
 }
 

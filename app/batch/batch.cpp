@@ -74,7 +74,9 @@ int Run(int argc, char** argv) {
     seed = static_cast<uint32_t>(std::time(nullptr));
     std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
   }
-  zelca::batch::MakeStart(start, pattern, seed, &grids[0]);
+  std::vector<std::string> warnings;
+  zelca::batch::MakeStart(start, pattern, seed, &grids[0], &warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "zelca-batch: %s\n", w.c_str());
   zelca::Gen_wbit(rule, zelca::wolf);
 
   // The rule file does not depend on the run: written first, so that a

@@ -109,7 +109,8 @@ int CellLetter(char c, bool golly_states) {
 
 }  // namespace
 
-bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error) {
+bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
+             std::vector<PatternError>* warnings) {
   auto fail = [error](int line, int column, std::string message) {
     error->line = line;
     error->column = column;
@@ -131,6 +132,12 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   int count_line = 0, count_column = 0;
   int line_no = 0;
   int last_line = 1, last_column = 1;
+  bool warned_wide = false, warned_tall = false;
+  auto warn = [warnings](bool* once, int line, int column, std::string message) {
+    if (*once || warnings == nullptr) return;
+    *once = true;
+    warnings->push_back(PatternError{line, column, std::move(message)});
+  };
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -221,6 +228,16 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         if (v >= rows || h + n > cols) {
           return fail(count != 0 ? count_line : line_no, count != 0 ? count_column : column,
                       "pattern larger than the universe");
+        }
+        if (header_seen && col + n > header_x) {
+          warn(&warned_wide, count != 0 ? count_line : line_no, count != 0 ? count_column : column,
+               "row " + std::to_string(row + 1) + " is longer than the header's width of " +
+                   std::to_string(header_x) + " columns (read as it stands)");
+        }
+        if (header_seen && row >= header_y) {
+          warn(&warned_tall, count != 0 ? count_line : line_no, count != 0 ? count_column : column,
+               "row " + std::to_string(row + 1) + " is below the header's height of " +
+                   std::to_string(header_y) + " rows (read as it stands)");
         }
         if (live != 0) {
           for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;

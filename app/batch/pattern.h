@@ -3,6 +3,7 @@
 // written, in the form Golly reads) and plain bitmaps (written).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -27,7 +28,12 @@ struct PatternError {
 // centred on the plane. A pattern larger than rows by cols, or any cell
 // beyond them, is an error. Returns false and fills *error on failure; g may
 // then hold part of the pattern.
-bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error);
+// A row longer than the header's width, or a row below its height, is read
+// as it stands when it fits the universe (other programs' files can be
+// sloppy there), but never silently: the first of each kind is added to
+// *warnings (when given) with its line and column.
+bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
+             std::vector<PatternError>* warnings = nullptr);
 
 // The size an RLE pattern's header line gives (columns x, rows y; under one
 // of our Golly rules with a bounded plane, the plane's size), for a reader

@@ -43,15 +43,22 @@ std::string ReadPatternFile(const std::string& path) {
   return text;
 }
 
-void MakeStart(const StartType& st, const std::string& pattern, uint32_t seed, Gen* g) {
+void MakeStart(const StartType& st, const std::string& pattern, uint32_t seed, Gen* g,
+               std::vector<std::string>* warnings) {
   if (st.path.empty()) {
     LayStart(st, seed, g);
     return;
   }
   GenNulla(g);
   PatternError err;
-  if (!ReadRle(pattern, DV, DH, g, &err)) {
+  std::vector<PatternError> sloppy;
+  if (!ReadRle(pattern, DV, DH, g, &err, &sloppy)) {
     throw StartError{st.path + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) + ": " + err.message};
+  }
+  if (warnings != nullptr) {
+    for (const PatternError& w : sloppy)
+      warnings->push_back(st.path + ":" + std::to_string(w.line) + ":" + std::to_string(w.column) +
+                          ": warning: " + w.message);
   }
 }
 

@@ -4,6 +4,7 @@
 // zelca-atlas so that any atlas row can be run again with zelca-batch.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "start_type.h"
@@ -26,6 +27,9 @@ std::string ReadPatternFile(const std::string& path);
 // Lays the start into g for the universe DV x DH: a start type through
 // LayStart with the seed, a pattern (its text given) on a cleared universe.
 // Throws StartError "path:line:column: reason" for a pattern that does not fit.
-void MakeStart(const StartType& st, const std::string& pattern, uint32_t seed, Gen* g);
+// A pattern read as it stands although it is sloppy (a row longer than its
+// header says) adds "path:line:column: warning: what" to *warnings, if given.
+void MakeStart(const StartType& st, const std::string& pattern, uint32_t seed, Gen* g,
+               std::vector<std::string>* warnings = nullptr);
 
 }  // namespace zelca::batch

@@ -162,6 +162,17 @@ TEST_F(BatchTest, PatternIsPlacedAtTheTopLeftCell) {
   EXPECT_EQ(r.out, "P1\n5 4\n11000\n01000\n00000\n00000\n");
 }
 
+// A sloppy pattern (a row longer than its header says) runs, with a warning
+// line that names the file, the line and the column.
+TEST_F(BatchTest, ASloppyPatternRunsWithAWarning) {
+  WriteFile(Path("wide.rle"), "x = 2, y = 1\n3o!\n");
+  const Result r = Run({"3", "4", "-s", Path("wide.rle"), "-f", "pbm"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "P1\n4 3\n1110\n0000\n0000\n");
+  EXPECT_EQ(r.err, "zelca-batch: " + Path("wide.rle") +
+                       ":2:1: warning: row 1 is longer than the header's width of 2 columns (read as it stands)\n");
+}
+
 TEST_F(BatchTest, SeedFromTheClockIsPrinted) {
   Result r = Run({"8", "8", "-s", "random"});
   EXPECT_EQ(r.code, 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "pattern.h"
 
@@ -181,6 +182,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PositionAboveThePlane", "#CXRLE Pos=0,-2\nx = 4, y = 1, rule = Zelca-5:P5,5\n4B!", 5, 5, 3, 1,
                 "pattern larger than the universe"}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+// A row longer or lower than the header says is read as it stands, with a
+// warning naming where it begins (once for each kind); a pattern that keeps
+// to its header, Golly's box on a plane included, gives none.
+TEST(RleReadTest, RowsBeyondTheHeaderAreReadWithAWarning) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> warnings;  // "line:column: message"
+  };
+  const Case cases[] = {
+      {"x = 3, y = 2\nooooo$o!", {"2:4: row 1 is longer than the header's width of 3 columns (read as it stands)"}},
+      {"x = 3, y = 2\nb4o$5o!", {"2:2: row 1 is longer than the header's width of 3 columns (read as it stands)"}},
+      {"x = 3, y = 1\nbo$3o$o!", {"2:4: row 2 is below the header's height of 1 rows (read as it stands)"}},
+      {"x = 1, y = 1\n2o$o!",
+       {"2:1: row 1 is longer than the header's width of 1 columns (read as it stands)",
+        "2:4: row 2 is below the header's height of 1 rows (read as it stands)"}},
+      {"x = 3, y = 2\n3o$3o!", {}},
+      {"x = 3, y = 2\n3o2$!", {}},  // empty rows at the end place no cell
+      {"4o$o!", {}},                // no header: nothing to keep to
+      {"x = 2, y = 1, rule = Zelca-5:P5,5\n2B!", {}},
+  };
+  for (const Case& c : cases) {
+    Gen g = Empty();
+    PatternError err;
+    std::vector<PatternError> warnings;
+    ASSERT_TRUE(ReadRle(c.text, 5, 5, &g, &err, &warnings)) << c.text << ": " << err.message;
+    std::vector<std::string> got;
+    for (const PatternError& w : warnings)
+      got.push_back(std::to_string(w.line) + ":" + std::to_string(w.column) + ": " + w.message);
+    EXPECT_EQ(got, c.warnings) << c.text;
+  }
+  // The cells are those of the file, beyond the header too.
+  Gen g = Empty();
+  PatternError err;
+  ASSERT_TRUE(ReadRle("x = 3, y = 1\nbo$5o!", 5, 5, &g, &err));
+  EXPECT_EQ(At(g, 0, 1), 1);
+  EXPECT_EQ(At(g, 1, 4), 1);
+}
 
 TEST(PbmWriteTest, OneRowPerLine) {
   Gen g = Empty();
