@@ -33,6 +33,10 @@ struct InputState {
   bool changed_once = false;
   uint64_t last_change_us = 0;
   uint32_t reports_since_change = 0;
+  // When the wait for those reports began (the change, or a renewal), and
+  // the count of changes at the last renewal.
+  uint64_t reports_from_us = 0;
+  uint64_t changes_at_renewal = 0;
 
   // The last motion that moved the pointer (or the last press): the query
   // during which it was applied and when.
@@ -64,7 +68,8 @@ bool button_change_due(uint64_t now) {
   if (!g_in.changed_once) return true;
   const uint64_t since = now - g_in.last_change_us;
   if (since < kMinChangeGapUs) return false;
-  return g_in.reports_since_change >= kReportsWanted || since >= kReportWaitUs;
+  return g_in.reports_since_change >= kReportsWanted ||
+         now - g_in.reports_from_us >= kReportWaitUs;
 }
 
 size_t queued_motions() {
@@ -106,6 +111,7 @@ bool apply_button(const HostEvent& e, uint64_t now, uint64_t queries) {
   g_in.changed_once = true;
   g_in.last_change_us = now;
   g_in.reports_since_change = 0;
+  g_in.reports_from_us = now;
   // A drag's next motion waits until the press has been seen where it
   // happened.
   mark_motion(now, queries);
@@ -161,5 +167,19 @@ void note_state_report() {
 }
 
 uint64_t button_changes() { return g_in.button_changes; }
+
+bool button_change_queued() {
+  return std::any_of(g_in.events.begin(), g_in.events.end(), [](const HostEvent& q) {
+    return q.type == HostEvent::Type::ButtonDown || q.type == HostEvent::Type::ButtonUp;
+  });
+}
+
+void renew_state_reports(uint64_t now_us) {
+  if (g_in.button_changes != g_in.changes_at_renewal) {
+    g_in.reports_since_change = 0;
+    g_in.reports_from_us = now_us;
+  }
+  g_in.changes_at_renewal = g_in.button_changes;
+}
 
 }  // namespace zelca::platform::input

@@ -9,6 +9,12 @@
 // change, and the state since that change has been reported by two
 // function-3 queries (or 50 ms have passed). While a button is held each
 // motion waits in the same way, unless more than 32 are queued.
+//
+// A program that polls the buttons in two places (a drawing cut short by a
+// click, and then the loop around it that the click is meant to stop) renews
+// the reports between them: a change applied since the last renewal then
+// waits for two more reports (or 50 ms from the renewal) before the next
+// change is applied, so the second place sees the state the first one saw.
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -45,5 +51,13 @@ void note_state_report();
 
 // Button changes applied since the session began.
 uint64_t button_changes();
+
+// Whether a button change (applied or passed over when it comes to the
+// head) waits in the queue.
+bool button_change_queued();
+
+// The program is about to look at the buttons afresh: the state a change
+// applied since the last renewal set is to be reported again (see above).
+void renew_state_reports(uint64_t now_us);
 
 }  // namespace zelca::platform::input

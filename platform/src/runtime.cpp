@@ -338,7 +338,12 @@ void pace_generation() {
   if (!g_started || g_s.virtual_clock) return;
   rt::check_quit();
   const Speed& sp = g_s.config.speed;
-  if (sp.mode == Speed::Mode::Max) return;
+  if (sp.mode == Speed::Mode::Max) {
+    // The run looks at the buttons next: a click the generation's drawing
+    // saw is still down there.
+    input::renew_state_reports(read_clock());
+    return;
+  }
   const uint64_t period =
       sp.mode == Speed::Mode::Display ? kFrameUs
                                       : (sp.per_second == 0 ? kFrameUs : 1'000'000 / sp.per_second);
@@ -351,7 +356,6 @@ void pace_generation() {
     now = present_now(now);
   uint64_t next = g_s.pace_deadline + period;
   if (g_s.pace_deadline == 0 || now >= next + period) next = now;  // first call, or late: resync
-  const uint64_t button_changes = input::button_changes();
   const size_t keys = input::keys().size();
   bool cut_short = false;
   // The program makes no queries while it waits here: the timer may sleep.
@@ -359,9 +363,10 @@ void pace_generation() {
   while (now < next) {
     // A button change or a key ends the wait: the run looks at the buttons
     // and the keyboard only between generations, and a click must not come
-    // and go while it sleeps. The cadence stays: the next call waits for
-    // the same deadline.
-    if (input::button_changes() != button_changes || input::keys().size() != keys) {
+    // and go while it sleeps. So a button change is not applied here but
+    // left for the end of the wait, where the run's poll follows. The
+    // cadence stays: the next call waits for the same deadline.
+    if (input::button_change_queued() || input::keys().size() != keys) {
       cut_short = true;
       break;
     }
@@ -373,15 +378,21 @@ void pace_generation() {
     }
     wait_backend(timeout);
     now = read_clock();
-    apply_input();
+    if (!input::button_change_queued()) apply_input();
     rt::check_quit();
     if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
       now = present_now(now);
   }
   if (!cut_short) g_s.pace_deadline = next;
+  // The run looks at the buttons next. A click the generation's drawing saw
+  // (and cut short) must still be down there, however long the drawing and
+  // the wait took; a click that came during the wait is applied now.
+  input::renew_state_reports(now);
+  apply_input();
   // The run goes on drawing: it is busy, not idle.
   g_s.last_activity_us = std::max(g_s.last_activity_us, now);
   set_idle(false);
+  rt::check_quit();
 }
 
 void runtime_open_screen() {

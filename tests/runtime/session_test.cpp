@@ -6,6 +6,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless_session.h"
@@ -233,6 +234,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
                       PaceCase{"five_a_second", per_second(5), 200'000},
                       PaceCase{"one_a_second", per_second(1), 1'000'000}),
+    [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
+
+class DrawingClickTest : public RealClockSession,
+                         public ::testing::WithParamInterface<PaceCase> {};
+
+// A click (press and release at once) that comes while a generation is
+// drawn: the drawing's two polls see the press and cut the drawing short.
+// However long the drawing took (past the 10 ms between changes, past the
+// 50 ms a state is kept for), the run's poll after the pace sees the button
+// down too, so the click stops the run; then the release follows.
+TEST_P(DrawingClickTest, ClickSeenByTheDrawingIsDownWhenTheRunLooks) {
+  begin(GetParam().speed);
+  platform::pace_generation();  // sets the cadence
+  for (const uint64_t drawing_us : {20'000u, 60'000u}) {
+    HostEvent down, up;
+    down.type = HostEvent::Type::ButtonDown;
+    up.type = HostEvent::Type::ButtonUp;
+    g_host->pending = {down, up};
+    ASSERT_TRUE(poll_real([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; })) << drawing_us;
+    ASSERT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0) << drawing_us;
+    host_.t += drawing_us;
+    platform::pace_generation();
+    // The run's poll comes with the timer's tick due, as it does after the
+    // few steps between the pace and the poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0) << "the press is gone when the run looks, after "
+                                               << drawing_us << " us of drawing";
+    ASSERT_TRUE(poll_real([] { return IN_MOUSE(0, 0, 999, 999, 1) == -1; })) << drawing_us;
+    EXPECT_EQ(MOUSE_PRESSED(0), 1) << drawing_us;
+    EXPECT_EQ(MOUSE_RELEASED(0), 1) << drawing_us;
+    platform::pace_generation();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, DrawingClickTest,
+    ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
+                      PaceCase{"five_a_second", per_second(5), 200'000},
+                      PaceCase{"max", platform::Speed{platform::Speed::Mode::Max, 0}, 0}),
     [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(RealClockSession, KeyDuringTheWaitEndsIt) {
