@@ -136,18 +136,25 @@ TEST_P(WindowTest, ShowsTheCardFollowsTheMouseAndEndsOnAKey) {
   const unsigned long w = start_demo(demo, scale);
   ASSERT_NE(w, 0u);
 
-  // The program placed the pointer at (200, 150): the host's pointer went
-  // to the middle of that pixel, and the arrow's tip is drawn there.
+  // The program placed the pointer at (200, 150): the arrow's tip is drawn
+  // there, and the host's pointer went to the middle of that pixel. The
+  // card may be shown before the program places the pointer, so both are
+  // waited for.
   Image img;
-  int ox = 0, oy = 0, px = 0, py = 0;
-  ASSERT_TRUE(x_.origin(w, &ox, &oy));
-  ASSERT_TRUE(x_.pointer(&px, &py));
-  EXPECT_EQ(px - ox, 200 * scale + scale / 2);
-  EXPECT_EQ(py - oy, 150 * scale + scale / 2);
   const std::vector<Expect> placed = {{200, 150, kPointerOutline}, {201, 152, kPointerFill}};
   EXPECT_TRUE(x_.wait_image(
       w, [&](const Image& i) { return mismatch(i, scale, placed).empty(); }, 5000, &img))
       << mismatch(img, scale, placed);
+  int ox = 0, oy = 0, px = 0, py = 0;
+  ASSERT_TRUE(x_.origin(w, &ox, &oy));
+  const int want_x = 200 * scale + scale / 2, want_y = 150 * scale + scale / 2;
+  for (int i = 0; i < 250; ++i) {
+    ASSERT_TRUE(x_.pointer(&px, &py));
+    if (px - ox == want_x && py - oy == want_y) break;
+    usleep(20'000);
+  }
+  EXPECT_EQ(px - ox, want_x);
+  EXPECT_EQ(py - oy, want_y);
 
   // The pointer follows the mouse, its tip on the driver's position.
   move_to(w, scale, 110, 310);
