@@ -20,6 +20,7 @@
 #include "platform/runtime.h"
 #include "sdl_keys.h"
 #include "sdl_window.h"
+#include "sdl_x11.h"
 
 namespace zelca::platform {
 
@@ -47,8 +48,10 @@ class SdlBackend final : public Backend {
   ~SdlBackend() override {
     close_screen();
     if (fallback_ != nullptr) SDL_FreeSurface(fallback_);
-    // Only video: the speaker's audio may still be in use.
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Only video: the speaker's audio may still be in use. After a window
+    // destroyed by another client, the connections are left for the
+    // process's end to drop: closing them would report errors about it.
+    if (!x11_window_was_lost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool virtual_clock() const override { return false; }
@@ -80,6 +83,7 @@ class SdlBackend final : public Backend {
       window_ = nullptr;
       return false;
     }
+    watch_x11_window(window_);
     // The pointer is drawn over the picture where the driver has it; the
     // host's own cursor would be a second one, not always in the same place.
     SDL_ShowCursor(SDL_DISABLE);
@@ -96,11 +100,14 @@ class SdlBackend final : public Backend {
     // Events of the window that is gone mean nothing to the next one.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    watch_x11_window(nullptr);
   }
 
   void pump(std::vector<HostEvent>& out) override {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) translate(ev, out);
+    // Destroyed by another client, seen through an error about it.
+    if (x11_window_lost(nullptr)) quit(out);
   }
 
   void wait(std::vector<HostEvent>& out, uint64_t timeout_us) override {
@@ -233,20 +240,18 @@ class SdlBackend final : public Backend {
         cp437_from_utf8(ev.text.text, codes_);
         for (const uint16_t c : codes_) key(out, c);
         break;
-      case SDL_QUIT: {
-        HostEvent e;
-        e.type = HostEvent::Type::Quit;
-        out.push_back(e);
+      case SDL_QUIT:
+        quit(out);
         break;
-      }
+      case SDL_SYSWMEVENT:
+        // The window destroyed by another client is a window closed.
+        if (x11_window_lost(&ev)) quit(out);
+        break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: {
-            HostEvent e;
-            e.type = HostEvent::Type::Quit;
-            out.push_back(e);
+          case SDL_WINDOWEVENT_CLOSE:
+            quit(out);
             break;
-          }
           case SDL_WINDOWEVENT_EXPOSED:
             // The window's pixels still hold the last frame: show them again.
             if (window_ != nullptr && surface_ != nullptr) SDL_UpdateWindowSurface(window_);
@@ -260,6 +265,12 @@ class SdlBackend final : public Backend {
         break;
       default: break;
     }
+  }
+
+  static void quit(std::vector<HostEvent>& out) {
+    HostEvent e;
+    e.type = HostEvent::Type::Quit;
+    out.push_back(e);
   }
 
   int requested_scale_;
@@ -311,6 +322,8 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  // A lost display ends the program with one line instead of Xlib's exit().
+  watch_x11_display();
   return std::make_unique<SdlBackend>(config.scale);
 }
 

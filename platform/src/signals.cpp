@@ -1,9 +1,16 @@
 // One handler for the signals that end a program, and its restore actions.
 #include "signals.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/runtime.h"
 
 namespace zelca::platform::signals {
 
@@ -89,3 +96,19 @@ void set_interrupt_hook(InterruptHook hook) {
 }
 
 }  // namespace zelca::platform::signals
+
+namespace zelca::platform {
+
+void end_at_once(const char* message, int exit_code) {
+  std::fflush(stdout);
+  signals::run_restore_actions();
+  std::string line = std::string(program_invocation_short_name) + ": " + message + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t w = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (w <= 0 && errno != EINTR) break;
+    if (w > 0) done += static_cast<size_t>(w);
+  }
+  ::_exit(exit_code);
+}
+
+}  // namespace zelca::platform

@@ -60,6 +60,14 @@ struct FatalError {
   int exit_code = 2;
 };
 
+// Ends the process at once, for a backend whose host gives it no way back
+// (the window system's callback for a lost connection must not return):
+// standard output flushed, the terminal and the text screen put back as
+// the ending signals do, "PROGRAM: message" on standard error, then
+// _exit(exit_code). No destructor runs, so none can wait on a thread that
+// will never answer.
+[[noreturn]] void end_at_once(const char* message, int exit_code);
+
 // The one place where a run is paced. Called once after every generation the
 // run has drawn. Window, Speed::Display: returns at the next display refresh
 // (about 60 a second), presenting the generation. Speed::PerSecond: returns
