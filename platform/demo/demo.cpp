@@ -1,7 +1,9 @@
 // platform-demo: a test card of the platform alone. It draws the sixteen
 // colours, a grid with corner markers, text, a filled circle; shows the
-// mouse pointer and its position; marks every left click with a cross and
-// prints "click X Y"; ends on a key, printing "key N".
+// mouse pointer and its position; marks every click with a cross (white for
+// the left button, yellow for the right, light cyan for the middle) and
+// prints "click X Y" (left), "click right X Y" or "click middle X Y"; ends
+// on a key, printing "key N".
 //
 //   platform-demo [--headless] [--script FILE] [--scale N]
 //
@@ -84,11 +86,14 @@ void show_position(int x, int y) {
   outtextxy(400, 400, text);
 }
 
-void mark_click(int x, int y) {
-  setcolor(15);
+// The driver's button bits: 0 left, 1 right, 2 middle.
+void mark_click(int button, int x, int y) {
+  static const int kColour[3] = {15, 14, 11};
+  static const char* const kName[3] = {"", "right ", "middle "};
+  setcolor(kColour[button]);
   line(x - 3, y, x + 3, y);
   line(x, y - 3, x, y + 3);
-  std::printf("click %d %d\n", x, y);
+  std::printf("click %s%d %d\n", kName[button], x, y);
   std::fflush(stdout);
 }
 
@@ -120,8 +125,9 @@ int run() {
   for (;;) {
     const Mouse m = read_mouse();
     if (m.x != last.x || m.y != last.y) show_position(m.x, m.y);
-    // A press is the left button seen down after it was seen up.
-    if ((m.buttons & 1) && !(last.buttons & 1)) mark_click(m.x, m.y);
+    // A press is a button seen down after it was seen up.
+    for (int b = 0; b < 3; ++b)
+      if ((m.buttons & (1 << b)) && !(last.buttons & (1 << b))) mark_click(b, m.x, m.y);
     last = m;
     if (kbhit()) {
       const int k = getch();

@@ -173,6 +173,19 @@ TEST_P(WindowTest, ShowsTheCardFollowsTheMouseAndEndsOnAKey) {
       w, [&](const Image& i) { return mismatch(i, scale, cross).empty(); }, 5000, &img))
       << mismatch(img, scale, cross);
 
+  // The right and middle buttons are marked too, each in its colour.
+  move_to(w, scale, 200, 300);
+  ASSERT_EQ(xdotool(server_->display(), {"click", "3"}), 0);
+  EXPECT_TRUE(demo.wait_out("click right 200 300\n", 5000)) << demo.out();
+  move_to(w, scale, 240, 300);
+  ASSERT_EQ(xdotool(server_->display(), {"click", "2"}), 0);
+  EXPECT_TRUE(demo.wait_out("click middle 240 300\n", 5000)) << demo.out();
+  const std::vector<Expect> crosses = {{197, 300, kColour[14]}, {200, 297, kColour[14]},
+                                       {237, 300, kColour[11]}, {240, 297, kColour[11]}};
+  EXPECT_TRUE(x_.wait_image(
+      w, [&](const Image& i) { return mismatch(i, scale, crosses).empty(); }, 5000, &img))
+      << mismatch(img, scale, crosses);
+
   // The last pixel of the screen, and a press and release given apart.
   move_to(w, scale, 639, 479);
   ASSERT_EQ(xdotool(server_->display(), {"click", "1"}), 0);
@@ -256,7 +269,7 @@ namespace {
 
 // The same card without a window, driven by a script: a click at once (the
 // first thing the script does, where the program has put the pointer), a
-// held press elsewhere, and an extended key.
+// held press elsewhere, a right and a middle click, and an extended key.
 TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
   char path[] = "/tmp/zelca-demo-script-XXXXXX";
   const int fd = mkstemp(path);
@@ -269,6 +282,10 @@ TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
       "wait 200 ms\n"
       "up left\n"
       "wait 30 ms\n"
+      "click right 300 250\n"
+      "wait 30 ms\n"
+      "click middle 310 260\n"
+      "wait 30 ms\n"
       "key F1\n"
       "wait 30 ms\n";
   ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
@@ -276,7 +293,7 @@ TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
   Child demo;
   ASSERT_TRUE(demo.spawn({kDemo, "--script", path}, {"DISPLAY"}));
   EXPECT_EQ(demo.wait_exit(10000), 0) << demo.err();
-  EXPECT_EQ(demo.out(), "click 200 150\nclick 600 400\nkey 0 59\n");
+  EXPECT_EQ(demo.out(), "click 200 150\nclick 600 400\nclick right 300 250\nclick middle 310 260\nkey 0 59\n");
   unlink(path);
 }
 
