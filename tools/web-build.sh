@@ -33,6 +33,9 @@ cmake --build "$BUILD" --target zelca-web zelca-explorer
 SITE="$BUILD/site"
 mkdir -p "$SITE"
 cp web/index.html web/zelca-page.js web/explorer.html web/explorer-page.js "$SITE/"
+# The page's own description, which its options line links to.
+mkdir -p "$SITE/docs"
+cp docs/web.md "$SITE/docs/"
 cp "$BUILD/app/web/zelca.js" "$BUILD/app/web/zelca.wasm" "$SITE/"
 # The explorer's module (the wasm inside the script).
 cp "$BUILD/app/explorer/zelca-explorer.js" "$SITE/"

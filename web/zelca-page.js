@@ -39,11 +39,16 @@
   }
 
   // --- Scale: ?scale=N, or the largest whole number that fits the window ---
+  // The rest of the page (console, status line, options line, gaps and the
+  // page's padding) is measured as it is laid out, so the whole page fits
+  // the window without scrolling.
   function fitScale() {
     const asked = parseInt(params.get('scale') || '', 10);
     if (asked >= 1 && asked <= 16) return asked;
-    const s = Math.min(Math.floor((window.innerWidth - 16) / 640),
-                       Math.floor((window.innerHeight - 16 - 120) / 480));
+    const main = document.querySelector('main');
+    const rest = main.getBoundingClientRect().height - canvas.getBoundingClientRect().height;
+    const s = Math.min(Math.floor((document.documentElement.clientWidth - 16) / 640),
+                       Math.floor((window.innerHeight - Math.ceil(rest)) / 480));
     return Math.max(1, s);
   }
   function applyScale() {
@@ -285,7 +290,10 @@
     release();
     canvas.classList.remove('open');
     canvas.classList.add('closed');
-    status('The program has ended (exit code ' + code + ').');
+    statusLine.textContent = 'The program has ended. ';
+    const small = document.createElement('small');
+    small.textContent = '(exit code ' + code + ')';
+    statusLine.appendChild(small);
     restart.classList.add('shown');
   };
   host.pointerRange = pointerRange;

@@ -146,7 +146,7 @@ for (const [name, clickWith, scale] of wplusCases) {
   test(`"W+" by ${name} moves the rule on, in the rule strip and the slider`, async () => {
     headless('wplus', 'wait 300 ms\nclick left 630 340\nwait idle\nclick left 352 413\nwait 300 ms\n' +
       'click left 630 340\nwait idle\nSHOT(b)\n', ['0', '0', '1']);
-    const { page, errors } = await start('rule=1&seed=1' + scale, { width: 2000, height: 1600 });
+    const { page, errors } = await start('rule=1&seed=1' + scale, { width: 2000, height: 1700 });
     const shown = await page.evaluate(() => {
       const c = document.getElementById('screen');
       return { width: c.getBoundingClientRect().width, rendering: getComputedStyle(c).imageRendering };
@@ -343,6 +343,36 @@ test('a confined pointer follows every step back, as in the window', async () =>
   await pointerAt(page, 300, 200);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// The whole page fits common windows without scrolling, at the largest
+// scale that fits, while the program runs and after it has ended; the end
+// of a normal use is said plainly, the exit code in small print.
+test('the whole page fits the window at the scale it picks', async () => {
+  for (const [width, height] of [[1366, 768], [1400, 1100], [1600, 1200], [1920, 1080], [2560, 1600]]) {
+    const { page, errors } = await start('seed=1', { width, height });
+    const layout = () => page.evaluate(() => {
+      const d = document.documentElement;
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const rest = document.querySelector('main').getBoundingClientRect().height - canvas.height;
+      const scale = canvas.width / 640;
+      return {
+        scrolls: d.scrollHeight > innerHeight || d.scrollWidth > innerWidth,
+        restart: document.getElementById('restart').getBoundingClientRect().bottom <= innerHeight,
+        options: document.getElementById('options').getBoundingClientRect().bottom <= innerHeight,
+        larger: (scale + 1) * 480 + rest <= innerHeight && (scale + 1) * 640 + 16 <= d.clientWidth,
+      };
+    });
+    const want = { scrolls: false, restart: true, options: true, larger: false };
+    assert.deepEqual(await layout(), want, `${width}x${height} while it runs`);
+    await page.keyboard.press('q');
+    await page.waitForFunction(() => window.zelcaPage.ended !== null);
+    assert.deepEqual(await layout(), want, `${width}x${height} at the end`);
+    assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
+      'The program has ended. (exit code 1)');
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
 });
 
 test('the size from the query string reaches the desktop', async () => {
