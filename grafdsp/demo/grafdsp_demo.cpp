@@ -3,6 +3,7 @@
 // menu, a text field and both icons. Any key, or closing the window, ends it.
 //
 //   grafdsp-demo [--headless] [--script FILE] [--scale N]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +128,14 @@ bool serve(int8_t command) {
   switch (command) {
     case kMenu: {
       BarraHelp("Choose an item; the right button or leaving the menu cancels.");
-      const int8_t item = GetItemOpts(40, 120, 130, kMenuItems, kMenuSize, &g_menu_block);
+      // The menu opens around the pointer, its last item under it, as the
+      // program's start menu does: the pointer starts inside the menu (which
+      // leaving cancels), and moving up walks the items.
+      const pointtype at = MOUSEPOS();
+      const int x1 = std::min(std::max(at.x - 35, 0), 639 - 130);
+      const int y1 = std::max(at.y - 14 * kMenuSize - 4, 17);
+      const int8_t item = GetItemOpts(static_cast<int16_t>(x1), static_cast<int16_t>(y1), 130, kMenuItems,
+                                      kMenuSize, &g_menu_block);
       if (item == 0) {
         BarraHelp("The menu was cancelled.");
       } else {

@@ -1,6 +1,7 @@
 // The demo runs headless from a script and shows the toolkit's elements.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -45,6 +46,28 @@ TEST(Demo, ShowsTheToolkitInBothSchemes) {
   EXPECT_TRUE(is_colour(a, 510 + 15, 254, 42, 42, 42));  // the question icon's ring, colour 7
   EXPECT_TRUE(is_colour(b, 320, 170, 43, 43, 43));  // gray after the switch
   EXPECT_TRUE(is_colour(b, 20, 10, 63, 63, 63));
+}
+
+// "Menu" opens its menu around the pointer: the pointer starts inside it,
+// so the first motion walks its items instead of cancelling it.
+TEST(Demo, TheMenuOpensWhereThePointerIs) {
+  const std::string before = temp_file("before.png");
+  const std::string open = temp_file("open.png");
+  const std::string script = temp_file("menu.txt");
+  const int status = run_demo("wait idle\nmove 40 270\nwait idle\nscreenshot " + before +
+                                  "\ndown left\nwait 20 ms\nup left\nwait idle\nmove 40 256\nwait idle\n"
+                                  "move 40 244\nwait idle\nscreenshot " + open + "\nkey Escape\nwait 20 ms\n",
+                              script);
+  EXPECT_EQ(status, 0);
+  const Image a = read_png(before);
+  const Image b = read_png(open);
+  ASSERT_EQ(a.width, 640);
+  ASSERT_EQ(b.width, 640);
+  // The menu's body, left of the pointer and above it: drawn, not restored.
+  int changed = 0;
+  for (int y = 190; y < 240; ++y)
+    for (int x = 8; x < 30; ++x) changed += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+  EXPECT_GT(changed, 100) << "the menu is not open after two motions inside it";
 }
 
 #endif
