@@ -160,18 +160,6 @@ uint64_t present_now(uint64_t now) {
   return after;
 }
 
-void pump_backend() {
-  g_s.scratch.clear();
-  g_backend->pump(g_s.scratch);
-  input::take(g_s.scratch);
-}
-
-void wait_backend(uint64_t timeout_us) {
-  g_s.scratch.clear();
-  g_backend->wait(g_s.scratch, timeout_us);
-  input::take(g_s.scratch);
-}
-
 void set_quit(const char* why) {
   if (!g_s.quit_why) g_s.quit_why = why;
   rt::g_tick_due.store(true, std::memory_order_relaxed);
@@ -179,6 +167,30 @@ void set_quit(const char* why) {
 
 const char* quit_event_why() {
   return g_s.virtual_clock ? "the script ended" : "the window was closed";
+}
+
+// Hands what the backend gave to the input queue. The window closed ends the
+// program at once, not after the input queued before it: that is paced to
+// the program's polls and can take a long time to drain after a burst. A
+// script's end stays behind the script's events.
+void take_host_events() {
+  if (!g_s.virtual_clock) {
+    for (const HostEvent& e : g_s.scratch)
+      if (e.type == HostEvent::Type::Quit) set_quit(quit_event_why());
+  }
+  input::take(g_s.scratch);
+}
+
+void pump_backend() {
+  g_s.scratch.clear();
+  g_backend->pump(g_s.scratch);
+  take_host_events();
+}
+
+void wait_backend(uint64_t timeout_us) {
+  g_s.scratch.clear();
+  g_backend->wait(g_s.scratch, timeout_us);
+  take_host_events();
 }
 
 void apply_input() {
