@@ -45,6 +45,30 @@ Shot ToShot(const Image& img) {
 
 std::string Strip(const Shot& s) { return ReadText(s, 10, 446, 0, 47); }
 
+// Until the run's generation counter has read the same for half a second:
+// the run has stopped. Two equal readings close together could also be a
+// run that a loaded machine held back for a moment.
+bool CounterStandsStill(x11test::Display& x, unsigned long w, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string last;
+  auto since = Clock::now();
+  while (Clock::now() < end) {
+    Image img;
+    if (x.grab(w, img)) {
+      const std::string now = ReadText(ToShot(img), 210, 468, 0, 5);
+      if (now.empty() || now != last) {
+        last = now;
+        since = Clock::now();
+      } else if (Clock::now() - since >= std::chrono::milliseconds(500)) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 TEST(Window, PromptThenWPlusThenAKey) {
   x11test::Xvfb server;
   std::string error;
@@ -242,14 +266,7 @@ TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
   ASSERT_TRUE(shows([&](const Shot& s) { return std::atol(counter(s).c_str()) >= 5; }, 10000));
   ASSERT_EQ(move(300, 340), 0);
   ASSERT_EQ(click("3"), 0);
-  std::string stopped;
-  ASSERT_TRUE(shows([&](const Shot& s) {
-    const std::string now = counter(s);
-    const bool still = !now.empty() && now == stopped;
-    stopped = now;
-    if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return still;
-  }, 5000));
+  ASSERT_TRUE(CounterStandsStill(x, w, 10000));
 
   ASSERT_EQ(move(60, 378), 0);
   ASSERT_EQ(click("1"), 0);
@@ -346,14 +363,7 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
   ASSERT_TRUE(shows([&](const Shot& s) { return std::atol(counter(s).c_str()) >= 5; }, 10000));
   ASSERT_EQ(move(300, 340), 0);
   ASSERT_EQ(click("1"), 0);
-  std::string stopped;
-  ASSERT_TRUE(shows([&](const Shot& s) {
-    const std::string now = counter(s);
-    const bool still = !now.empty() && now == stopped;
-    stopped = now;
-    if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return still;
-  }, 5000));
+  ASSERT_TRUE(CounterStandsStill(x, w, 10000));
 
   // The desktop's range is the whole screen: the pointer leaves the window.
   ASSERT_EQ(move(700, 100), 0);
