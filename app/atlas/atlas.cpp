@@ -1,4 +1,5 @@
-// Options, rule lists, the CSV and the parts of a sharded atlas.
+// Options, rule lists, the CSV and the parts of a sharded atlas. Their whole
+// numbers are read by the one number parser of the options (cli::ParseNumber).
 #include "atlas.h"
 
 #include <algorithm>
@@ -9,21 +10,11 @@
 #include <map>
 #include <sstream>
 
+#include "options_table.h"
+
 namespace zelca::atlas {
 
 namespace {
-
-bool ParseNumber(const std::string& s, uint64_t limit, uint64_t* out) {
-  if (s.empty() || s.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > limit) return false;
-  *out = v;
-  return true;
-}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -51,9 +42,9 @@ std::vector<uint16_t> ParseRules(const std::string& text) {
     const size_t dash = item.find('-');
     uint64_t a = 0, b = 0;
     const bool ok = dash == std::string::npos
-                        ? ParseNumber(item, 65535, &a) && ((b = a), true)
-                        : ParseNumber(item.substr(0, dash), 65535, &a) &&
-                              ParseNumber(item.substr(dash + 1), 65535, &b);
+                        ? cli::ParseNumber(item, 0, 65535, &a) && ((b = a), true)
+                        : cli::ParseNumber(item.substr(0, dash), 0, 65535, &a) &&
+                              cli::ParseNumber(item.substr(dash + 1), 0, 65535, &b);
     if (!ok) {
       throw InputError{"--rules: '" + item + "' is not a rule or a range of rules from 0 to 65535"};
     }
@@ -101,7 +92,7 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
     switch (i) {
       case 0:
       case 1:
-        if (!ParseNumber(v, 158, &n) || n == 0) throw InputError{"options line: bad " + std::string(names[i])};
+        if (!cli::ParseNumber(v, 1, 158, &n)) throw InputError{"options line: bad " + std::string(names[i])};
         (i == 0 ? o.rows : o.cols) = static_cast<int>(n);
         break;
       case 2:
@@ -110,7 +101,7 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
         break;
       case 3:
       case 4:
-        if (!ParseNumber(v, UINT32_MAX, &n)) throw InputError{"options line: bad " + std::string(names[i])};
+        if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) throw InputError{"options line: bad " + std::string(names[i])};
         (i == 3 ? o.seed : o.generations) = static_cast<uint32_t>(n);
         break;
       default:
@@ -162,18 +153,20 @@ std::vector<RuleResult> ReadCsvRows(const std::string& text, size_t first_line, 
     if (f.size() != 11) throw fail("expected 11 fields, found " + std::to_string(f.size()));
     RuleResult r;
     uint64_t n = 0;
-    if (!ParseNumber(f[0], 65535, &n)) throw fail("bad rule '" + f[0] + "'");
+    if (!cli::ParseNumber(f[0], 0, 65535, &n)) throw fail("bad rule '" + f[0] + "'");
     r.rule = static_cast<uint16_t>(n);
     if (f[1] != RuleDigits(r.rule)) throw fail("digits '" + f[1] + "' are not those of rule " + f[0]);
     if (!ClassFromName(f[2].c_str(), &r.cls)) throw fail("unknown class '" + f[2] + "'");
     uint64_t t = 0, p = 0, g = 0;
-    if (!ParseNumber(f[3], UINT32_MAX, &t) || !ParseNumber(f[4], UINT32_MAX, &p) ||
-        !ParseNumber(f[5], UINT32_MAX, &g)) {
+    if (!cli::ParseNumber(f[3], 0, UINT32_MAX, &t) || !cli::ParseNumber(f[4], 0, UINT32_MAX, &p) ||
+        !cli::ParseNumber(f[5], 0, UINT32_MAX, &g)) {
       throw fail("bad transient, period or generations");
     }
     r.transient = static_cast<uint32_t>(t);
     r.period = static_cast<uint32_t>(p);
     r.generations = static_cast<uint32_t>(g);
+    // The live shares are fractions ("%.6f"), which the whole-number parser
+    // does not read; strtod reads them, and only a whole field from 0 to 1 counts.
     double* shares[3] = {&r.final_live, &r.mean_live, &r.sd_live};
     for (int k = 0; k < 3; ++k) {
       const std::string& s = f[6 + k];
@@ -210,8 +203,8 @@ Part ReadPart(const std::string& text, const std::string& name) {
   Part p;
   uint64_t k = 0, n = 0;
   if (space == std::string::npos || slash == std::string::npos || slash > space ||
-      !ParseNumber(first.substr(0, slash), 1000000, &k) ||
-      !ParseNumber(first.substr(slash + 1, space - slash - 1), 1000000, &n) || k < 1 || k > n) {
+      !cli::ParseNumber(first.substr(0, slash), 1, 1000000, &k) ||
+      !cli::ParseNumber(first.substr(slash + 1, space - slash - 1), 1, 1000000, &n) || k > n) {
     throw InputError{name + ":1: bad part number"};
   }
   p.k = static_cast<int>(k);

@@ -16,6 +16,8 @@ namespace {
 TEST(AtlasRules, ListsAndRanges) {
   EXPECT_EQ(ParseRules("0-65535").size(), 65536u);
   EXPECT_EQ(ParseRules("7"), (std::vector<uint16_t>{7}));
+  // Read as every option number is, leading zeros and all.
+  EXPECT_EQ(ParseRules("000000000007-0008"), (std::vector<uint16_t>{7, 8}));
   EXPECT_EQ(ParseRules("5,1-3,2,65535"), (std::vector<uint16_t>{1, 2, 3, 5, 65535}));
   EXPECT_EQ(RulesText(ParseRules("5,1-3,2,65535,9-10")), "1-3,5,9-10,65535");
   for (const char* bad : {"", "65536", "1-65536", "-1", "3-2", "a", "1,,2", "1-", "-", "1-2-3", " 1", "99999999999"}) {
