@@ -2,6 +2,7 @@
 // data. The page's preview and its links use the explorer page and its
 // engine module, found at the explorer address the atlas was given.
 #include <cstdio>
+#include <future>
 
 #include "atlas.h"
 #include "page_assets.h"
@@ -105,9 +106,14 @@ void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector
   const std::string base = dir + "/";
   // The page is presented only by index.html, written last: until then an
   // earlier atlas's page (or none) is what the folder shows.
-  WriteFileAtomic(base + "atlas.csv", CsvText(results));
-  WriteFileAtomic(base + "atlas.png", EncodePng(MapPicture(results)));
-  WriteFileAtomic(base + "atlas-data.js", PageData(o, results, start_rle, explorer));
+  // The three texts are made side by side (each reads the results only):
+  // on many cores their making is most of what is left once the rules are run.
+  auto csv = std::async(std::launch::async, [&] { return CsvText(results); });
+  auto png = std::async(std::launch::async, [&] { return EncodePng(MapPicture(results)); });
+  const std::string data = PageData(o, results, start_rle, explorer);
+  WriteFileAtomic(base + "atlas.csv", csv.get());
+  WriteFileAtomic(base + "atlas.png", png.get());
+  WriteFileAtomic(base + "atlas-data.js", data);
   WriteFileAtomic(base + "atlas-page.js", std::string(kAtlasPageJs, kAtlasPageJsSize));
   WriteFileAtomic(base + "index.html", std::string(kAtlasPageHtml, kAtlasPageHtmlSize));
 }
