@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh --check
 JOBS="$(nproc)"
+echo "== formatting (.clang-format) =="
+tools/format.sh --check
 echo "== tests (build/) =="
 ctest --test-dir build --output-on-failure -j "$JOBS"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) =="

@@ -17,7 +17,7 @@ PACKAGES=(
   xvfb xdotool x11-apps tmux
   emscripten chromium
   golly libopenmpi-dev openmpi-bin
-  clang libclang-rt-14-dev libfuzzer-14-dev
+  clang clang-format libclang-rt-14-dev libfuzzer-14-dev
 )
 # The browser tests run on Node.js and npm; install Debian's when the machine has none.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Formats the project's C++ sources with .clang-format (clang-format from
+# Debian). The generated font table is left as its generator writes it.
+#   tools/format.sh           format in place
+#   tools/format.sh --check   list the files that are not formatted; exit 1 if any
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^platform/src/font8x8\.cpp$')
+if [ "${1:-}" = "--check" ]; then
+  clang-format --dry-run --Werror "${files[@]}" 2>&1 | grep -o '^[^:]*:' | sort -u | tr -d ':' || true
+  clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1
+else
+  clang-format -i "${files[@]}"
+fi
