@@ -20,9 +20,14 @@ Gen g_pair[2];
 
 // The desktop's buttons, as the program draws them at start-up.
 const Gitem kButtons[8] = {
-    {10, 405, "W-"},      {342, 405, "W+"},          {5, 5, "Quit"},
-    {402, 390, "New"},    {14, 365, "Start gen >"},  {304, 365, "Window"},
-    {64, 405, "                              "}, {402, 428, "Activate 65536 rules"},
+    {10, 405, "W-"},
+    {342, 405, "W+"},
+    {5, 5, "Quit"},
+    {402, 390, "New"},
+    {14, 365, "Start gen >"},
+    {304, 365, "Window"},
+    {64, 405, "                              "},
+    {402, 428, "Activate 65536 rules"},
 };
 
 bool Open(const std::string& script) {
@@ -67,15 +72,14 @@ void BM_HeadlessRun(benchmark::State& state) {
     try {
       LayOutDesktop();
       Itera(4, 31718, wolf, g_pair);
-    } catch (const platform::QuitRequest&) {
-    }
+    } catch (const platform::QuitRequest&) {}
     generations += run_generation;
     platform::stop();
   }
   state.counters["generations_per_s"] =
       benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
-  state.counters["generations_per_run"] = benchmark::Counter(
-      static_cast<double>(generations), benchmark::Counter::kAvgIterations);
+  state.counters["generations_per_run"] =
+      benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HeadlessRun)->Arg(158)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 

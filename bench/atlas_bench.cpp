@@ -111,7 +111,13 @@ void SweepRules(benchmark::State& state) {
   state.counters["rules_per_second"] =
       benchmark::Counter(static_cast<double>(rules.size() * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(SweepRules)->Unit(benchmark::kMillisecond)->UseRealTime()->DenseRange(1, 2)->Arg(4)->Arg(8)->Arg(UsableCores());
+BENCHMARK(SweepRules)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->DenseRange(1, 2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(UsableCores());
 
 }  // namespace
 

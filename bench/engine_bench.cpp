@@ -34,9 +34,7 @@ void StepBench(benchmark::State& state, StepKernel kernel) {
       benchmark::Counter(interior * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({158, 158})->Args({32, 32})->Args({101, 77});
-}
+void Sizes(benchmark::internal::Benchmark* b) { b->Args({158, 158})->Args({32, 32})->Args({101, 77}); }
 
 BENCHMARK_CAPTURE(StepBench, avx2, StepKernel::kAvx2)->Apply(Sizes);
 BENCHMARK_CAPTURE(StepBench, ssse3, StepKernel::kSsse3)->Apply(Sizes);

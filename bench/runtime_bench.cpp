@@ -25,9 +25,9 @@ class QuietHost final : public platform::Backend {
   void wait(std::vector<platform::HostEvent>&, uint64_t) override {}
   void present(const platform::Screen&, const platform::PointerView&) override {}
   uint64_t now_us() override {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
   }
   void warp_pointer(int, int) override {}
 };

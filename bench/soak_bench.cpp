@@ -89,8 +89,7 @@ void BM_Soak(benchmark::State& state) {
       Desk();
       Gen_wbit(31718, wolf);
       Itera(4, 31718, wolf, g_pair);
-    } catch (const platform::QuitRequest&) {
-    }
+    } catch (const platform::QuitRequest&) {}
     sampler.Stop();
     generations += run_generation;
     samples = sampler.samples();
@@ -101,7 +100,8 @@ void BM_Soak(benchmark::State& state) {
   const size_t first = std::min<size_t>(2, samples.empty() ? 0 : samples.size() - 1);
   const long start_kb = samples.empty() ? 0 : samples[first];
   const long end_kb = samples.empty() ? 0 : samples.back();
-  const long max_kb = samples.empty() ? 0 : *std::max_element(samples.begin() + static_cast<long>(first), samples.end());
+  const long max_kb =
+      samples.empty() ? 0 : *std::max_element(samples.begin() + static_cast<long>(first), samples.end());
   state.counters["generations"] = static_cast<double>(generations);
   state.counters["rss_samples"] = static_cast<double>(samples.size());
   state.counters["rss_start_kB"] = static_cast<double>(start_kb);

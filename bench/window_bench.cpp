@@ -33,9 +33,8 @@ struct Buffer {
   }
 };
 
-uint32_t colours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+uint32_t colours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 void BM_RenderWholeFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
@@ -101,8 +100,7 @@ void BM_PresentWindow(benchmark::State& state) {
   std::vector<HostEvent> events;
   int n = 0;
   for (auto _ : state) {
-    if (whole)
-      screen->palette[0][0] = static_cast<uint8_t>(n & 63);
+    if (whole) screen->palette[0][0] = static_cast<uint8_t>(n & 63);
     else
       for (int y = 60; y < 60 + 8; ++y) screen->px[y][460 + (n & 127)] ^= 15;
     ++n;
@@ -112,7 +110,9 @@ void BM_PresentWindow(benchmark::State& state) {
   }
   backend->close_screen();
 }
-BENCHMARK(BM_PresentWindow)->ArgNames({"scale", "whole"})->ArgsProduct({{1, 2, 3}, {1, 0}})
+BENCHMARK(BM_PresentWindow)
+    ->ArgNames({"scale", "whole"})
+    ->ArgsProduct({{1, 2, 3}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -41,13 +41,10 @@ std::vector<uint16_t> ParseRules(const std::string& text) {
   for (const std::string& item : Split(text, ',')) {
     const size_t dash = item.find('-');
     uint64_t a = 0, b = 0;
-    const bool ok = dash == std::string::npos
-                        ? cli::ParseNumber(item, 0, 65535, &a) && ((b = a), true)
-                        : cli::ParseNumber(item.substr(0, dash), 0, 65535, &a) &&
-                              cli::ParseNumber(item.substr(dash + 1), 0, 65535, &b);
-    if (!ok) {
-      throw InputError{"--rules: '" + item + "' is not a rule or a range of rules from 0 to 65535"};
-    }
+    const bool ok = dash == std::string::npos ? cli::ParseNumber(item, 0, 65535, &a) && ((b = a), true)
+                                              : cli::ParseNumber(item.substr(0, dash), 0, 65535, &a) &&
+                                                    cli::ParseNumber(item.substr(dash + 1), 0, 65535, &b);
+    if (!ok) { throw InputError{"--rules: '" + item + "' is not a rule or a range of rules from 0 to 65535"}; }
     if (a > b) throw InputError{"--rules: '" + item + "' is an empty range"};
     for (uint64_t r = a; r <= b; ++r) in[r] = true;
     any = true;
@@ -104,9 +101,7 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
         if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) throw InputError{"options line: bad " + std::string(names[i])};
         (i == 3 ? o.seed : o.generations) = static_cast<uint32_t>(n);
         break;
-      default:
-        o.rules = ParseRules(v);
-        break;
+      default: o.rules = ParseRules(v); break;
     }
   }
   return o;
@@ -179,7 +174,8 @@ std::vector<RuleResult> ReadCsvRows(const std::string& text, size_t first_line, 
       *shares[k] = v;
     }
     SetSymmetry(&r);
-    if (f[9] != std::to_string(r.symmetry_class)) throw fail("symmetry class '" + f[9] + "' is not rule " + f[0] + "'s");
+    if (f[9] != std::to_string(r.symmetry_class))
+      throw fail("symmetry class '" + f[9] + "' is not rule " + f[0] + "'s");
     if (f[10] != (r.own_mirror ? "1" : "0")) throw fail("mirror field '" + f[10] + "' is not rule " + f[0] + "'s");
     out.push_back(r);
   }
@@ -211,9 +207,7 @@ Part ReadPart(const std::string& text, const std::string& name) {
   p.n = static_cast<int>(n);
   try {
     p.options = ParseOptionsLine(first.substr(space + 1));
-  } catch (const InputError& e) {
-    throw InputError{name + ":1: " + e.message};
-  }
+  } catch (const InputError& e) { throw InputError{name + ":1: " + e.message}; }
   const size_t eol2 = text.find('\n', eol + 1);
   if (eol2 == std::string::npos || text.substr(eol + 1, eol2 - eol - 1) != kCsvHeader) {
     throw InputError{name + ":2: the CSV header line expected"};
@@ -229,8 +223,8 @@ std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::st
   std::vector<RuleResult> all;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (OptionsLine(parts[i].options) != options) {
-      throw InputError{names[i] + ": made with other options than " + names[0] + " (" +
-                       OptionsLine(parts[i].options) + " against " + options + ")"};
+      throw InputError{names[i] + ": made with other options than " + names[0] + " (" + OptionsLine(parts[i].options) +
+                       " against " + options + ")"};
     }
     for (const RuleResult& r : parts[i].results) {
       const auto [it, fresh] = owner.emplace(r.rule, i);

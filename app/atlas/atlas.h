@@ -84,7 +84,7 @@ void ClassColour(RuleClass c, double share, uint8_t rgb[3]);
 extern const uint8_t kNoRuleColour[3];
 
 // PNG files through libpng (RGB, 8 bits a channel).
-std::string EncodePng(const Picture& p);  // throws OutputError
+std::string EncodePng(const Picture& p);      // throws OutputError
 Picture DecodePng(const std::string& bytes);  // throws InputError
 
 // Writes a file whole under a temporary name beside it, then renames it into

@@ -52,11 +52,9 @@ std::string EncodePng(const Picture& p) {
     throw OutputError{"cannot encode the map"};
   }
   png_set_write_fn(png, &buf, WriteData, FlushData);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  for (int y = 0; y < p.height; ++y) {
-    rows[y] = const_cast<png_bytep>(&p.rgb[static_cast<size_t>(y) * p.width * 3]);
-  }
+  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  for (int y = 0; y < p.height; ++y) { rows[y] = const_cast<png_bytep>(&p.rgb[static_cast<size_t>(y) * p.width * 3]); }
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -98,9 +96,7 @@ void WriteFileAtomic(const std::string& path, const std::string& data) {
     batch::Output out(path);
     out.Write(data);
     out.Commit();
-  } catch (const batch::OutputError& e) {
-    throw OutputError{e.message};
-  }
+  } catch (const batch::OutputError& e) { throw OutputError{e.message}; }
 }
 
 void MakeFolder(const std::string& dir) {

@@ -27,7 +27,20 @@ using namespace zelca::atlas;
 std::atomic<bool> g_stop{false};
 extern "C" void OnSignal(int) { g_stop.store(true); }
 
-enum OptionId { kRules, kGenerations, kStart, kSeed, kOutput, kExplorer, kGollyRule, kThreads, kShard, kMpi, kQuiet, kHelp };
+enum OptionId {
+  kRules,
+  kGenerations,
+  kStart,
+  kSeed,
+  kOutput,
+  kExplorer,
+  kGollyRule,
+  kThreads,
+  kShard,
+  kMpi,
+  kQuiet,
+  kHelp
+};
 
 const zelca::cli::OptionSpec kTable[] = {
     {kRules, 'r', "rules", "A-B|LIST",
@@ -115,7 +128,8 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
       a->seed = static_cast<uint32_t>(n);
       break;
     case kThreads:
-      if (!zelca::cli::ParseNumber(v, 1, 4096, &n)) throw InputError{name + ": '" + v + "' is not a number of threads (1 to 4096)"};
+      if (!zelca::cli::ParseNumber(v, 1, 4096, &n))
+        throw InputError{name + ": '" + v + "' is not a number of threads (1 to 4096)"};
       a->threads = static_cast<int>(n);
       break;
     case kShard: {
@@ -252,9 +266,7 @@ int Run(int argc, char** argv) {
   if (!a.golly_rule_dir.empty()) {
     try {
       for (uint16_t rule : rules) zelca::batch::WriteGollyRuleFile(a.golly_rule_dir, rule);
-    } catch (const zelca::batch::OutputError& e) {
-      throw OutputError{e.message};
-    }
+    } catch (const zelca::batch::OutputError& e) { throw OutputError{e.message}; }
   }
   if (a.shard_n > 0) {
     MakeFolder(a.output);

@@ -16,9 +16,21 @@ void ClassColour(RuleClass c, double share, uint8_t rgb[3]) {
   switch (c) {
     case RuleClass::kDies: r = g = b = 0; break;
     case RuleClass::kFull: r = g = b = 255; break;
-    case RuleClass::kFixed: r = 40 * s; g = 100 * s; b = 255 * s; break;
-    case RuleClass::kPeriodic: r = 50 * s; g = 230 * s; b = 60 * s; break;
-    case RuleClass::kIrregular: r = 255 * s; g = 120 * s; b = 30 * s; break;
+    case RuleClass::kFixed:
+      r = 40 * s;
+      g = 100 * s;
+      b = 255 * s;
+      break;
+    case RuleClass::kPeriodic:
+      r = 50 * s;
+      g = 230 * s;
+      b = 60 * s;
+      break;
+    case RuleClass::kIrregular:
+      r = 255 * s;
+      g = 120 * s;
+      b = 30 * s;
+      break;
   }
   rgb[0] = static_cast<uint8_t>(r + 0.5);
   rgb[1] = static_cast<uint8_t>(g + 0.5);
@@ -81,8 +93,8 @@ Picture MapPicture(const std::vector<RuleResult>& results) {
     RuleClass c;
   };
   const Item items[] = {
-      {"DIES", true, RuleClass::kDies},         {"FIXED", true, RuleClass::kFixed},
-      {"FULL", true, RuleClass::kFull},         {"PERIODIC", true, RuleClass::kPeriodic},
+      {"DIES", true, RuleClass::kDies},           {"FIXED", true, RuleClass::kFixed},
+      {"FULL", true, RuleClass::kFull},           {"PERIODIC", true, RuleClass::kPeriodic},
       {"IRREGULAR", true, RuleClass::kIrregular}, {"NOT RUN", false, RuleClass::kDies},
   };
   const uint8_t white[3] = {230, 230, 230};

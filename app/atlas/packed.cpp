@@ -90,8 +90,8 @@ bool PackedKernelAvailable(PackedKernel k) {
 #if defined(ZELCA_ATLAS_SIMD)
   __builtin_cpu_init();
   if (k == PackedKernel::kAvx2) return __builtin_cpu_supports("avx2");
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("avx512vl");
+  const bool avx512 =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
   if (k == PackedKernel::kAvx512) return avx512;
   if (k == PackedKernel::kAvx512Popcnt) return avx512 && __builtin_cpu_supports("avx512vpopcntdq");
 #endif
@@ -101,8 +101,8 @@ bool PackedKernelAvailable(PackedKernel k) {
 PackedKernel PackedKernelInUse() {
   static const PackedKernel k = PackedKernelAvailable(PackedKernel::kAvx512Popcnt) ? PackedKernel::kAvx512Popcnt
                                 : PackedKernelAvailable(PackedKernel::kAvx512)     ? PackedKernel::kAvx512
-                                : PackedKernelAvailable(PackedKernel::kAvx2) ? PackedKernel::kAvx2
-                                                                             : PackedKernel::kPortable;
+                                : PackedKernelAvailable(PackedKernel::kAvx2)       ? PackedKernel::kAvx2
+                                                                                   : PackedKernel::kPortable;
   return k;
 }
 

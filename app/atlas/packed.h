@@ -52,9 +52,9 @@ uint64_t HashOf(const Fold& f);
 Fold FoldOf(const PackedGen& p, int rows);
 
 enum class PackedKernel {
-  kPortable,  // plain 64-bit words, for any processor
-  kAvx2,      // one row in a 256-bit vector; three-input functions built from AVX2 logic
-  kAvx512,    // two rows in a 512-bit vector, a half of the rule one vpternlog (AVX-512F, BW, VL)
+  kPortable,      // plain 64-bit words, for any processor
+  kAvx2,          // one row in a 256-bit vector; three-input functions built from AVX2 logic
+  kAvx512,        // two rows in a 512-bit vector, a half of the rule one vpternlog (AVX-512F, BW, VL)
   kAvx512Popcnt,  // the same, live cells counted with vpopcntq (and AVX-512 VPOPCNTDQ)
 };
 const char* PackedKernelName(PackedKernel k);
@@ -65,7 +65,8 @@ PackedKernel PackedKernelInUse();
 // One generation of rule on rows x (the columns in mask) from old into out;
 // rows 0 and rows-1 of out become 0, the rows below stay as they are (0 in a
 // packed generation). rows is 1..158.
-Fold StepPacked(PackedKernel k, const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);
+Fold StepPacked(PackedKernel k, const PackedGen& old, PackedGen* out, int rows, const Row& mask,
+                const RuleHalves& rule);
 
 namespace detail {
 Fold StepPortable(const PackedGen& old, PackedGen* out, int rows, const Row& mask, const RuleHalves& rule);

@@ -37,9 +37,7 @@ struct alignas(64) Planes {
   __m512i half[2][kPairs];
 };
 
-inline __m512i LoadPair(const PackedGen& g, int v) {
-  return _mm512_loadu_si512(static_cast<const void*>(&g.row[v]));
-}
+inline __m512i LoadPair(const PackedGen& g, int v) { return _mm512_loadu_si512(static_cast<const void*>(&g.row[v])); }
 
 // One half of the rule over the pairs 0 .. pairs-1 (pair p: rows 1 + 2p and
 // 2 + 2p), the row above each being one row before.
@@ -51,8 +49,10 @@ inline void HalfPass(const PackedGen& old, Planes* pl, int which, int pairs) {
   }
 }
 
-#define ZELCA_HP_CASE(i) \
-  case (i): HalfPass<(i)>(old, pl, which, pairs); return;
+#define ZELCA_HP_CASE(i)                  \
+  case (i):                               \
+    HalfPass<(i)>(old, pl, which, pairs); \
+    return;
 #define ZELCA_HP_4(i) ZELCA_HP_CASE(i) ZELCA_HP_CASE(i + 1) ZELCA_HP_CASE(i + 2) ZELCA_HP_CASE(i + 3)
 #define ZELCA_HP_16(i) ZELCA_HP_4(i) ZELCA_HP_4(i + 4) ZELCA_HP_4(i + 8) ZELCA_HP_4(i + 12)
 #define ZELCA_HP_64(i) ZELCA_HP_16(i) ZELCA_HP_16(i + 16) ZELCA_HP_16(i + 32) ZELCA_HP_16(i + 48)

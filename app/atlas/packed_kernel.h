@@ -31,8 +31,10 @@ void HalfRows(const PackedGen& old, Passes<K>* ps, int which, int rows) {
   }
 }
 
-#define ZELCA_HR_CASE(i) \
-  case (i): HalfRows<K, (i)>(old, ps, which, rows); return;
+#define ZELCA_HR_CASE(i)                    \
+  case (i):                                 \
+    HalfRows<K, (i)>(old, ps, which, rows); \
+    return;
 #define ZELCA_HR_4(i) ZELCA_HR_CASE(i) ZELCA_HR_CASE(i + 1) ZELCA_HR_CASE(i + 2) ZELCA_HR_CASE(i + 3)
 #define ZELCA_HR_16(i) ZELCA_HR_4(i) ZELCA_HR_4(i + 4) ZELCA_HR_4(i + 8) ZELCA_HR_4(i + 12)
 #define ZELCA_HR_64(i) ZELCA_HR_16(i) ZELCA_HR_16(i + 16) ZELCA_HR_16(i + 32) ZELCA_HR_16(i + 48)

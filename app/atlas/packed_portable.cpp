@@ -12,11 +12,11 @@ struct Words {
   using V = Row;
   static V Zero() { return Row{}; }
   static V Ones() { return Row{{~0ULL, ~0ULL, ~0ULL, ~0ULL}}; }
-#define ZELCA_LANEWISE(name, expr)                              \
-  static V name(V a, V b) {                                     \
-    V r;                                                        \
-    for (int k = 0; k < kLanes; ++k) r.w[k] = (expr);           \
-    return r;                                                   \
+#define ZELCA_LANEWISE(name, expr)                    \
+  static V name(V a, V b) {                           \
+    V r;                                              \
+    for (int k = 0; k < kLanes; ++k) r.w[k] = (expr); \
+    return r;                                         \
   }
   ZELCA_LANEWISE(And, a.w[k] & b.w[k])
   ZELCA_LANEWISE(Or, a.w[k] | b.w[k])

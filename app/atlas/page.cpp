@@ -62,8 +62,7 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   bool pattern = true;
   try {
     pattern = !batch::ResolveStart(o.start).path.empty();
-  } catch (const batch::StartError&) {
-  }
+  } catch (const batch::StartError&) {}
   js += std::string("\"startIsPattern\": ") + (pattern ? "true" : "false") + ",\n";
   js += "\"seed\": " + std::to_string(o.seed) + ",\n";
   js += "\"generations\": " + std::to_string(o.generations) + ",\n";
@@ -95,7 +94,8 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
           std::string m;
           for (const RuleResult& r : results) m += r.own_mirror ? '1' : '0';
           return m;
-        }()) + "\n";
+        }()) +
+        "\n";
   js += "};\n";
   return js;
 }

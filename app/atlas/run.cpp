@@ -133,8 +133,8 @@ RuleResult Runner::Run(uint16_t rule) {
   const double cells = static_cast<double>(rows) * setup_.cols;
   if (cyclic) {
     const uint32_t live = live_[res.transient];
-    const bool interior_full = rows > 2 && setup_.cols > 2 &&
-                               live == static_cast<uint32_t>((rows - 2) * (setup_.cols - 2));
+    const bool interior_full =
+        rows > 2 && setup_.cols > 2 && live == static_cast<uint32_t>((rows - 2) * (setup_.cols - 2));
     if (res.period >= 2) res.cls = RuleClass::kPeriodic;
     else if (live == 0) res.cls = RuleClass::kDies;
     else if (interior_full) res.cls = RuleClass::kFull;

@@ -53,7 +53,7 @@ class Runner {
 
   const RunSetup& setup_;
   Row mask_;
-  Fold start_fold_;                     // of generation 0, the same for every rule
+  Fold start_fold_;  // of generation 0, the same for every rule
   PackedGen grid_[2];
   PackedGen scratch_[2];
   uint32_t every_;                      // generations between checkpoints

@@ -15,7 +15,7 @@ int UsableCores();
 
 struct SweepOptions {
   int threads = 1;
-  bool progress = false;  // a progress line on standard error
+  bool progress = false;                    // a progress line on standard error
   const std::atomic<bool>* stop = nullptr;  // set: the sweep ends early (results incomplete)
 };
 

@@ -125,8 +125,8 @@ int Run(int argc, char** argv) {
     }
   }
   if (progress_shown) {
-    std::fprintf(stderr, "\rzelca-batch: generation %llu of %llu\n",
-                 static_cast<unsigned long long>(o.generations), static_cast<unsigned long long>(o.generations));
+    std::fprintf(stderr, "\rzelca-batch: generation %llu of %llu\n", static_cast<unsigned long long>(o.generations),
+                 static_cast<unsigned long long>(o.generations));
   }
 
   if (trace) {

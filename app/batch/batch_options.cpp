@@ -34,9 +34,7 @@ void Apply(const cli::ParsedOption& p, Options* o) {
   const std::string& v = p.value;
   uint64_t n = 0;
   switch (p.spec->id) {
-    case kHelp:
-      o->help = true;
-      break;
+    case kHelp: o->help = true; break;
     case kRule:
       if (!cli::ParseNumber(v, 0, 65535, &n)) {
         throw UsageError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
@@ -49,9 +47,7 @@ void Apply(const cli::ParsedOption& p, Options* o) {
         throw UsageError{name + ": '" + v + "' is not a number of generations (0 or more)"};
       }
       break;
-    case kStart:
-      o->start = v;
-      break;
+    case kStart: o->start = v; break;
     case kSeed:
       if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
         throw UsageError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
@@ -77,16 +73,13 @@ void Apply(const cli::ParsedOption& p, Options* o) {
       o->golly_rule_dir = v;
       if (o->golly_rule_dir.empty()) throw UsageError{name + ": empty folder name"};
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 }  // namespace
 
-std::string UsageText() {
-  return "Usage: zelca-batch [options] [vert [horiz [rule]]]\n" + cli::FormatOptions(kTable);
-}
+std::string UsageText() { return "Usage: zelca-batch [options] [vert [horiz [rule]]]\n" + cli::FormatOptions(kTable); }
 
 Options ParseOptions(int argc, char** argv) {
   cli::ParsedArgs args;

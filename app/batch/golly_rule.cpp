@@ -82,17 +82,17 @@ std::string GollyRuleFileName(int32_t rule) { return GollyRuleName(rule) + ".rul
 
 std::string GollyRuleFile(int32_t rule) {
   std::string out = "@RULE " + GollyRuleName(rule) + "\n\n";
-  out +=
-      "Rule " + std::to_string(rule) +
-      " of the four-neighbour automata on a universe with a dead border.\n"
-      "Open a pattern whose rule is " + GollyRuleName(rule) +
-      ":P<columns>,<rows>, the bounded plane of the universe.\n"
-      "The next state of an interior cell depends only on its four edge\n"
-      "neighbours: code = 8*S + 4*W + 2*E + 1*N (1 for a live neighbour), next\n"
-      "state live when bit 15 - code of the rule number is 1.\n"
-      "States: 0 dead border cell (and everything outside the universe),\n"
-      "1 dead cell, 2 live cell, 3 live border cell (start configurations\n"
-      "only). Border cells are dead after the first generation.\n\n";
+  out += "Rule " + std::to_string(rule) +
+         " of the four-neighbour automata on a universe with a dead border.\n"
+         "Open a pattern whose rule is " +
+         GollyRuleName(rule) +
+         ":P<columns>,<rows>, the bounded plane of the universe.\n"
+         "The next state of an interior cell depends only on its four edge\n"
+         "neighbours: code = 8*S + 4*W + 2*E + 1*N (1 for a live neighbour), next\n"
+         "state live when bit 15 - code of the rule number is 1.\n"
+         "States: 0 dead border cell (and everything outside the universe),\n"
+         "1 dead cell, 2 live cell, 3 live border cell (start configurations\n"
+         "only). Border cells are dead after the first generation.\n\n";
   out += "@TABLE\n";
   out += "n_states:4\n";
   out += "neighborhood:vonNeumann\n";

@@ -162,7 +162,8 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       size_t p = first;
       HeaderNumber x, y;
       if (!ReadAssignment(line, &p, 'x', &x)) {
-        return fail(line_no, static_cast<int>(first) + 1, "malformed header line (expected \"x = <columns>, y = <rows>\")");
+        return fail(line_no, static_cast<int>(first) + 1,
+                    "malformed header line (expected \"x = <columns>, y = <rows>\")");
       }
       while (p < line.size() && IsBlank(line[p])) ++p;
       if (p >= line.size() || line[p] != ',' || (++p, !ReadAssignment(line, &p, 'y', &y))) {
@@ -170,13 +171,13 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       }
       while (p < line.size() && IsBlank(line[p])) ++p;
       if (p < line.size() && line[p] != ',') {
-        return fail(line_no, static_cast<int>(p) + 1, "unexpected character " + Printable(line[p]) + " in the header line");
+        return fail(line_no, static_cast<int>(p) + 1,
+                    "unexpected character " + Printable(line[p]) + " in the header line");
       }
       if (x.value > cols || y.value > rows) {
         return fail(line_no, static_cast<int>(first) + 1,
-                    "pattern of " + x.digits + " columns by " + y.digits +
-                        " rows is larger than the universe of " + std::to_string(cols) + " columns by " +
-                        std::to_string(rows) + " rows");
+                    "pattern of " + x.digits + " columns by " + y.digits + " rows is larger than the universe of " +
+                        std::to_string(cols) + " columns by " + std::to_string(rows) + " rows");
       }
       header_x = x.value;
       header_y = y.value;
@@ -231,13 +232,13 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         }
         if (header_seen && col + n > header_x) {
           warn(&warned_wide, count != 0 ? count_line : line_no, count != 0 ? count_column : column,
-               "row " + std::to_string(row + 1) + " is longer than the header's width of " +
-                   std::to_string(header_x) + " columns (read as it stands)");
+               "row " + std::to_string(row + 1) + " is longer than the header's width of " + std::to_string(header_x) +
+                   " columns (read as it stands)");
         }
         if (header_seen && row >= header_y) {
           warn(&warned_tall, count != 0 ? count_line : line_no, count != 0 ? count_column : column,
-               "row " + std::to_string(row + 1) + " is below the header's height of " +
-                   std::to_string(header_y) + " rows (read as it stands)");
+               "row " + std::to_string(row + 1) + " is below the header's height of " + std::to_string(header_y) +
+                   " rows (read as it stands)");
         }
         if (live != 0) {
           for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;
@@ -295,8 +296,8 @@ std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
   // The plane's top-left cell in Golly's coordinates, where the universe's
   // cell (0, 0) goes.
   std::string out = "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)) + "\n";
-  out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = " + GollyRuleTag(rule, rows, cols) +
-         "\n";
+  out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) +
+         ", rule = " + GollyRuleTag(rule, rows, cols) + "\n";
   static constexpr char kLetter[] = {'.', 'A', 'B', 'C'};
   std::string line;
   auto emit = [&out, &line](long long n, char tag) {

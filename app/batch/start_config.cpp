@@ -34,9 +34,7 @@ std::string ReadPatternFile(const std::string& path) {
   const bool failed = std::ferror(f) != 0;
   const int e = errno;
   std::fclose(f);
-  if (failed) {
-    throw StartError{"cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")};
-  }
+  if (failed) { throw StartError{"cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")}; }
   if (text.size() > kPatternFileLimit) {
     throw StartError{"pattern '" + path + "' is larger than 4 MB: not a pattern of at most 158 by 158 cells"};
   }

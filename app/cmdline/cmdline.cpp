@@ -13,9 +13,7 @@ namespace {
 constexpr int16_t kDefaultSide = 32;
 constexpr int32_t kDefaultRule = 31718;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string Format(const char* fmt, int a, int b) {
   char buf[96];

@@ -35,8 +35,8 @@ size_t EditDistance(const std::string& a, const std::string& b) {
   for (size_t j = 0; j <= b.size(); ++j) d[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
     for (size_t j = 1; j <= b.size(); ++j) {
-      size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
-                              d[(i - 1) * w + j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      size_t best = std::min(
+          {d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
         best = std::min(best, d[(i - 2) * w + j - 2] + 1);
       d[i * w + j] = best;
@@ -94,8 +94,8 @@ const OptionSpec* NearestOption(std::span<const OptionSpec> table, const std::st
   return best;
 }
 
-bool ParseArgs(std::span<const OptionSpec> table, const char* program, int argc,
-               const char* const* argv, ParsedArgs* out, std::string* error) {
+bool ParseArgs(std::span<const OptionSpec> table, const char* program, int argc, const char* const* argv,
+               ParsedArgs* out, std::string* error) {
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i] != nullptr ? argv[i] : "";

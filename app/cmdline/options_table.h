@@ -39,8 +39,8 @@ struct ParsedArgs {
 // an unknown option, a missing value or a value given to an option that takes
 // none. An unknown long option names its nearest known one, if any is near:
 // "unknown option --generation; did you mean --generations?".
-bool ParseArgs(std::span<const OptionSpec> table, const char* program, int argc,
-               const char* const* argv, ParsedArgs* out, std::string* error);
+bool ParseArgs(std::span<const OptionSpec> table, const char* program, int argc, const char* const* argv,
+               ParsedArgs* out, std::string* error);
 
 // The options part of the usage text: one entry a table row, the names in a
 // column of their own and the help beside them.

@@ -66,9 +66,7 @@ void ShowStart(Explorer& x) {
 }
 
 // Lays the start type into `start` at the current size.
-void LayType(Explorer& x) {
-  zelca::batch::LayStart(x.type, x.seed, &x.start);
-}
+void LayType(Explorer& x) { zelca::batch::LayStart(x.type, x.seed, &x.start); }
 
 // Live cells of a universe (cells hold 0 or 1). In the browser 16 cells at
 // a time: it runs after every generation, as often as the step itself.

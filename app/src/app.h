@@ -60,8 +60,7 @@ void WaitButtonsUp();
 // Formats into a buffer of the given size, cutting the text to fit (the
 // buffers are sized for the values the program shows; nothing is written
 // beyond them whatever a value is).
-void FormatText(char* out, std::size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void FormatText(char* out, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // --- The program ----------------------------------------------------------
 

@@ -52,11 +52,9 @@ void FormatText(char* out, std::size_t size, const char* format, ...) {
 
 void RuleStrip(int32_t wnum, const int16_t* w_bit) {
   char text[80];
-  FormatText(text, sizeof text,
-                " Wolfram's rule %ld: %d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", static_cast<long>(wnum),
-                w_bit[0], w_bit[1], w_bit[2], w_bit[3], w_bit[4], w_bit[5], w_bit[6], w_bit[7],
-                w_bit[8], w_bit[9], w_bit[10], w_bit[11], w_bit[12], w_bit[13], w_bit[14],
-                w_bit[15]);
+  FormatText(text, sizeof text, " Wolfram's rule %ld: %d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", static_cast<long>(wnum),
+             w_bit[0], w_bit[1], w_bit[2], w_bit[3], w_bit[4], w_bit[5], w_bit[6], w_bit[7], w_bit[8], w_bit[9],
+             w_bit[10], w_bit[11], w_bit[12], w_bit[13], w_bit[14], w_bit[15]);
   Cornice(8, 440, 392, 460, 2);
   GText(10, 446, 1, text);
 }

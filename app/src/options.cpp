@@ -83,8 +83,7 @@ bool Apply(const cli::ParsedOption& p, Options* o, std::string* error) {
       o->have_seed = true;
       o->seed = static_cast<uint32_t>(n);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

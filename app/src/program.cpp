@@ -55,13 +55,12 @@ void StartMenus(State& st) {
   BarraHelp("Choose the initial configuration of the universe...");
   st.gent_hlp = st.gen_t;
   pointtype at = MOUSEPOS();
-  st.gen_t = GetItemOpts(static_cast<int16_t>(at.x - 35), static_cast<int16_t>(st.S[4].y - 60), 130,
-                         MenuStart, 7, &st.Menu);
+  st.gen_t =
+      GetItemOpts(static_cast<int16_t>(at.x - 35), static_cast<int16_t>(st.S[4].y - 60), 130, MenuStart, 7, &st.Menu);
   if (st.gen_t == 5) {
     st.prob_hlp = prob;
     at = MOUSEPOS();
-    prob = GetItemOpts(static_cast<int16_t>(at.x - 20), static_cast<int16_t>(at.y - 135), 70, MenuProb,
-                       11, &st.Menu);
+    prob = GetItemOpts(static_cast<int16_t>(at.x - 20), static_cast<int16_t>(at.y - 135), 70, MenuProb, 11, &st.Menu);
     if (prob == 0) prob = st.prob_hlp;
   }
   if (st.gen_t == 0) st.gen_t = st.gent_hlp;
@@ -119,8 +118,7 @@ void CommandLoop(State& st) {
         PSlide(st.w_num);
         Itera(st.gen_t, st.w_num, wolf, st.g);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

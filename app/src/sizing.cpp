@@ -64,8 +64,7 @@ int8_t GetSpace(int16_t* nv, int16_t* nh) {
     if (*nv < 1) *nv = 1;
     if (*nh < 1) *nh = 1;
     char msg[80];
-    std::snprintf(msg, sizeof msg,
-                  "The universe needs at least 1 row and 1 column: size raised to %dx%d.", *nv, *nh);
+    std::snprintf(msg, sizeof msg, "The universe needs at least 1 row and 1 column: size raised to %dx%d.", *nv, *nh);
     BarraHelp(msg);
   }
   MOUSE_LIMITS(0, 0, 639, 460);

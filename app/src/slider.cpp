@@ -60,8 +60,7 @@ int32_t GetSlide(int32_t wn) {
 }
 
 void WaitButtonsUp() {
-  while (IN_MOUSE(0, 0, 1024, 800, 1) != -1) {
-  }
+  while (IN_MOUSE(0, 0, 1024, 800, 1) != -1) {}
 }
 
 }  // namespace zelca

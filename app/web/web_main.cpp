@@ -14,9 +14,7 @@ EM_JS(void, zelca_web_ended, (int code), {
 
 // For the page's status line and the browser tests: the generation of the
 // run in progress (or of the last run).
-extern "C" EMSCRIPTEN_KEEPALIVE double zelca_web_generation() {
-  return static_cast<double>(zelca::run_generation);
-}
+extern "C" EMSCRIPTEN_KEEPALIVE double zelca_web_generation() { return static_cast<double>(zelca::run_generation); }
 
 int main(int argc, char** argv) {
   zelca::platform::install_web_backend();

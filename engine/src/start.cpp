@@ -7,17 +7,23 @@
 namespace zelca {
 
 const char* MenuStart[7] = {
-    "A mid \"1\"",     "A random \"1\"", "All \"1\"", "Random p=0.5",
-    "Random p=0.xx",   "1\xED" "1\xED" "1\xED" "1\xED...", "Draw",
+    "A mid \"1\"",
+    "A random \"1\"",
+    "All \"1\"",
+    "Random p=0.5",
+    "Random p=0.xx",
+    "1\xED"
+    "1\xED"
+    "1\xED"
+    "1\xED...",
+    "Draw",
 };
 
 const char* MenuProb[11] = {
-    "p=0.01", "p=0.02", "p=0.03", "p=0.05", "p=0.10", "p=0.20",
-    "p=0.40", "p=0.80", "p=0.85", "p=0.95", "p=0.99",
+    "p=0.01", "p=0.02", "p=0.03", "p=0.05", "p=0.10", "p=0.20", "p=0.40", "p=0.80", "p=0.85", "p=0.95", "p=0.99",
 };
 
-const float kDensity[12] = {0.5f,  0.01f, 0.02f, 0.03f, 0.05f, 0.10f,
-                            0.20f, 0.40f, 0.80f, 0.85f, 0.95f, 0.99f};
+const float kDensity[12] = {0.5f, 0.01f, 0.02f, 0.03f, 0.05f, 0.10f, 0.20f, 0.40f, 0.80f, 0.85f, 0.95f, 0.99f};
 
 uint8_t SWProbOf(int32_t r, float p) {
   const double limit = static_cast<double>(p) * 10000.0;

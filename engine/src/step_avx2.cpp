@@ -21,27 +21,24 @@ inline __m256i Code32(const uint8_t* up, const uint8_t* mid, const uint8_t* dw, 
   const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mid - 1));
   const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mid + 1));
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dw));
-  __m256i c = _mm256_add_epi8(u, u);     // 2u
-  c = _mm256_add_epi8(c, l);             // 2u + l
-  c = _mm256_add_epi8(c, c);             // 4u + 2l
-  c = _mm256_add_epi8(c, r);             // 4u + 2l + r
-  c = _mm256_add_epi8(c, c);             // 8u + 4l + 2r
-  c = _mm256_add_epi8(c, d);             // 8u + 4l + 2r + d
+  __m256i c = _mm256_add_epi8(u, u);  // 2u
+  c = _mm256_add_epi8(c, l);          // 2u + l
+  c = _mm256_add_epi8(c, c);          // 4u + 2l
+  c = _mm256_add_epi8(c, r);          // 4u + 2l + r
+  c = _mm256_add_epi8(c, c);          // 8u + 4l + 2r
+  c = _mm256_add_epi8(c, d);          // 8u + 4l + 2r + d
   return _mm256_and_si256(c, low4);
 }
 
 // Lane masks: all ones except lane 0 (column 0) or the last lane (column DH-1).
-alignas(32) constexpr uint8_t kKeepFirst[32] = {
-    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-alignas(32) constexpr uint8_t kKeepLast32[32] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+alignas(32) constexpr uint8_t kKeepFirst[32] = {0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+alignas(32) constexpr uint8_t kKeepLast32[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 void Rows32(const uint8_t* old, uint8_t* out, int rows, int cols, const ByteTable& table) {
-  const __m256i tab = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(table.t)));
+  const __m256i tab = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table.t)));
   const __m256i low4 = _mm256_set1_epi8(0x0F);
   const __m256i keep_first = _mm256_load_si256(reinterpret_cast<const __m256i*>(kKeepFirst));
   const __m256i keep_last = _mm256_load_si256(reinterpret_cast<const __m256i*>(kKeepLast32));

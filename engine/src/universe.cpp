@@ -19,9 +19,7 @@ void GenNulla(Gen* gp) {
   const int rows = DV > kGenSide ? kGenSide : DV;
   const int cols = DH > kGenSide ? kGenSide : DH;
   if (rows <= 0 || cols <= 0) return;
-  for (int v = 0; v < rows; ++v) {
-    std::memset(&gp->cell[v * kGenSide], 0, static_cast<size_t>(cols));
-  }
+  for (int v = 0; v < rows; ++v) { std::memset(&gp->cell[v * kGenSide], 0, static_cast<size_t>(cols)); }
 }
 
 void Gen_wbit(int32_t wnum, int16_t* w_bit) {

@@ -24,8 +24,7 @@ namespace {
 
 using namespace zelca;
 
-const char* const kMenuItems[] = {"One cell", "Random cell", "All live", "Density 0.5",
-                                  "Columns", "Drawn"};
+const char* const kMenuItems[] = {"One cell", "Random cell", "All live", "Density 0.5", "Columns", "Drawn"};
 constexpr int8_t kMenuSize = 6;
 
 // The commands, in the order SELECTbutton numbers them.
@@ -104,8 +103,7 @@ void draw_screen() {
 bool on_a_command(pointtype p) {
   for (int i = 0; i < kCommandCount; ++i) {
     const int w = static_cast<int>((std::strlen(kCommands[i].Gi) + 4) * 8);
-    if (kCommands[i].y <= p.y && p.y <= kCommands[i].y + 30 && kCommands[i].x <= p.x &&
-        p.x <= kCommands[i].x + w) {
+    if (kCommands[i].y <= p.y && p.y <= kCommands[i].y + 30 && kCommands[i].x <= p.x && p.x <= kCommands[i].x + w) {
       return true;
     }
   }
@@ -134,8 +132,8 @@ bool serve(int8_t command) {
       const pointtype at = MOUSEPOS();
       const int x1 = std::min(std::max(at.x - 35, 0), 639 - 130);
       const int y1 = std::max(at.y - 14 * kMenuSize - 4, 17);
-      const int8_t item = GetItemOpts(static_cast<int16_t>(x1), static_cast<int16_t>(y1), 130, kMenuItems,
-                                      kMenuSize, &g_menu_block);
+      const int8_t item =
+          GetItemOpts(static_cast<int16_t>(x1), static_cast<int16_t>(y1), 130, kMenuItems, kMenuSize, &g_menu_block);
       if (item == 0) {
         BarraHelp("The menu was cancelled.");
       } else {
@@ -158,11 +156,8 @@ bool serve(int8_t command) {
       BarraHelp(help);
       return true;
     }
-    case kAlert:
-      show_alert();
-      return true;
-    default:
-      return false;
+    case kAlert: show_alert(); return true;
+    default: return false;
   }
 }
 
@@ -177,8 +172,7 @@ void run() {
       if (on_a_command(MOUSEPOS())) {
         if (!serve(SELECTbutton(kCommands, kCommandCount))) return;
       } else {
-        while (!MOUSE_RELEASED(0)) {
-        }
+        while (!MOUSE_RELEASED(0)) {}
       }
     }
   }

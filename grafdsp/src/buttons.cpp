@@ -12,21 +12,19 @@ namespace zelca {
 namespace {
 
 // The label has 16 pixels of face on either side.
-int16_t button_width(const char* label) {
-  return static_cast<int16_t>((std::strlen(label) + 4) * 8);
-}
+int16_t button_width(const char* label) { return static_cast<int16_t>((std::strlen(label) + 4) * 8); }
 
 void draw_face(int16_t x, int16_t y, int16_t w, const char* label, bool pressed) {
   const int16_t xw = static_cast<int16_t>(x + w);
   if (pressed) {
     Cornice(x, y, xw, static_cast<int16_t>(y + 26), 4);
-    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
-            static_cast<int16_t>(xw - 1), static_cast<int16_t>(y + 25), 3);
+    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(xw - 1),
+            static_cast<int16_t>(y + 25), 3);
     GText(static_cast<int16_t>(x + 17), static_cast<int16_t>(y + 11), 3, label);
   } else {
     Cornice(x, y, xw, static_cast<int16_t>(y + 26), 2);
-    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
-            static_cast<int16_t>(xw - 1), static_cast<int16_t>(y + 25), 1);
+    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(xw - 1),
+            static_cast<int16_t>(y + 25), 1);
     GText(static_cast<int16_t>(x + 16), static_cast<int16_t>(y + 10), 1, label);
   }
 }
@@ -55,8 +53,7 @@ int16_t GENbutton(int16_t x, int16_t y, const char* MSG, int8_t Tipo) {
   } else if (Tipo == 103) {
     if (!MOUSE_IN_BOX(x, y, x + w, y + 25, 1)) return -1;
     draw_face(x, y, w, MSG, true);
-    while (!MOUSE_RELEASED(0)) {
-    }
+    while (!MOUSE_RELEASED(0)) {}
     if (MOUSE_IN_BOX(x, y, x + w, y + 25, 1)) result = 1;
     draw_released_face(x, y, w, MSG);
   } else {
@@ -68,8 +65,8 @@ int16_t GENbutton(int16_t x, int16_t y, const char* MSG, int8_t Tipo) {
     MOUSECURSOR(1);
     const int16_t xw = static_cast<int16_t>(x + w);
     Cornice(x, y, xw, static_cast<int16_t>(y + 26), 2);
-    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
-            static_cast<int16_t>(xw - 1), static_cast<int16_t>(y + 25), 1);
+    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(xw - 1),
+            static_cast<int16_t>(y + 25), 1);
     GText(static_cast<int16_t>(x + 16), static_cast<int16_t>(y + 10), 3, MSG);
   }
   return result;
@@ -78,8 +75,7 @@ int16_t GENbutton(int16_t x, int16_t y, const char* MSG, int8_t Tipo) {
 int8_t SELECTbutton(const Gitem* G, int8_t dim) {
   for (;;) {
     // Wait for the left button alone, anywhere on the screen.
-    while (IN_MOUSE(0, 0, 1024, 800, 1) != 0) {
-    }
+    while (IN_MOUSE(0, 0, 1024, 800, 1) != 0) {}
     // Only the release of this press counts.
     MOUSE_RELEASED(0);
     const pointtype m = MOUSEPOS();
@@ -98,13 +94,13 @@ namespace {
 void draw_ok_face(int16_t x, int16_t y, bool pressed) {
   if (pressed) {
     Cornice(x, y, static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 30), 4);
-    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
-            static_cast<int16_t>(x + 69), static_cast<int16_t>(y + 29), 3);
+    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(x + 69),
+            static_cast<int16_t>(y + 29), 3);
     GText(static_cast<int16_t>(x + 29), static_cast<int16_t>(y + 12), 3, "Ok");
   } else {
     Cornice(x, y, static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 30), 2);
-    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
-            static_cast<int16_t>(x + 69), static_cast<int16_t>(y + 29), 1);
+    Cornice(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(x + 69),
+            static_cast<int16_t>(y + 29), 1);
     GText(static_cast<int16_t>(x + 28), static_cast<int16_t>(y + 11), 1, "Ok");
   }
 }
@@ -124,8 +120,7 @@ void OKbutton(int16_t x, int16_t y) {
     if (IN_MOUSE(x, y, x + 70, y + 30, 1) == 0) {
       MOUSE_RELEASED(0);
       draw_ok_face(x, y, true);
-      while (!MOUSE_RELEASED(0)) {
-      }
+      while (!MOUSE_RELEASED(0)) {}
       draw_ok_face(x, y, false);
       if (MOUSE_IN_BOX(x, y, x + 70, y + 30, 1)) return;
     }

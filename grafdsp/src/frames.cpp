@@ -50,9 +50,7 @@ void GText(int16_t x, int16_t y, int8_t ombra, const char* testo) {
 }
 
 void NewColorMenu(const int16_t* CTable) {
-  for (int k = 0; k < 4; ++k) {
-    setrgbpalette(k, CTable[3 * k], CTable[3 * k + 1], CTable[3 * k + 2]);
-  }
+  for (int k = 0; k < 4; ++k) { setrgbpalette(k, CTable[3 * k], CTable[3 * k + 1], CTable[3 * k + 2]); }
 }
 
 void BarraHelp(const char* infbar) {
@@ -64,20 +62,20 @@ void BarraHelp(const char* infbar) {
   }
 }
 
-void Win(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int col, int coltit, int colbordo,
-         const char* msg, int WINUM) {
+void Win(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int col, int coltit, int colbordo, const char* msg,
+         int WINUM) {
   MOUSECURSOR(0);
   setfillstyle(1, col);
   bar(x1, y1, x2, y2);
   if (static_cast<int16_t>(y2 - y1) > 25) {
     setfillstyle(1, colbordo);
     bar(x1 + 5, y1 + 4, x2 - 5, y1 + 18);
-    Cornice(static_cast<int16_t>(x1 + 5), static_cast<int16_t>(y1 + 4),
-            static_cast<int16_t>(x2 - 5), static_cast<int16_t>(y1 + 18), 1);
+    Cornice(static_cast<int16_t>(x1 + 5), static_cast<int16_t>(y1 + 4), static_cast<int16_t>(x2 - 5),
+            static_cast<int16_t>(y1 + 18), 1);
   }
   Cornice(x1, y1, x2, y2, 1);
-  Cornice(static_cast<int16_t>(x1 + 1), static_cast<int16_t>(y1 + 1),
-          static_cast<int16_t>(x2 - 1), static_cast<int16_t>(y2 - 1), 1);
+  Cornice(static_cast<int16_t>(x1 + 1), static_cast<int16_t>(y1 + 1), static_cast<int16_t>(x2 - 1),
+          static_cast<int16_t>(y2 - 1), 1);
   // The separator above the window's bottom edge, in the colour the last
   // outline left current.
   line(x1 + 3, y2 - 12, x2 - 2, y2 - 12);
@@ -93,8 +91,7 @@ void Win(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int col, int coltit, in
   const uint16_t room = static_cast<uint16_t>(x2 - x1);
   if (need < room) {
     const int16_t width = static_cast<int16_t>(x2 - x1);
-    GText(static_cast<int16_t>(x1 + width / 2), static_cast<int16_t>(y1 + 12),
-          static_cast<int8_t>(coltit), title);
+    GText(static_cast<int16_t>(x1 + width / 2), static_cast<int16_t>(y1 + 12), static_cast<int8_t>(coltit), title);
   }
   settextjustify(0, 2);
   MOUSECURSOR(1);

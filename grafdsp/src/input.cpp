@@ -37,8 +37,7 @@ void draw_char(int x, int y, int key) {
 
 }  // namespace
 
-const char* XInput(int16_t x, int16_t y, int8_t colsf, int8_t colch, const char* start_msg,
-                   int8_t maxch) {
+const char* XInput(int16_t x, int16_t y, int8_t colsf, int8_t colch, const char* start_msg, int8_t maxch) {
   // The buffer holds 79 characters: a longer start text is cut and the
   // field takes no more than 79.
   const int most = maxch > kTextBuffer - 1 ? kTextBuffer - 1 : maxch;

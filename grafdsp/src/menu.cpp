@@ -88,8 +88,8 @@ void SalvaBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int8_t tipo, void*
   if (tipo == 1) {
     // Sizes and blocks first, then the copies, each in the order top,
     // right, bottom, left.
-    const unsigned sizes[4] = {imagesize(x1, y1, x2, y1), imagesize(x2, y1, x2, y2),
-                               imagesize(x1, y2, x2, y2), imagesize(x1, y1, x1, y2)};
+    const unsigned sizes[4] = {imagesize(x1, y1, x2, y1), imagesize(x2, y1, x2, y2), imagesize(x1, y2, x2, y2),
+                               imagesize(x1, y1, x1, y2)};
     for (int k = 0; k < 4; ++k) buf[k] = sizes[k] != 0 ? g_allocate(sizes[k]) : nullptr;
     if (buf[0] != nullptr) getimage(x1, y1, x2, y1, buf[0]);
     if (buf[1] != nullptr) getimage(x2, y1, x2, y2, buf[1]);
@@ -121,23 +121,20 @@ void MenuMask(int16_t xini, int16_t yini, int16_t large, const char* const* Menu
   MOUSECURSOR(0);
   const int16_t bottom = static_cast<int16_t>(yini + 14 * dim + 23);
   Cornice(xini, yini, static_cast<int16_t>(xini + large), bottom, 2);
-  Cornice(static_cast<int16_t>(xini + 1), static_cast<int16_t>(yini + 1),
-          static_cast<int16_t>(xini + large - 1), static_cast<int16_t>(bottom - 1), 1);
+  Cornice(static_cast<int16_t>(xini + 1), static_cast<int16_t>(yini + 1), static_cast<int16_t>(xini + large - 1),
+          static_cast<int16_t>(bottom - 1), 1);
   for (int i = 1; i <= dim; ++i) {
-    GText(static_cast<int16_t>(xini + 10), static_cast<int16_t>(yini + 14 * i), 0,
-          MenuOpts[i - 1]);
+    GText(static_cast<int16_t>(xini + 10), static_cast<int16_t>(yini + 14 * i), 0, MenuOpts[i - 1]);
   }
   MOUSECURSOR(1);
 }
 
 void WAIT_MOUSE() {
   const pointtype p0 = MOUSEPOS();
-  while (!moved_or_one_button(p0)) {
-  }
+  while (!moved_or_one_button(p0)) {}
 }
 
-int8_t GetItemOpts(int16_t x1, int16_t y1, int16_t amp, const char* const* MenuOpts,
-                   int8_t size_vett, void** buf) {
+int8_t GetItemOpts(int16_t x1, int16_t y1, int16_t amp, const char* const* MenuOpts, int8_t size_vett, void** buf) {
   const int16_t y2 = static_cast<int16_t>(y1 + 14 * size_vett + 23);
   const int16_t xr = static_cast<int16_t>(x1 + amp);
   int16_t item = 1;

@@ -131,10 +131,8 @@ int run() {
     last = m;
     if (kbhit()) {
       const int k = getch();
-      if (k == 0)
-        std::printf("key 0 %d\n", getch());
-      else
-        std::printf("key %d\n", k);
+      if (k == 0) std::printf("key 0 %d\n", getch());
+      else std::printf("key %d\n", k);
       std::fflush(stdout);
       textmode(3);
       return 0;

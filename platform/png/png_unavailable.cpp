@@ -9,8 +9,8 @@ bool write_png(const std::string& path, const Screen&, std::string* error) {
   return false;
 }
 
-bool read_png_indices(const std::string& path, std::vector<uint8_t>*, int*, int*,
-                      std::vector<std::array<uint8_t, 3>>*, std::string* error) {
+bool read_png_indices(const std::string& path, std::vector<uint8_t>*, int*, int*, std::vector<std::array<uint8_t, 3>>*,
+                      std::string* error) {
   if (error) *error = "PNG files are not available in the web build (" + path + ")";
   return false;
 }

@@ -37,8 +37,7 @@ std::string no_display_error(const char* sdl_error) {
     error += "no display (DISPLAY is not set" + (sdl.empty() ? "" : "; " + sdl) + ")";
   else
     error += std::string("the display ") + (has_value(display) ? "DISPLAY=" : "WAYLAND_DISPLAY=") +
-             (has_value(display) ? display : wayland) + " cannot be used" +
-             (sdl.empty() ? "" : " (" + sdl + ")");
+             (has_value(display) ? display : wayland) + " cannot be used" + (sdl.empty() ? "" : " (" + sdl + ")");
   return error + "; run with --headless for no window";
 }
 
@@ -61,8 +60,7 @@ class SdlBackend final : public Backend {
     SDL_Rect usable{0, 0, Screen::kWidth, Screen::kHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
       // Nothing known of the display: a requested scale stands as it is.
-      usable = {0, 0, Screen::kWidth * std::max(requested_scale_, 1),
-                Screen::kHeight * std::max(requested_scale_, 1)};
+      usable = {0, 0, Screen::kWidth * std::max(requested_scale_, 1), Screen::kHeight * std::max(requested_scale_, 1)};
     }
     scale_ = fit_scale(requested_scale_, usable.w, usable.h);
     if (requested_scale_ >= 1 && scale_ != requested_scale_) {
@@ -70,15 +68,14 @@ class SdlBackend final : public Backend {
       std::fprintf(stderr, "%s: --scale %d does not fit the display (%d by %d): using --scale %d\n",
                    program_invocation_short_name, requested_scale_, usable.w, usable.h, scale_);
     }
-    window_ = SDL_CreateWindow("ZELCA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Screen::kWidth * scale_, Screen::kHeight * scale_, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow("ZELCA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Screen::kWidth * scale_,
+                               Screen::kHeight * scale_, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
       if (error != nullptr) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
     if (SDL_GetWindowSurface(window_) == nullptr) {
-      if (error != nullptr)
-        *error = std::string("cannot draw into the window: ") + SDL_GetError();
+      if (error != nullptr) *error = std::string("cannot draw into the window: ") + SDL_GetError();
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       return false;
@@ -113,8 +110,7 @@ class SdlBackend final : public Backend {
   void wait(std::vector<HostEvent>& out, uint64_t timeout_us) override {
     const uint64_t ms = (timeout_us + 999) / 1000;
     SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<uint64_t>(ms, INT_MAX))))
-      translate(ev, out);
+    if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<uint64_t>(ms, INT_MAX)))) translate(ev, out);
     pump(out);
   }
 
@@ -132,8 +128,7 @@ class SdlBackend final : public Backend {
     if (surface->format->BytesPerPixel != 4) {
       if (fallback_ == nullptr || fallback_->w != surface->w || fallback_->h != surface->h) {
         if (fallback_ != nullptr) SDL_FreeSurface(fallback_);
-        fallback_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                   SDL_PIXELFORMAT_XRGB8888);
+        fallback_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
         renderer_.reset();
         if (fallback_ == nullptr) return;
       }
@@ -141,8 +136,8 @@ class SdlBackend final : public Backend {
     }
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i)
-      colours[i] = SDL_MapRGB(target->format, expand6(screen.palette[i][0] & 63),
-                              expand6(screen.palette[i][1] & 63), expand6(screen.palette[i][2] & 63));
+      colours[i] = SDL_MapRGB(target->format, expand6(screen.palette[i][0] & 63), expand6(screen.palette[i][1] & 63),
+                              expand6(screen.palette[i][2] & 63));
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
     const uint32_t white = SDL_MapRGB(target->format, 255, 255, 255);
 
@@ -152,8 +147,7 @@ class SdlBackend final : public Backend {
     frame.pitch = target->pitch / 4;
     frame.width = target->w;
     frame.height = target->h;
-    const std::vector<RowBand>& bands =
-        renderer_.render(screen, pointer, colours, black, white, scale_, frame);
+    const std::vector<RowBand>& bands = renderer_.render(screen, pointer, colours, black, white, scale_, frame);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (bands.empty()) return;
 
@@ -168,9 +162,9 @@ class SdlBackend final : public Backend {
   }
 
   uint64_t now_us() override {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
   }
 
   void warp_pointer(int x, int y) override {
@@ -206,9 +200,7 @@ class SdlBackend final : public Backend {
 
   void translate(const SDL_Event& ev, std::vector<HostEvent>& out) {
     switch (ev.type) {
-      case SDL_MOUSEMOTION:
-        out.push_back(at(ev.motion.x, ev.motion.y));
-        break;
+      case SDL_MOUSEMOTION: out.push_back(at(ev.motion.x, ev.motion.y)); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         uint8_t button;
@@ -222,8 +214,7 @@ class SdlBackend final : public Backend {
         // driver has to know before the button changes.
         out.push_back(at(ev.button.x, ev.button.y));
         HostEvent e;
-        e.type = ev.type == SDL_MOUSEBUTTONDOWN ? HostEvent::Type::ButtonDown
-                                                : HostEvent::Type::ButtonUp;
+        e.type = ev.type == SDL_MOUSEBUTTONDOWN ? HostEvent::Type::ButtonDown : HostEvent::Type::ButtonUp;
         e.x = out.back().x;
         e.y = out.back().y;
         e.button = button;
@@ -231,8 +222,7 @@ class SdlBackend final : public Backend {
         break;
       }
       case SDL_KEYDOWN:
-        if (const uint16_t code = pc_key_from_keydown(ev.key.keysym.scancode, ev.key.keysym.sym,
-                                                      ev.key.keysym.mod))
+        if (const uint16_t code = pc_key_from_keydown(ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod))
           key(out, code);
         break;
       case SDL_TEXTINPUT:
@@ -240,18 +230,14 @@ class SdlBackend final : public Backend {
         cp437_from_utf8(ev.text.text, codes_);
         for (const uint16_t c : codes_) key(out, c);
         break;
-      case SDL_QUIT:
-        quit(out);
-        break;
+      case SDL_QUIT: quit(out); break;
       case SDL_SYSWMEVENT:
         // The window destroyed by another client is a window closed.
         if (x11_window_lost(&ev)) quit(out);
         break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
-          case SDL_WINDOWEVENT_CLOSE:
-            quit(out);
-            break;
+          case SDL_WINDOWEVENT_CLOSE: quit(out); break;
           case SDL_WINDOWEVENT_EXPOSED:
             // The window's pixels still hold the last frame: show them again.
             if (window_ != nullptr && surface_ != nullptr) SDL_UpdateWindowSurface(window_);
@@ -305,8 +291,7 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
     const char* drivers = "x11";
     if (has_value(std::getenv("WAYLAND_DISPLAY")))
       drivers = has_value(std::getenv("DISPLAY")) ? "x11,wayland" : "wayland";
-    else if (!has_value(std::getenv("DISPLAY")) && access("/dev/dri", F_OK) == 0)
-      drivers = "KMSDRM";
+    else if (!has_value(std::getenv("DISPLAY")) && access("/dev/dri", F_OK) == 0) drivers = "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   }
   const int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -316,8 +301,7 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
     return nullptr;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!chosen && driver != nullptr &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+  if (!chosen && driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     if (error != nullptr) *error = no_display_error("only an invisible screen is available");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
@@ -327,8 +311,6 @@ std::unique_ptr<Backend> make_sdl_backend(const Config& config, std::string* err
   return std::make_unique<SdlBackend>(config.scale);
 }
 
-void install_sdl_backend() {
-  install_backend(BackendKind::Window, &make_sdl_backend);
-}
+void install_sdl_backend() { install_backend(BackendKind::Window, &make_sdl_backend); }
 
 }  // namespace zelca::platform

@@ -35,10 +35,16 @@ uint16_t pc_key_from_keydown(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mo
     case SDL_SCANCODE_BACKSPACE: return 8;
     case SDL_SCANCODE_TAB: return 9;
     case SDL_SCANCODE_ESCAPE: return 27;
-    case SDL_SCANCODE_F1: case SDL_SCANCODE_F2: case SDL_SCANCODE_F3: case SDL_SCANCODE_F4:
-    case SDL_SCANCODE_F5: case SDL_SCANCODE_F6: case SDL_SCANCODE_F7: case SDL_SCANCODE_F8:
-    case SDL_SCANCODE_F9: case SDL_SCANCODE_F10:
-      return ext(59 + (scancode - SDL_SCANCODE_F1));
+    case SDL_SCANCODE_F1:
+    case SDL_SCANCODE_F2:
+    case SDL_SCANCODE_F3:
+    case SDL_SCANCODE_F4:
+    case SDL_SCANCODE_F5:
+    case SDL_SCANCODE_F6:
+    case SDL_SCANCODE_F7:
+    case SDL_SCANCODE_F8:
+    case SDL_SCANCODE_F9:
+    case SDL_SCANCODE_F10: return ext(59 + (scancode - SDL_SCANCODE_F1));
     case SDL_SCANCODE_F11: return ext(133);
     case SDL_SCANCODE_F12: return ext(134);
     case SDL_SCANCODE_HOME: return ext(71);

@@ -3,6 +3,6 @@
 // for the text-mode screen.
 
 namespace zelca::platform {
-int console_text_color();        // 7 (light grey) until textcolor is called
-int console_text_background();   // 0 (black) until textbackground is called
+int console_text_color();       // 7 (light grey) until textcolor is called
+int console_text_background();  // 0 (black) until textbackground is called
 }  // namespace zelca::platform

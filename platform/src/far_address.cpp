@@ -18,8 +18,8 @@ uint32_t far_address(const void* p) {
   if (p == nullptr) return 0;
   if (p >= static_cast<const void*>(text_screen_memory()) &&
       p < static_cast<const void*>(text_screen_memory() + kTextCells)) {
-    const auto off = static_cast<uint32_t>(static_cast<const char*>(p) -
-                                           reinterpret_cast<const char*>(text_screen_memory()));
+    const auto off =
+        static_cast<uint32_t>(static_cast<const char*>(p) - reinterpret_cast<const char*>(text_screen_memory()));
     return (uint32_t{kScreenSegment} << 16) | off;
   }
   int slot = -1;

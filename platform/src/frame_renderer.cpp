@@ -6,23 +6,9 @@
 namespace zelca::platform {
 
 const char* const PointerShape::kRows[PointerShape::kHeight] = {
-    "X          ",
-    "XX         ",
-    "XoX        ",
-    "XooX       ",
-    "XoooX      ",
-    "XooooX     ",
-    "XoooooX    ",
-    "XooooooX   ",
-    "XoooooooX  ",
-    "XooooooooX ",
-    "XoooooXXXXX",
-    "XooXooX    ",
-    "XoX XooX   ",
-    "XX  XooX   ",
-    "X    XooX  ",
-    "     XooX  ",
-    "      XX   ",
+    "X          ", "XX         ", "XoX        ", "XooX       ", "XoooX      ", "XooooX     ",
+    "XoooooX    ", "XooooooX   ", "XoooooooX  ", "XooooooooX ", "XoooooXXXXX", "XooXooX    ",
+    "XoX XooX   ", "XX  XooX   ", "X    XooX  ", "     XooX  ", "      XX   ",
 };
 
 namespace {
@@ -38,8 +24,7 @@ void widen(const uint8_t* src, uint32_t* dst, const uint32_t colours[16]) {
 
 }  // namespace
 
-void FrameRenderer::draw_row(int y, const FrameTarget& target, int scale,
-                             const uint32_t colours[16]) {
+void FrameRenderer::draw_row(int y, const FrameTarget& target, int scale, const uint32_t colours[16]) {
   const int y0 = y * scale;
   if (y0 >= target.height) return;
   const int rows = std::min(scale, target.height - y0);
@@ -66,8 +51,8 @@ void FrameRenderer::draw_row(int y, const FrameTarget& target, int scale,
     std::memcpy(dst + static_cast<size_t>(r) * target.pitch, dst, sizeof(uint32_t) * width);
 }
 
-void FrameRenderer::draw_pointer(const PointerView& pointer, const FrameTarget& target,
-                                 int scale, uint32_t black, uint32_t white) {
+void FrameRenderer::draw_pointer(const PointerView& pointer, const FrameTarget& target, int scale, uint32_t black,
+                                 uint32_t white) {
   // The arrow is drawn in screen pixels, each a scale by scale block, and
   // clipped to the screen like everything else shown.
   const int right = std::min(Screen::kWidth * scale, target.width);
@@ -95,16 +80,14 @@ void FrameRenderer::draw_pointer(const PointerView& pointer, const FrameTarget& 
 }
 
 const std::vector<RowBand>& FrameRenderer::render(const Screen& screen, const PointerView& pointer,
-                                                  const uint32_t colours[16], uint32_t black,
-                                                  uint32_t white, int scale,
+                                                  const uint32_t colours[16], uint32_t black, uint32_t white, int scale,
                                                   const FrameTarget& target) {
   bands_.clear();
   scale = std::max(scale, 1);
   const bool full = !valid_ || scale != scale_ || target.pixels != target_pixels_ ||
-                    std::memcmp(colours, colours_, sizeof(colours_)) != 0 || black != black_ ||
-                    white != white_;
-  const bool pointer_moved = pointer.visible != pointer_.visible ||
-                             (pointer.visible && (pointer.x != pointer_.x || pointer.y != pointer_.y));
+                    std::memcmp(colours, colours_, sizeof(colours_)) != 0 || black != black_ || white != white_;
+  const bool pointer_moved =
+      pointer.visible != pointer_.visible || (pointer.visible && (pointer.x != pointer_.x || pointer.y != pointer_.y));
   if (full) {
     valid_ = true;
     scale_ = scale;
@@ -140,10 +123,8 @@ const std::vector<RowBand>& FrameRenderer::render(const Screen& screen, const Po
     draw_row(y, target, scale, colours_);
     const int h0 = y * scale, h1 = std::min((y + 1) * scale, target.height);
     if (h0 >= h1) continue;
-    if (!bands_.empty() && bands_.back().y1 == h0)
-      bands_.back().y1 = h1;
-    else
-      bands_.push_back({h0, h1});
+    if (!bands_.empty() && bands_.back().y1 == h0) bands_.back().y1 = h1;
+    else bands_.push_back({h0, h1});
   }
   // Redrawn rows lost the pointer where it crosses them; drawing it again
   // over rows that kept it changes nothing.

@@ -145,8 +145,8 @@ void draw_line(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern, 
   const int64_t sx = bx >= ax ? 1 : -1;
   const int64_t sy = by >= ay ? 1 : -1;
   const bool x_major = dx >= dy;
-  const int64_t n = x_major ? dx : dy;        // steps; n + 1 pixels
-  const int64_t m = x_major ? dy : dx;        // minor distance
+  const int64_t n = x_major ? dx : dy;  // steps; n + 1 pixels
+  const int64_t m = x_major ? dy : dx;  // minor distance
   const int64_t major0 = x_major ? ax : ay;
   const int64_t minor0 = x_major ? ay : ax;
   const int64_t smaj = x_major ? sx : sy;
@@ -254,7 +254,10 @@ void setlinestyle(int linestyle, unsigned upattern, int thickness) {
     case 2: g_graph.line_pattern = kCentre; break;
     case 3: g_graph.line_pattern = kDashed; break;
     case 4: g_graph.line_pattern = static_cast<uint16_t>(upattern); break;
-    default: linestyle = 0; g_graph.line_pattern = kSolid; break;
+    default:
+      linestyle = 0;
+      g_graph.line_pattern = kSolid;
+      break;
   }
   g_graph.line_style = linestyle;
   g_graph.thickness = thickness == 3 ? 3 : 1;
@@ -353,7 +356,8 @@ void circle(int x, int y, int radius) {
 // also makes a fill in the border colour or over pixels already in the fill
 // colour terminate.
 void floodfill(int x, int y, int border) {
-  if (static_cast<unsigned>(x) >= static_cast<unsigned>(kW) || static_cast<unsigned>(y) >= static_cast<unsigned>(kH)) return;
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(kW) || static_cast<unsigned>(y) >= static_cast<unsigned>(kH))
+    return;
   const uint8_t edge = static_cast<uint8_t>(border & 15);
   if (g_screen.px[y][x] == edge) return;
   const uint8_t c = platform::fill_paint();
@@ -426,9 +430,7 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
       std::memset(p, 0, static_cast<size_t>(w));
       continue;
     }
-    for (int64_t x = l; x <= r; ++x) {
-      p[x - l] = (x >= 0 && x < kW) ? g_screen.px[y][x] : uint8_t{0};
-    }
+    for (int64_t x = l; x <= r; ++x) { p[x - l] = (x >= 0 && x < kW) ? g_screen.px[y][x] : uint8_t{0}; }
   }
 }
 
@@ -450,11 +452,11 @@ void putimage(int left, int top, const void* bitmap, int op) {
       const uint8_t s = src[x - x0] & 15;
       uint8_t v;
       switch (op) {
-        case 1: v = row[x] ^ s; break;                           // XOR
-        case 2: v = row[x] | s; break;                           // OR
-        case 3: v = row[x] & s; break;                           // AND
-        case 4: v = static_cast<uint8_t>(~s & 15); break;        // NOT
-        default: v = s; break;                                   // copy
+        case 1: v = row[x] ^ s; break;                     // XOR
+        case 2: v = row[x] | s; break;                     // OR
+        case 3: v = row[x] & s; break;                     // AND
+        case 4: v = static_cast<uint8_t>(~s & 15); break;  // NOT
+        default: v = s; break;                             // copy
       }
       changed += (row[x] != v);
       row[x] = v;

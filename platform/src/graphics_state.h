@@ -7,18 +7,18 @@
 namespace zelca::platform {
 
 struct GraphState {
-  uint8_t color = 15;        // lines, outlines, text
-  uint8_t fill_color = 15;   // bar, floodfill
-  int fill_pattern = 1;      // 0 empty (background colour 0), otherwise solid
-  int line_style = 0;        // 0 solid, 1 dotted, 2 centre, 3 dashed, 4 user
+  uint8_t color = 15;               // lines, outlines, text
+  uint8_t fill_color = 15;          // bar, floodfill
+  int fill_pattern = 1;             // 0 empty (background colour 0), otherwise solid
+  int line_style = 0;               // 0 solid, 1 dotted, 2 centre, 3 dashed, 4 user
   uint16_t line_pattern = 0xFFFFu;  // bit 15 first, repeating along each line
-  int thickness = 1;         // 1 or 3
-  int hjust = 0;             // 0 left, 1 centre, 2 right
-  int vjust = 2;             // 0 bottom, 1 centre, 2 top
-  int font = 0;              // 0 the 8x8 bitmap font, 1 the stroked font
-  int direction = 0;         // 0 horizontal (the only direction drawn)
-  int charsize = 1;          // 1..10
-  int cp_x = 0, cp_y = 0;    // current position (moveto, lineto)
+  int thickness = 1;                // 1 or 3
+  int hjust = 0;                    // 0 left, 1 centre, 2 right
+  int vjust = 2;                    // 0 bottom, 1 centre, 2 top
+  int font = 0;                     // 0 the 8x8 bitmap font, 1 the stroked font
+  int direction = 0;                // 0 horizontal (the only direction drawn)
+  int charsize = 1;                 // 1..10
+  int cp_x = 0, cp_y = 0;           // current position (moveto, lineto)
 };
 
 extern GraphState g_graph;

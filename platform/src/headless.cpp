@@ -18,9 +18,7 @@ namespace {
 constexpr uint64_t kIdleQuietQueries = 2000;
 constexpr uint64_t kIdleGiveUpUs = 10'000'000;
 
-bool save_screenshot(const std::string& file, std::string* error) {
-  return write_png(file, g_screen, error);
-}
+bool save_screenshot(const std::string& file, std::string* error) { return write_png(file, g_screen, error); }
 
 class HeadlessBackend final : public Backend {
  public:
@@ -78,13 +76,9 @@ class HeadlessBackend final : public Backend {
     while (pc_ < script_.size()) {
       const ScriptCommand& c = script_[pc_];
       switch (c.op) {
-        case ScriptCommand::Op::Move:
-          push_motion(out, c.x, c.y);
-          break;
+        case ScriptCommand::Op::Move: push_motion(out, c.x, c.y); break;
         case ScriptCommand::Op::Down:
-        case ScriptCommand::Op::Up:
-          push_button(out, c.button, c.op == ScriptCommand::Op::Down);
-          break;
+        case ScriptCommand::Op::Up: push_button(out, c.button, c.op == ScriptCommand::Op::Down); break;
         case ScriptCommand::Op::Click:
           if (c.has_position) push_motion(out, c.x, c.y);
           push_button(out, c.button, true);
@@ -100,8 +94,7 @@ class HeadlessBackend final : public Backend {
           break;
         case ScriptCommand::Op::Screenshot: {
           std::string error;
-          if (!save_screenshot(c.file, &error))
-            fail(c, "cannot write " + c.file + (error.empty() ? "" : ": " + error));
+          if (!save_screenshot(c.file, &error)) fail(c, "cannot write " + c.file + (error.empty() ? "" : ": " + error));
           break;
         }
         case ScriptCommand::Op::Close: {

@@ -68,14 +68,12 @@ bool button_change_due(uint64_t now) {
   if (!g_in.changed_once) return true;
   const uint64_t since = now - g_in.last_change_us;
   if (since < kMinChangeGapUs) return false;
-  return g_in.reports_since_change >= kReportsWanted ||
-         now - g_in.reports_from_us >= kReportWaitUs;
+  return g_in.reports_since_change >= kReportsWanted || now - g_in.reports_from_us >= kReportWaitUs;
 }
 
 size_t queued_motions() {
-  return static_cast<size_t>(std::count_if(g_in.events.begin(), g_in.events.end(), [](const HostEvent& q) {
-    return q.type == HostEvent::Type::Motion;
-  }));
+  return static_cast<size_t>(std::count_if(g_in.events.begin(), g_in.events.end(),
+                                           [](const HostEvent& q) { return q.type == HostEvent::Type::Motion; }));
 }
 
 void push_key(uint16_t key) {
@@ -89,8 +87,7 @@ void push_key(uint16_t key) {
 
 // Applies the motion at the head; false when it must keep its place.
 bool apply_motion(const HostEvent& e, uint64_t now, uint64_t queries) {
-  if (g_mouse.buttons != 0 && !motion_seen(now, queries) && queued_motions() <= kDragBacklog)
-    return false;
+  if (g_mouse.buttons != 0 && !motion_seen(now, queries) && queued_motions() <= kDragBacklog) return false;
   const int x = g_mouse.x, y = g_mouse.y;
   mouse_move_to(e.x, e.y);
   if (g_mouse.x != x || g_mouse.y != y) mark_motion(now, queries);
@@ -142,12 +139,8 @@ Applied apply(uint64_t now_us, uint64_t queries) {
       case HostEvent::Type::ButtonUp:
         if (!apply_button(e, now_us, queries)) return done;
         break;
-      case HostEvent::Type::Key:
-        push_key(e.key);
-        break;
-      case HostEvent::Type::Quit:
-        done.quit = true;
-        break;
+      case HostEvent::Type::Key: push_key(e.key); break;
+      case HostEvent::Type::Quit: done.quit = true; break;
     }
     g_in.events.pop_front();
     done.any = true;

@@ -12,9 +12,7 @@ int int86x(int intno, REGS* in, REGS* out, SREGS* segregs) {
       platform::rt::tick();
       platform::mouse_driver(*in, *out);
       break;
-    case 0x10:
-      platform::video_bios(in, out, segregs);
-      break;
+    case 0x10: platform::video_bios(in, out, segregs); break;
     default:
       *out = *in;  // no such service: the registers come back unchanged
       break;

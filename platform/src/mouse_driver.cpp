@@ -25,9 +25,7 @@ uint16_t ureg(int v) { return static_cast<uint16_t>(v); }
 
 }  // namespace
 
-void mouse_power_on() {
-  g_mouse = MouseState{};
-}
+void mouse_power_on() { g_mouse = MouseState{}; }
 
 void mouse_reset() {
   MouseState reset;
@@ -44,8 +42,7 @@ void mouse_move_to(int x, int y) {
   // A driver counts motion, not places, so the host pointer comes to the
   // clamped place. A motion the range admits (always, with the whole
   // screen's range) leaves the host pointer free to leave the window.
-  if ((g_mouse.x != x || g_mouse.y != y) && rt::screen_open())
-    rt::backend()->confine_pointer(g_mouse.x, g_mouse.y);
+  if ((g_mouse.x != x || g_mouse.y != y) && rt::screen_open()) rt::backend()->confine_pointer(g_mouse.x, g_mouse.y);
 }
 
 void mouse_button(uint8_t button, bool down) {
@@ -146,8 +143,7 @@ void mouse_driver(const REGS& in, REGS& out) {
       g_mouse.ratio_x = sreg(r.x.cx);
       g_mouse.ratio_y = sreg(r.x.dx);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

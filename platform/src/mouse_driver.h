@@ -11,8 +11,8 @@ namespace zelca::platform {
 struct MouseState {
   int x = 320, y = 240;
   int min_x = 0, max_x = 639, min_y = 0, max_y = 479;
-  unsigned buttons = 0;        // bit 0 left, 1 right, 2 middle
-  int cursor = -1;             // visible at 0; show counts up to 0, hide down
+  unsigned buttons = 0;  // bit 0 left, 1 right, 2 middle
+  int cursor = -1;       // visible at 0; show counts up to 0, hide down
   uint16_t presses[3] = {0, 0, 0};
   uint16_t releases[3] = {0, 0, 0};
   int press_x[3] = {0, 0, 0}, press_y[3] = {0, 0, 0};

@@ -30,10 +30,10 @@ std::atomic<bool> g_tick_due{false};
 
 namespace {
 
-constexpr uint64_t kPresentGapUs = 16'000;   // at most ~60 frames a second
-constexpr uint64_t kIdleAfterUs = 20'000;    // quiet polling before blocking
-constexpr uint64_t kIdleWaitUs = 100'000;    // longest block while idle
-constexpr uint64_t kFrameUs = 16'667;        // pace: one display refresh
+constexpr uint64_t kPresentGapUs = 16'000;  // at most ~60 frames a second
+constexpr uint64_t kIdleAfterUs = 20'000;   // quiet polling before blocking
+constexpr uint64_t kIdleWaitUs = 100'000;   // longest block while idle
+constexpr uint64_t kFrameUs = 16'667;       // pace: one display refresh
 
 // A build without threads (the web page) has no timer to set the tick flag:
 // on the real clock the flag stays set and the queries are counted, so that
@@ -165,9 +165,7 @@ void set_quit(const char* why) {
   rt::g_tick_due.store(true, std::memory_order_relaxed);
 }
 
-const char* quit_event_why() {
-  return g_s.virtual_clock ? "the script ended" : "the window was closed";
-}
+const char* quit_event_why() { return g_s.virtual_clock ? "the script ended" : "the window was closed"; }
 
 // Hands what the backend gave to the input queue. The window closed ends the
 // program at once, not after the input queued before it: that is paced to
@@ -273,11 +271,9 @@ void slow_tick() {
     g_s.last_activity_us = now;
     set_idle(false);
   }
-  if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
-    now = present_now(now);
+  if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs) now = present_now(now);
 
-  if (!g_s.idle && input::events().empty() && now >= g_s.last_activity_us + kIdleAfterUs)
-    set_idle(true);
+  if (!g_s.idle && input::events().empty() && now >= g_s.last_activity_us + kIdleAfterUs) set_idle(true);
   if (!g_s.idle) return;
 
   // Idle: nothing moves on the screen and no input comes. Block until the
@@ -357,8 +353,7 @@ void pace_generation() {
     return;
   }
   const uint64_t period =
-      sp.mode == Speed::Mode::Display ? kFrameUs
-                                      : (sp.per_second == 0 ? kFrameUs : 1'000'000 / sp.per_second);
+      sp.mode == Speed::Mode::Display ? kFrameUs : (sp.per_second == 0 ? kFrameUs : 1'000'000 / sp.per_second);
   uint64_t now = read_clock();
   // The generation just drawn is shown now (Display: always, it is the
   // frame of this refresh; otherwise as soon as the frame gap allows), not
@@ -392,8 +387,7 @@ void pace_generation() {
     now = read_clock();
     if (!input::button_change_queued()) apply_input();
     rt::check_quit();
-    if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs)
-      now = present_now(now);
+    if (g_s.screen_open && frame_dirty() && now - g_s.last_present_us >= kPresentGapUs) now = present_now(now);
   }
   if (!cut_short) g_s.pace_deadline = next;
   // The run looks at the buttons next. A click the generation's drawing saw

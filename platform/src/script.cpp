@@ -18,13 +18,11 @@ struct KeyName {
 constexpr uint16_t ext(int scan) { return static_cast<uint16_t>(0x100 + scan); }
 
 const KeyName kKeyNames[] = {
-    {"Space", 32},      {"Enter", 13},      {"Escape", 27},     {"Backspace", 8},
-    {"Tab", 9},         {"F1", ext(59)},    {"F2", ext(60)},    {"F3", ext(61)},
-    {"F4", ext(62)},    {"F5", ext(63)},    {"F6", ext(64)},    {"F7", ext(65)},
-    {"F8", ext(66)},    {"F9", ext(67)},    {"F10", ext(68)},   {"F11", ext(133)},
-    {"F12", ext(134)},  {"Up", ext(72)},    {"Down", ext(80)},  {"Left", ext(75)},
-    {"Right", ext(77)}, {"Home", ext(71)},  {"End", ext(79)},   {"PgUp", ext(73)},
-    {"PgDn", ext(81)},  {"Ins", ext(82)},   {"Del", ext(83)},
+    {"Space", 32},     {"Enter", 13},     {"Escape", 27},     {"Backspace", 8},  {"Tab", 9},        {"F1", ext(59)},
+    {"F2", ext(60)},   {"F3", ext(61)},   {"F4", ext(62)},    {"F5", ext(63)},   {"F6", ext(64)},   {"F7", ext(65)},
+    {"F8", ext(66)},   {"F9", ext(67)},   {"F10", ext(68)},   {"F11", ext(133)}, {"F12", ext(134)}, {"Up", ext(72)},
+    {"Down", ext(80)}, {"Left", ext(75)}, {"Right", ext(77)}, {"Home", ext(71)}, {"End", ext(79)},  {"PgUp", ext(73)},
+    {"PgDn", ext(81)}, {"Ins", ext(82)},  {"Del", ext(83)},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -130,14 +128,10 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>* out, std:
       if (!parse_coord(t[1], 640, &c.x) || !parse_coord(t[2], 480, &c.y))
         return fail("move: X must be 0..639 and Y 0..479");
     } else if (cmd == "down" || cmd == "up" || cmd == "click") {
-      c.op = cmd == "down" ? ScriptCommand::Op::Down
-             : cmd == "up" ? ScriptCommand::Op::Up
-                           : ScriptCommand::Op::Click;
+      c.op = cmd == "down" ? ScriptCommand::Op::Down : cmd == "up" ? ScriptCommand::Op::Up : ScriptCommand::Op::Click;
       const bool click = c.op == ScriptCommand::Op::Click;
-      if (!(n == 2 || (click && n == 4)))
-        return fail(click ? "click takes BUTTON [X Y]" : cmd + " takes BUTTON");
-      if (!parse_button(t[1], &c.button))
-        return fail("unknown button '" + t[1] + "' (left, right or middle)");
+      if (!(n == 2 || (click && n == 4))) return fail(click ? "click takes BUTTON [X Y]" : cmd + " takes BUTTON");
+      if (!parse_button(t[1], &c.button)) return fail("unknown button '" + t[1] + "' (left, right or middle)");
       if (n == 4) {
         c.has_position = true;
         if (!parse_coord(t[2], 640, &c.x) || !parse_coord(t[3], 480, &c.y))

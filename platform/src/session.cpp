@@ -17,10 +17,10 @@ struct Registration {
 };
 
 Registration g_backends[kBackendKinds] = {
-    {},                         // Window
+    {},                           // Window
     {&make_headless_backend, 2},  // Headless
-    {},                         // Web
-    {},                         // Custom
+    {},                           // Web
+    {},                           // Custom
 };
 
 const char* const kKindNames[kBackendKinds] = {"window", "headless", "web", "custom"};

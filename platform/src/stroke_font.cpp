@@ -26,9 +26,8 @@ struct Glyph {
 // curving into the stem, with a square dot on the baseline. Ten pixels wide
 // and twenty high at size 4, centred on unit (6, 21).
 constexpr Point kQuestion[] = {
-    {1, 16}, {1, 14}, {2, 12}, {4, 11}, {8, 11}, {10, 12}, {11, 14}, {11, 17},
-    {10, 19}, {8, 20}, {6, 21}, {6, 25}, kUp,
-    {5, 29}, {7, 29}, kUp, {5, 30}, {7, 30}, kUp, {5, 31}, {7, 31},
+    {1, 16}, {1, 14}, {2, 12}, {4, 11}, {8, 11}, {10, 12}, {11, 14}, {11, 17}, {10, 19}, {8, 20}, {6, 21},
+    {6, 25}, kUp,     {5, 29}, {7, 29}, kUp,     {5, 30},  {7, 30},  kUp,      {5, 31},  {7, 31},
 };
 
 constexpr Glyph kGlyphs[] = {

@@ -126,8 +126,7 @@ bool true_colour() {
 // the first sixteen are the terminal's own and are left alone).
 int nearest_256(uint32_t rgb) {
   static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF),
-            b = static_cast<int>(rgb & 0xFF);
+  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF), b = static_cast<int>(rgb & 0xFF);
   auto nearest_level = [](int c) {
     int best = 0;
     for (int i = 1; i < 6; ++i)
@@ -135,9 +134,7 @@ int nearest_256(uint32_t rgb) {
     return best;
   };
   const int ri = nearest_level(r), gi = nearest_level(g), bi = nearest_level(b);
-  auto dist = [&](int rr, int gg, int bb) {
-    return (rr - r) * (rr - r) + (gg - g) * (gg - g) + (bb - b) * (bb - b);
-  };
+  auto dist = [&](int rr, int gg, int bb) { return (rr - r) * (rr - r) + (gg - g) * (gg - g) + (bb - b) * (bb - b); };
   int best = 16 + 36 * ri + 6 * gi + bi;
   int best_d = dist(kLevels[ri], kLevels[gi], kLevels[bi]);
   for (int i = 0; i < 24; ++i) {
@@ -244,13 +241,12 @@ bool draw_cells(std::string& out, Look* drawn, bool valid, int cols, int rows) {
 // when `force`).
 void draw_cursor(std::string& out, Terminal& t, bool force, int cols, int rows) {
   const TextCursor& c = text_cursor();
-  const bool on = text_cursor_visible() && c.column < cols && c.row < rows &&
-                  c.column < kTextColumns && c.row < kTextRows;
+  const bool on =
+      text_cursor_visible() && c.column < cols && c.row < rows && c.column < kTextColumns && c.row < kTextRows;
   // A cursor of half the cell or more is a block, a smaller one an underline.
   const int style = ((c.end & 0x1F) - (c.start & 0x1F) + 1) >= kGlyphRows / 2 ? 1 : 3;
   if (on) {
-    if (force || t.cursor_column != c.column || t.cursor_row != c.row)
-      append_move(out, c.column, c.row);
+    if (force || t.cursor_column != c.column || t.cursor_row != c.row) append_move(out, c.column, c.row);
     if (force || t.cursor_style != style) {
       out += "\x1b[";
       append_number(out, static_cast<unsigned>(style));

@@ -10,8 +10,7 @@
 
 namespace zelca::platform {
 
-const uint8_t kDefaultPaletteRegisters[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                              56, 57, 58, 59, 60, 61, 62, 63};
+const uint8_t kDefaultPaletteRegisters[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 namespace {
 
@@ -45,7 +44,7 @@ uint8_t* text_font_glyph(int code) { return state().font[code & 0xFF]; }
 
 bool text_cursor_visible() {
   const TextCursor& c = state().cursor;
-  if (c.start & 0x20) return false;       // the BIOS's "no cursor" bit
+  if (c.start & 0x20) return false;  // the BIOS's "no cursor" bit
   const int start = c.start & 0x1F, end = c.end & 0x1F;
   return start < kGlyphRows && start <= end;
 }

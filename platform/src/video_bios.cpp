@@ -109,8 +109,7 @@ void video_bios(REGS* in, REGS* out, SREGS* segregs) {
     case 0x11:  // character generator: load the glyphs
       if (r.h.al == 0x00 || r.h.al == 0x10) load_font(r, segregs);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -40,26 +40,21 @@ TEST(Commands, RuleStepsAndRangeSwitchWrap) {
   const Case cases[] = {
       {"W+ above 32767", kWPlus + stop, " Wolfram's rule 0: 0000000000000000", 66},
       {"W- below 0", kWPlus + stop + kWMinus + stop, " Wolfram's rule 32767: 0111111111111111", 319},
-      {"W+ reaches 32767 itself", kWMinus + stop + kWPlus + stop,
-       " Wolfram's rule 32767: 0111111111111111", 319},
-      {"range on: W- below 0, W+ above 65535",
-       kWPlus + stop + kRange + stop + kWMinus + stop + kWPlus + stop,
+      {"W+ reaches 32767 itself", kWMinus + stop + kWPlus + stop, " Wolfram's rule 32767: 0111111111111111", 319},
+      {"range on: W- below 0, W+ above 65535", kWPlus + stop + kRange + stop + kWMinus + stop + kWPlus + stop,
        " Wolfram's rule 0: 0000000000000000", 66},
-      {"range on keeps, W+ goes on", kRange + stop + kWPlus + stop,
-       " Wolfram's rule 32768: 1000000000000000", 66 + 126},
-      {"range on and off: 32767 to 0", kRange + stop + kRange + stop,
-       " Wolfram's rule 0: 0000000000000000", 66},
+      {"range on keeps, W+ goes on", kRange + stop + kWPlus + stop, " Wolfram's rule 32768: 1000000000000000",
+       66 + 126},
+      {"range on and off: 32767 to 0", kRange + stop + kRange + stop, " Wolfram's rule 0: 0000000000000000", 66},
       {"W- to 65535, range off: 1", kWPlus + stop + kRange + stop + kWMinus + stop + kRange + stop,
        " Wolfram's rule 1: 0000000000000001", 66},
       {"slider to 39890, range off: 7123",
-       kRange + stop + kSlider + "move 220 415\nwait 5 ms\nclick left\nwait 30 ms\n" + stop + kRange +
-           stop,
+       kRange + stop + kSlider + "move 220 415\nwait 5 ms\nclick left\nwait 30 ms\n" + stop + kRange + stop,
        " Wolfram's rule 7123: 0001101111010011", 66 + 54},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r =
-        RunScript("wait 2 ms\n" + stop + c.commands + "screenshot @/a.png\n", {"32", "32", "32767"});
+    const RunResult r = RunScript("wait 2 ms\n" + stop + c.commands + "screenshot @/a.png\n", {"32", "32", "32767"});
     ASSERT_EQ(r.exit_code, 1);
     const Shot s = r.shot("a.png");
     ASSERT_TRUE(s.ok);
@@ -71,9 +66,8 @@ TEST(Commands, RuleStepsAndRangeSwitchWrap) {
 }
 
 TEST(Commands, RangeButtonShowsItsState) {
-  const RunResult r =
-      RunScript("wait 2 ms\n" + std::string(kStop) + kRange + kStop + "screenshot @/on.png\n" + kRange +
-                kStop + "screenshot @/off.png\n");
+  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + kRange + kStop + "screenshot @/on.png\n" + kRange +
+                                kStop + "screenshot @/off.png\n");
   const Shot on = r.shot("on.png");
   const Shot off = r.shot("off.png");
   ASSERT_TRUE(on.ok && off.ok);
@@ -91,19 +85,18 @@ TEST(Commands, RuleOptionStartsWithThatRuleAndItsRange) {
     const char* after_wplus;  // "W+" then wraps (or not) within the range
   };
   const Case cases[] = {
-      {{"--rule", "40000"}, " Wolfram's rule 40000: 1001110001000000", true,
-       " Wolfram's rule 40001: 1001110001000001"},
+      {{"--rule", "40000"}, " Wolfram's rule 40000: 1001110001000000", true, " Wolfram's rule 40001: 1001110001000001"},
       {{"-r65535"}, " Wolfram's rule 65535: 1111111111111111", true, " Wolfram's rule 0: 0000000000000000"},
-      {{"--rule=32767"}, " Wolfram's rule 32767: 0111111111111111", false,
-       " Wolfram's rule 0: 0000000000000000"},
-      {{"--rule", "0", "10", "10", "5"}, " Wolfram's rule 0: 0000000000000000", false,
+      {{"--rule=32767"}, " Wolfram's rule 32767: 0111111111111111", false, " Wolfram's rule 0: 0000000000000000"},
+      {{"--rule", "0", "10", "10", "5"},
+       " Wolfram's rule 0: 0000000000000000",
+       false,
        " Wolfram's rule 1: 0000000000000001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + "screenshot @/a.png\n" + kWPlus + kStop +
-                                      "screenshot @/b.png\n",
-                                  c.args);
+    const RunResult r = RunScript(
+        "wait 2 ms\n" + std::string(kStop) + "screenshot @/a.png\n" + kWPlus + kStop + "screenshot @/b.png\n", c.args);
     ASSERT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, std::string(kUsageLine) + kFarewell);
     const Shot a = r.shot("a.png");
@@ -118,16 +111,15 @@ TEST(Commands, RuleOptionStartsWithThatRuleAndItsRange) {
 }
 
 TEST(Commands, QuitEndsWithTheFarewell) {
-  const RunResult r =
-      RunScript("wait 2 ms\n" + std::string(kStop) + kQuit + "wait 100 ms\nscreenshot @/after.png\n");
+  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + kQuit + "wait 100 ms\nscreenshot @/after.png\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, std::string(kUsageLine) + kFarewell);
   EXPECT_FALSE(r.has_file("after.png")) << "the program went on after Quit";
 }
 
 TEST(Commands, NewRunsAgainFromTheStart) {
-  const RunResult r = RunScript("wait 60 ms\n" + std::string(kStop) + "screenshot @/a.png\n" + kNew +
-                                kStop + "screenshot @/b.png\n");
+  const RunResult r =
+      RunScript("wait 60 ms\n" + std::string(kStop) + "screenshot @/a.png\n" + kNew + kStop + "screenshot @/b.png\n");
   const Shot a = r.shot("a.png");
   const Shot b = r.shot("b.png");
   ASSERT_TRUE(a.ok && b.ok);
@@ -139,10 +131,11 @@ TEST(Commands, NewRunsAgainFromTheStart) {
 
 TEST(Commands, StartMenuChoosesTheType) {
   // The menu opens at (60 - 35, 305); item 3, "All \"1\"", has its band at rows 343 to 357.
-  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + "screenshot @/before.png\n" +
-                                kStartGen + "screenshot @/menu.png\n" +
+  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + "screenshot @/before.png\n" + kStartGen +
+                                "screenshot @/menu.png\n" +
                                 "move 60 350\nwait 5 ms\nclick left\nwait 30 ms\nmove 61 350\n"
-                                "wait 1 ms\n" + kStop + "screenshot @/a.png\n");
+                                "wait 1 ms\n" +
+                                kStop + "screenshot @/a.png\n");
   const Shot menu = r.shot("menu.png");
   const Shot a = r.shot("a.png");
   ASSERT_TRUE(menu.ok && a.ok);
@@ -154,8 +147,8 @@ TEST(Commands, StartMenuChoosesTheType) {
 }
 
 TEST(Commands, AbandonedStartMenuKeepsTheTypeAndRunsAgain) {
-  const RunResult r = RunScript("wait 60 ms\n" + std::string(kStop) + "screenshot @/before.png\n" +
-                                kStartGen + "move 300 378\nwait 5 ms\n" + kStop + "screenshot @/a.png\n");
+  const RunResult r = RunScript("wait 60 ms\n" + std::string(kStop) + "screenshot @/before.png\n" + kStartGen +
+                                "move 300 378\nwait 5 ms\n" + kStop + "screenshot @/a.png\n");
   const Shot before = r.shot("before.png");
   const Shot a = r.shot("a.png");
   ASSERT_TRUE(before.ok && a.ok);
@@ -169,8 +162,8 @@ TEST(Commands, AbandonedStartMenuKeepsTheTypeAndRunsAgain) {
   // in colour 2 before the menu saved the screen.
   for (int y = 321; y <= 426; ++y)
     for (int x = 25; x <= 155; ++x) {
-      const bool bevel = ((x == 15 || x == 133) && y >= 366 && y <= 390) ||
-                         ((y == 366 || y == 390) && x >= 15 && x <= 133);
+      const bool bevel =
+          ((x == 15 || x == 133) && y >= 366 && y <= 390) || ((y == 366 || y == 390) && x >= 15 && x <= 133);
       ASSERT_EQ(a.at(x, y), bevel ? 2 : before.at(x, y)) << x << "," << y;
     }
 }
@@ -179,12 +172,11 @@ TEST(Commands, DensityMenuAndItsAbandonKeepTheLastDensity) {
   // An abandoned density menu keeps the density chosen last, 0.5 before any.
   // Item 5 of the start menu, then item 8 ("p=0.80") of the density menu,
   // which opens at (60 - 20, 378 - 135); its item 8 band is rows 351 to 365.
-  const std::string choose =
-      kStartGen + "click left\nwait 30 ms\nmove 61 378\nwait 30 ms\nmove 61 358\nwait 5 ms\n";
+  const std::string choose = kStartGen + "click left\nwait 30 ms\nmove 61 378\nwait 30 ms\nmove 61 358\nwait 5 ms\n";
   const std::string abandon = choose + "move 300 358\nwait 1 ms\n" + kStop;
-  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + abandon + "screenshot @/none.png\n" +
-                                choose + "click left\nwait 30 ms\nmove 62 358\n" + "wait 1 ms\n" +
-                                kStop + "screenshot @/a.png\n" + abandon + "screenshot @/b.png\n");
+  const RunResult r = RunScript("wait 2 ms\n" + std::string(kStop) + abandon + "screenshot @/none.png\n" + choose +
+                                "click left\nwait 30 ms\nmove 62 358\n" + "wait 1 ms\n" + kStop +
+                                "screenshot @/a.png\n" + abandon + "screenshot @/b.png\n");
   // Abandoned before any density was chosen: 0.5, about half live.
   const Shot none = r.shot("none.png");
   ASSERT_TRUE(none.ok);

@@ -13,9 +13,7 @@ namespace {
 const char* const kStop = "click left 300 340\nwait idle\n";
 const std::string kBegin = "wait 2 ms\n" + std::string(kStop);
 // A press held for 300 ms of the program's clock.
-std::string Hold(const char* button) {
-  return std::string("down ") + button + "\nwait 300 ms\nup " + button + "\n";
-}
+std::string Hold(const char* button) { return std::string("down ") + button + "\nwait 300 ms\nup " + button + "\n"; }
 
 std::string Strip(const Shot& s) { return ReadText(s, 10, 446, 0, 47); }
 std::string Help(const Shot& s) { return ReadText(s, 18, 468, 0, 23); }
@@ -39,8 +37,7 @@ TEST(Slider, ConfirmWithAHeldPressLosesAPixelAndRunsOn) {
                                 "screenshot @/drag.png\n" + Hold("left") + kRunShots);
   const Shot drag = r.shot("drag.png");
   ASSERT_TRUE(drag.ok);
-  EXPECT_EQ(Help(drag, "Left Click <- Confirm, Right Click -> Abort"),
-            "Left Click <- Confirm, Right Click -> Abort");
+  EXPECT_EQ(Help(drag, "Left Click <- Confirm, Right Click -> Abort"), "Left Click <- Confirm, Right Click -> Abort");
   EXPECT_EQ(Strip(drag), " Wolfram's rule 129: 0000000010000001");
   EXPECT_EQ(drag.at(67, 410), 1);  // the knob follows the pointer
   const Shot run = r.shot("run.png");
@@ -52,9 +49,8 @@ TEST(Slider, ConfirmWithAHeldPressLosesAPixelAndRunsOn) {
 }
 
 TEST(Slider, TheFarEndGivesMaxAndTheRightButtonAborts) {
-  const RunResult r =
-      RunScript(kBegin + "click left 200 415\nwait 30 ms\nmove 400 415\nwait 5 ms\n" +
-                "screenshot @/end.png\nmove 100 415\nwait 5 ms\nclick right\nwait 30 ms\n" + kRunShots);
+  const RunResult r = RunScript(kBegin + "click left 200 415\nwait 30 ms\nmove 400 415\nwait 5 ms\n" +
+                                "screenshot @/end.png\nmove 100 415\nwait 5 ms\nclick right\nwait 30 ms\n" + kRunShots);
   const Shot end = r.shot("end.png");
   ASSERT_TRUE(end.ok);
   EXPECT_EQ(Strip(end), " Wolfram's rule 32767: 0111111111111111");  // pointer held at x 319
@@ -118,9 +114,11 @@ TEST(Sizing, RightThenLeftKeepsTheOldSize) {
 TEST(Sizing, TheRightClickThatStoppedTheRunDoesNotCancelTheNextSizing) {
   // The right press was made before the dialog opened: only presses made in
   // the dialog count, so the dragged size is taken.
-  const RunResult r = RunScript("wait 2 ms\nclick right 300 340\nwait idle\n"
-                                "click left 340 378\nwait 30 ms\nmove 520 100\nwait 5 ms\n"
-                                "screenshot @/d.png\n" + Hold("left") + kRunShots);
+  const RunResult r = RunScript(
+      "wait 2 ms\nclick right 300 340\nwait idle\n"
+      "click left 340 378\nwait 30 ms\nmove 520 100\nwait 5 ms\n"
+      "screenshot @/d.png\n" +
+      Hold("left") + kRunShots);
   const Shot d = r.shot("d.png");
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(Help(d, "Window sizing."), "Window sizing.");
@@ -133,8 +131,7 @@ TEST(Sizing, TheRightClickThatStoppedTheRunDoesNotCancelTheNextSizing) {
 
 TEST(Sizing, NoColumnsIsRaisedToOne) {
   const RunResult r = RunScript(kBegin + "click left 340 378\nwait 30 ms\nmove 400 100\nwait 5 ms\n" +
-                                "down left\nwait 5 ms\nscreenshot @/d.png\nup left\nwait 30 ms\n" +
-                                kRunShots);
+                                "down left\nwait 5 ms\nscreenshot @/d.png\nup left\nwait 30 ms\n" + kRunShots);
   const Shot d = r.shot("d.png");
   ASSERT_TRUE(d.ok);
   const std::string raised = "The universe needs at least 1 row and 1 column: size raised to 40x1.";
@@ -175,10 +172,10 @@ TEST(Drawing, LeftPaintsRightEndsAndTheRunStartsFromTheDrawing) {
 }
 
 TEST(Drawing, BothButtonsNeitherPaintNorEndAndRightAtOnceGivesAnEmptyUniverse) {
-  const RunResult r = RunScript(
-      kDraw + "move 480 80\ndown middle\nwait 20 ms\ndown left\nwait 20 ms\ndown right\nwait 20 ms\n" +
-      "up middle\nwait 20 ms\nmove 481 81\nwait 5 ms\nmove 482 82\nwait 5 ms\n" +
-      "screenshot @/d.png\nup left\nwait 20 ms\nup right\n" + kRunShots);
+  const RunResult r =
+      RunScript(kDraw + "move 480 80\ndown middle\nwait 20 ms\ndown left\nwait 20 ms\ndown right\nwait 20 ms\n" +
+                "up middle\nwait 20 ms\nmove 481 81\nwait 5 ms\nmove 482 82\nwait 5 ms\n" +
+                "screenshot @/d.png\nup left\nwait 20 ms\nup right\n" + kRunShots);
   const Shot d = r.shot("d.png");
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(ReadText(d, 18, 468, 0, 29), "Draw the start configuration.");
@@ -214,8 +211,8 @@ TEST(StartMenu, StaysOpenAfterARightClickThatEndedSomethingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const RunResult r = RunScript(c.before + "click left 60 378\nwait 30 ms\nmove 60 365\nwait 30 ms\n" +
-                                  "move 60 350\nwait 30 ms\nscreenshot @/menu.png\nclick left\nwait 30 ms\n" +
-                                  kStop + "screenshot @/a.png\n");
+                                  "move 60 350\nwait 30 ms\nscreenshot @/menu.png\nclick left\nwait 30 ms\n" + kStop +
+                                  "screenshot @/a.png\n");
     const Shot menu = r.shot("menu.png");
     ASSERT_TRUE(menu.ok);
     EXPECT_EQ(ReadText(menu, 35, 403, 0, 4), "Draw");

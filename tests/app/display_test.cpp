@@ -93,8 +93,12 @@ TEST_F(Display, TraceBarHeightAndColumn) {
     int x;
   };
   const Case cases[] = {
-      {55, 11, 0, 1, 10},         {55, 10, 1, 0, 11},        {158, 158 * 158, 417, 275, 427},
-      {32, 0, 418, 0, 10},        {32, 512, 419, 137, 11},   {3, 1, 32768, 30, 10 + 32768 % 418},
+      {55, 11, 0, 1, 10},
+      {55, 10, 1, 0, 11},
+      {158, 158 * 158, 417, 275, 427},
+      {32, 0, 418, 0, 10},
+      {32, 512, 419, 137, 11},
+      {3, 1, 32768, 30, 10 + 32768 % 418},
       {32, 1024, 100000, 275, 10 + 100000 % 418},
   };
   for (const Case& c : cases) {
@@ -126,8 +130,7 @@ TEST_F(Display, AHeldLeftButtonStopsAfterTheFirstRowAndBothButtonsDoNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Open(c.script);
-    while (IN_MOUSE(0, 0, 999, 999, 1) != c.held) {
-    }
+    while (IN_MOUSE(0, 0, 999, 999, 1) != c.held) {}
     DV = 40;
     DH = 40;
     for (int v = 0; v < 40; ++v)

@@ -170,19 +170,17 @@ TEST_F(Routines, SliderMapsThePointerToARuleAndKeepsTheRuleTableInForce) {
   const std::string both =
       "move 68 415\nwait 5 ms\ndown middle\nwait 20 ms\ndown left\nwait 20 ms\ndown right\n"
       "wait 20 ms\nup middle\nwait 20 ms\nmove 69 415\nwait 20 ms\nup left\nwait 20 ms\nup right\n";
-  const std::string middle =
-      "move 68 415\nwait 5 ms\ndown middle\nwait 20 ms\nmove 69 415\nwait 20 ms\nup middle\n";
+  const std::string middle = "move 68 415\nwait 5 ms\ndown middle\nwait 20 ms\nmove 69 415\nwait 20 ms\nup middle\n";
   struct Case {
     uint32_t max;
-    int px;              // where the pointer is moved before the buttons
+    int px;  // where the pointer is moved before the buttons
     std::string buttons;
     int32_t result;
   };
   const Case cases[] = {
-      {32767, 66, left, 0},       {32767, 67, left, 129},     {32767, 68, left, 259},
-      {32767, 319, left, 32767},  {32767, 500, left, 32767},  {32767, 10, left, 0},
-      {65535, 67, left, 259},     {65535, 319, left, 65535},  {32767, 200, right, 1234},
-      {32767, 67, both, 259},     {32767, 67, middle, 259},
+      {32767, 66, left, 0},      {32767, 67, left, 129}, {32767, 68, left, 259},   {32767, 319, left, 32767},
+      {32767, 500, left, 32767}, {32767, 10, left, 0},   {65535, 67, left, 259},   {65535, 319, left, 65535},
+      {32767, 200, right, 1234}, {32767, 67, both, 259}, {32767, 67, middle, 259},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.max) + " px " + std::to_string(c.px) + " " + c.buttons);
@@ -198,9 +196,7 @@ TEST_F(Routines, SliderMapsThePointerToARuleAndKeepsTheRuleTableInForce) {
     // pointer's last place, also after an abort.
     const Shot s = Screen();
     EXPECT_EQ(ReadText(s, 18, 468, 0, 43), "Left Click <- Confirm, Right Click -> Abort");
-    if (c.buttons == right) {
-      EXPECT_EQ(ReadText(s, 10, 446, 0, 40), " Wolfram's rule 17354: 0100001111001010");
-    }
+    if (c.buttons == right) { EXPECT_EQ(ReadText(s, 10, 446, 0, 40), " Wolfram's rule 17354: 0100001111001010"); }
     Close();
   }
 }
@@ -212,8 +208,8 @@ TEST_F(Routines, KnobPlaces) {
     int left;  // the knob's left edge
   };
   const Case cases[] = {
-      {32767, 0, 66},         {32767, 129, 66},     {32767, 259, 67},  {32767, 31718, 310},
-      {32767, 32767, 319},    {65535, 32768, 192},  {65535, 65535, 319},
+      {32767, 0, 66},      {32767, 129, 66},    {32767, 259, 67},    {32767, 31718, 310},
+      {32767, 32767, 319}, {65535, 32768, 192}, {65535, 65535, 319},
   };
   Open("");
   for (const Case& c : cases) {
@@ -239,8 +235,9 @@ TEST_F(Routines, DrawingOnAOneCellUniverseKeepsThePointerOnItsPixel) {
   DV = 1;
   DH = 1;
   std::memset(g_[0].cell, 7, sizeof g_[0].cell);
-  Open("move 600 200\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait 5 ms\n"
-       "down right\nwait 20 ms\nup right\n");
+  Open(
+      "move 600 200\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait 5 ms\n"
+      "down right\nwait 20 ms\nup right\n");
   DrawBit(&g_[0]);
   const Shot s = Screen();
   EXPECT_EQ(g_[0].cell[0], 1);

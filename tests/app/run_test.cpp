@@ -28,11 +28,10 @@ TEST(Run, ALeftOrRightClickStopsIt) {
 TEST(Run, TheMiddleButtonOrBothButtonsDoNotStopIt) {
   // Both buttons are reached without either being held alone: the middle
   // button first, then left and right, then the middle button let go.
-  const std::string both =
-      "down middle\nwait 20 ms\ndown left\nwait 20 ms\ndown right\nwait 20 ms\nup middle\n";
+  const std::string both = "down middle\nwait 20 ms\ndown left\nwait 20 ms\ndown right\nwait 20 ms\nup middle\n";
   for (const std::string& hold : {std::string("down middle\n"), both}) {
-    const RunResult r = RunScript("wait 2 ms\n" + hold +
-                                  "wait 20 ms\nscreenshot @/a.png\nwait 20 ms\nscreenshot @/b.png\n");
+    const RunResult r =
+        RunScript("wait 2 ms\n" + hold + "wait 20 ms\nscreenshot @/a.png\nwait 20 ms\nscreenshot @/b.png\n");
     const Shot a = r.shot("a.png");
     const Shot b = r.shot("b.png");
     ASSERT_TRUE(a.ok && b.ok);
@@ -64,8 +63,7 @@ TEST(Run, AKeyWhileWaitingForAButtonEndsAfterTheNextCommand) {
 
 TEST(Run, TheCounterGoesPast32767AndTheTraceWrapsFromTheWideCount) {
   // 3 by 3 cells: generation 0 has one live cell, every later one none.
-  const RunResult r =
-      RunScript("wait 2500 ms\nclick left 300 340\nwait idle\nscreenshot @/a.png\n", {"3", "3"});
+  const RunResult r = RunScript("wait 2500 ms\nclick left 300 340\nwait idle\nscreenshot @/a.png\n", {"3", "3"});
   const Shot s = r.shot("a.png");
   ASSERT_TRUE(s.ok);
   const std::string digits = ReadText(s, 210, 468, 0, 12);

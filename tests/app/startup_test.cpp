@@ -53,9 +53,18 @@ TEST(Options, HelpVersionAndBadOptions) {
   EXPECT_EQ(r.out, "zelca 0.1.0\n");
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--frobnicate"}, {"--scale"},          {"--scale", "x"},      {"--scale", "0"},
-      {"--speed", "fast"}, {"--seed", "-1"},  {"--headless=yes"},    {"--script", "s.txt"},
-      {"--no-mouse"},   {"--headless", "--script"}, {"-x"},        {"--rule", "-1"},
+      {"--frobnicate"},
+      {"--scale"},
+      {"--scale", "x"},
+      {"--scale", "0"},
+      {"--speed", "fast"},
+      {"--seed", "-1"},
+      {"--headless=yes"},
+      {"--script", "s.txt"},
+      {"--no-mouse"},
+      {"--headless", "--script"},
+      {"-x"},
+      {"--rule", "-1"},
       {"-r"},
   };
   for (const auto& args : bad) {
@@ -121,18 +130,25 @@ TEST(Desktop, FirstScreen) {
   // The "Actual:" field.
   EXPECT_EQ(ReadText(s, 155, 366, 3, 7), "Actual:");
   EXPECT_EQ(ReadText(s, 158, 380, 0, 15), "A mid \"1\"");
-  ExpectPixels(s, {{155, 377, 1, "field"}, {283, 389, 1, "field"}, {154, 376, 3, "field's outline"},
-                   {284, 390, 3, "field's outline"}, {285, 391, 2, "outside the field"}});
+  ExpectPixels(s, {{155, 377, 1, "field"},
+                   {283, 389, 1, "field"},
+                   {154, 376, 3, "field's outline"},
+                   {284, 390, 3, "field's outline"},
+                   {285, 391, 2, "outside the field"}});
   // The rule strip.
   EXPECT_EQ(ReadText(s, 10, 446, 0, 47), " Wolfram's rule 31718: 0111101111100110");
   ExpectPixels(s, {{8, 440, 1, "rule strip"}, {392, 460, 3, "rule strip"}});
   // The universe's frame and size label for 32 by 32.
-  ExpectPixels(s, {{455, 55, 1, "universe's frame"}, {497, 55, 1, "universe's frame"},
-                   {497, 97, 3, "universe's frame"}, {498, 98, 2, "outside the frame"},
+  ExpectPixels(s, {{455, 55, 1, "universe's frame"},
+                   {497, 55, 1, "universe's frame"},
+                   {497, 97, 3, "universe's frame"},
+                   {498, 98, 2, "outside the frame"},
                    {456, 96, 2, "inside the frame"}});
   EXPECT_EQ(ReadText(s, 455, 102, 3, 5), "32x32");
   // The trace of generation 0 (one live cell of 1024: a bar of height 0).
-  ExpectPixels(s, {{10, 319, 0, "trace column"}, {10, 320, 0, "trace column"}, {10, 318, 2, "above the trace"},
+  ExpectPixels(s, {{10, 319, 0, "trace column"},
+                   {10, 320, 0, "trace column"},
+                   {10, 318, 2, "above the trace"},
                    {9, 319, 2, "left of the trace"}});
   // The knob of rule 31718 at x = 310, the buttons, the help bar of the run.
   ExpectPixels(s, {{310, 410, 1, "knob"}, {325, 410, 3, "knob"}});

@@ -56,12 +56,8 @@ TEST(WindowLoss, EndsTheProgramWithinSeconds) {
     id = id.substr(0, id.find('\n'));
     ASSERT_FALSE(id.empty());
     switch (c.loss) {
-      case Loss::ServerStops:
-        server.stop();
-        break;
-      case Loss::ConnectionKilled:
-        ASSERT_EQ(x11test::xdotool(server.display(), {"windowkill", id}), 0);
-        break;
+      case Loss::ServerStops: server.stop(); break;
+      case Loss::ConnectionKilled: ASSERT_EQ(x11test::xdotool(server.display(), {"windowkill", id}), 0); break;
       case Loss::WindowDestroyed:
         // xdotool's own complaint about the window it has just destroyed
         // does not matter here.

@@ -21,8 +21,7 @@ using x11test::Image;
 using x11test::rgb;
 
 // The green colour scheme's four colours, then the palette's own white.
-const uint32_t kColour[4] = {rgb(0, 0, 0), rgb(223, 255, 223), rgb(125, 166, 125),
-                             rgb(48, 113, 48)};
+const uint32_t kColour[4] = {rgb(0, 0, 0), rgb(223, 255, 223), rgb(125, 166, 125), rgb(48, 113, 48)};
 
 // The window's pixels as palette indices of the desktop's colours (other
 // colours, such as the pointer's, read as 255).
@@ -77,8 +76,7 @@ TEST(Window, PromptThenWPlusThenAKey) {
   ASSERT_TRUE(x.open(server.display()));
 
   Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1", "32", "32", "129"},
-                          {server.env()}, &error))
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1", "32", "32", "129"}, {server.env()}, &error))
       << error;
   ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
 
@@ -91,23 +89,21 @@ TEST(Window, PromptThenWPlusThenAKey) {
   Image img;
   bool shown = false;
   for (int i = 0; i < 5000 && !shown; ++i) {
-    shown = x.grab(w, img) && Strip(ToShot(img)) == " Wolfram's rule 129: 0000000010000001" &&
-            ToShot(img).at(66, 410) == 1;
+    shown =
+        x.grab(w, img) && Strip(ToShot(img)) == " Wolfram's rule 129: 0000000010000001" && ToShot(img).at(66, 410) == 1;
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const auto shown_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(shown) << Strip(ToShot(img));
   std::printf("key at the prompt to the desktop in the window: %lld ms\n",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::milliseconds>(shown_at - key_at).count()));
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown_at - key_at).count()));
 
   // "W+": the rule strip shows 130 and the knob moves one pixel right. The
   // click stops the run and is then taken by the button; should the run have
   // let it go before the buttons were polled, the second click does it.
   const auto changed = [](const Image& i) {
     const Shot s = ToShot(i);
-    return Strip(s) == " Wolfram's rule 130: 0000000010000010" && s.at(67, 410) == 1 &&
-           s.at(66, 410) == 2;
+    return Strip(s) == " Wolfram's rule 130: 0000000010000010" && s.at(67, 410) == 1 && s.at(66, 410) == 2;
   };
   ASSERT_EQ(x11test::xdotool(server.display(), {"mousemove", "--window", std::to_string(w), "360", "415"}), 0);
   ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
@@ -133,26 +129,22 @@ TEST(Window, SliderSizingAndDrawingDrags) {
   x11test::Display x;
   ASSERT_TRUE(x.open(server.display()));
   Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error))
-      << error;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error)) << error;
   ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
   ASSERT_TRUE(zelca.write_stdin("\n"));
   const unsigned long w = x.find_window("ZELCA", 10000);
   ASSERT_NE(w, 0u) << zelca.err();
   const std::string win = std::to_string(w);
   const auto move = [&](int px, int py) {
-    return x11test::xdotool(server.display(),
-                            {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
+    return x11test::xdotool(server.display(), {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
   };
-  const auto click = [&](const char* button) {
-    return x11test::xdotool(server.display(), {"click", button});
-  };
+  const auto click = [&](const char* button) { return x11test::xdotool(server.display(), {"click", button}); };
   const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
     Image img;
-    return x.wait_image(w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+    return x.wait_image(
+        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
   };
-  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; },
-                    10000));
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; }, 10000));
   // Stop the first run where there is no button.
   ASSERT_EQ(move(300, 340), 0);
   ASSERT_EQ(click("1"), 0);
@@ -160,33 +152,35 @@ TEST(Window, SliderSizingAndDrawingDrags) {
   // The slider: its help text, then the rule under the pointer.
   ASSERT_EQ(move(200, 415), 0);
   ASSERT_EQ(click("1"), 0);
-  ASSERT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 18, 468, 0, 43) == "Left Click <- Confirm, Right Click -> Abort";
-  }, 5000));
+  ASSERT_TRUE(
+      shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 43) == "Left Click <- Confirm, Right Click -> Abort"; },
+            5000));
   ASSERT_EQ(move(67, 415), 0);
-  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 129: 0000000010000001"; },
-                    5000));
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 129: 0000000010000001"; }, 5000));
   ASSERT_EQ(click("1"), 0);
   // The run of rule 129, its knob one pixel back at 66.
-  EXPECT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 18, 468, 0, 23) == "Computing iteration no." && s.at(66, 410) == 1 &&
-           Strip(s) == " Wolfram's rule 129: 0000000010000001";
-  }, 5000));
+  EXPECT_TRUE(shows(
+      [](const Shot& s) {
+        return ReadText(s, 18, 468, 0, 23) == "Computing iteration no." && s.at(66, 410) == 1 &&
+               Strip(s) == " Wolfram's rule 129: 0000000010000001";
+      },
+      5000));
   ASSERT_EQ(move(300, 340), 0);
   ASSERT_EQ(click("1"), 0);
 
   // The sizing: the band follows the pointer, the readout shows columns,rows.
   ASSERT_EQ(move(340, 378), 0);
   ASSERT_EQ(click("1"), 0);
-  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 14) == "Window sizing."; },
-                    5000));
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 14) == "Window sizing."; }, 5000));
   ASSERT_EQ(move(520, 100), 0);
   ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 435, 468, 0, 7) == "60,40"; }, 5000));
   ASSERT_EQ(click("1"), 0);
-  EXPECT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 455, 110, 3, 5) == "40x60" && s.at(525, 105) == 3 &&
-           ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
-  }, 5000));
+  EXPECT_TRUE(shows(
+      [](const Shot& s) {
+        return ReadText(s, 455, 110, 3, 5) == "40x60" && s.at(525, 105) == 3 &&
+               ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
+      },
+      5000));
 
   // Drawing: "Draw" from the start menu, a held left button dragged along
   // a row of cells, the right button to end.
@@ -198,9 +192,8 @@ TEST(Window, SliderSizingAndDrawingDrags) {
   ASSERT_EQ(move(60, 406), 0);
   ASSERT_TRUE(shows([](const Shot& s) { return s.at(31, 402) == 3; }, 5000));  // its frame
   ASSERT_EQ(click("1"), 0);
-  ASSERT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration.";
-  }, 5000));
+  ASSERT_TRUE(
+      shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration."; }, 5000));
   ASSERT_EQ(move(470, 70), 0);
   ASSERT_EQ(x11test::xdotool(server.display(), {"mousedown", "1"}), 0);
   for (int px = 471; px <= 480; ++px) {
@@ -218,10 +211,11 @@ TEST(Window, SliderSizingAndDrawingDrags) {
     EXPECT_EQ(s.at(481, 70), 0);
   }
   ASSERT_EQ(click("3"), 0);
-  EXPECT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 158, 380, 0, 15) == "Draw" &&
-           ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
-  }, 5000));
+  EXPECT_TRUE(shows(
+      [](const Shot& s) {
+        return ReadText(s, 158, 380, 0, 15) == "Draw" && ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
+      },
+      5000));
 
   ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
   EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
@@ -238,27 +232,23 @@ TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
   x11test::Display x;
   ASSERT_TRUE(x.open(server.display()));
   Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error))
-      << error;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error)) << error;
   ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
   ASSERT_TRUE(zelca.write_stdin("\n"));
   const unsigned long w = x.find_window("ZELCA", 10000);
   ASSERT_NE(w, 0u) << zelca.err();
   const std::string win = std::to_string(w);
   const auto move = [&](int px, int py) {
-    return x11test::xdotool(server.display(),
-                            {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
+    return x11test::xdotool(server.display(), {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
   };
-  const auto click = [&](const char* button) {
-    return x11test::xdotool(server.display(), {"click", button});
-  };
+  const auto click = [&](const char* button) { return x11test::xdotool(server.display(), {"click", button}); };
   const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
     Image img;
-    return x.wait_image(w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+    return x.wait_image(
+        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
   };
   const auto counter = [](const Shot& s) { return ReadText(s, 210, 468, 0, 5); };
-  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; },
-                    10000));
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; }, 10000));
 
   // The right button stops the run: the counter stands still. The click is
   // made once the run counts generations (a click while generation 0 is
@@ -276,14 +266,16 @@ TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
   ASSERT_EQ(move(60, 365), 0);
   ASSERT_TRUE(shows([](const Shot& s) { return s.at(31, 362) == 3; }, 5000)) << "item 4's frame";
   ASSERT_EQ(move(60, 350), 0);
-  ASSERT_TRUE(shows([](const Shot& s) {
-    return s.at(31, 350) == 3 && s.at(31, 362) == 2 && ReadText(s, 35, 403, 0, 4) == "Draw";
-  }, 5000)) << "item 3's frame";
+  ASSERT_TRUE(shows(
+      [](const Shot& s) { return s.at(31, 350) == 3 && s.at(31, 362) == 2 && ReadText(s, 35, 403, 0, 4) == "Draw"; },
+      5000))
+      << "item 3's frame";
   ASSERT_EQ(click("1"), 0);
-  EXPECT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 158, 380, 0, 15) == "All \"1\"" &&
-           ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
-  }, 5000));
+  EXPECT_TRUE(shows(
+      [](const Shot& s) {
+        return ReadText(s, 158, 380, 0, 15) == "All \"1\"" && ReadText(s, 18, 468, 0, 23) == "Computing iteration no.";
+      },
+      5000));
 
   ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
   EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
@@ -315,8 +307,7 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
   x11test::Display x;
   ASSERT_TRUE(x.open(server.display()));
   Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error))
-      << error;
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error)) << error;
   ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
   ASSERT_TRUE(zelca.write_stdin("\n"));
   const unsigned long w = x.find_window("ZELCA", 10000);
@@ -333,7 +324,8 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
   const auto click = [&](const char* button) { return x11test::xdotool(d, {"click", button}); };
   const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
     Image img;
-    return x.wait_image(w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+    return x.wait_image(
+        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
   };
   // Until the host pointer is at (px, py) of the window.
   const auto host_at = [&](int px, int py) {
@@ -342,21 +334,18 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
       if (x.pointer(&hx, &hy) && hx == ox + px && hy == oy + py) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "host pointer at (" << hx - ox << ", " << hy - oy << "), not (" << px << ", " << py
-                  << ")";
+    ADD_FAILURE() << "host pointer at (" << hx - ox << ", " << hy - oy << "), not (" << px << ", " << py << ")";
     return false;
   };
   const auto drawn_at = [&](int px, int py) {
     int dx = -1, dy = -1;
     Image img;
-    const bool ok = x.wait_image(w, [&](const Image& i) {
-      return DrawnPointer(i, &dx, &dy) && dx == px && dy == py;
-    }, 5000, &img);
+    const bool ok = x.wait_image(
+        w, [&](const Image& i) { return DrawnPointer(i, &dx, &dy) && dx == px && dy == py; }, 5000, &img);
     EXPECT_TRUE(ok) << "drawn pointer at (" << dx << ", " << dy << "), not (" << px << ", " << py << ")";
     return ok;
   };
-  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; },
-                    10000));
+  ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; }, 10000));
   // The run stopped once it counts generations (a click while generation 0
   // is drawn only cuts that drawing short): the counter stands still.
   const auto counter = [](const Shot& s) { return ReadText(s, 210, 468, 0, 5); };
@@ -377,9 +366,8 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
   ASSERT_EQ(move(60, 406), 0);
   ASSERT_TRUE(shows([](const Shot& s) { return s.at(31, 402) == 3; }, 5000));
   ASSERT_EQ(click("1"), 0);
-  ASSERT_TRUE(shows([](const Shot& s) {
-    return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration.";
-  }, 5000));
+  ASSERT_TRUE(
+      shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration."; }, 5000));
   ASSERT_EQ(move(470, 70), 0);
   ASSERT_TRUE(drawn_at(470, 70));
 
@@ -408,8 +396,7 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
   ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", win}), 0);
   ASSERT_EQ(move(470, 70), 0);
   ASSERT_EQ(click("3"), 0);
-  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 23) == "Computing iteration no."; },
-                    5000));
+  ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 23) == "Computing iteration no."; }, 5000));
   ASSERT_EQ(x11test::xdotool(d, {"key", "q"}), 0);
   EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
   EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);

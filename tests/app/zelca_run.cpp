@@ -46,8 +46,7 @@ std::string MakeDir() {
   return buf.data();
 }
 
-RunResult Spawn(const std::string& dir, const std::vector<std::string>& args,
-                const std::string& env) {
+RunResult Spawn(const std::string& dir, const std::vector<std::string>& args, const std::string& env) {
   RunResult r;
   r.dir = dir;
   const std::string out = dir + "/stdout.txt";
@@ -111,9 +110,7 @@ RunResult RunScript(const std::string& script, const std::vector<std::string>& a
   return Spawn(dir, all, "");
 }
 
-RunResult RunArgs(const std::vector<std::string>& args, const std::string& env) {
-  return Spawn(MakeDir(), args, env);
-}
+RunResult RunArgs(const std::vector<std::string>& args, const std::string& env) { return Spawn(MakeDir(), args, env); }
 
 namespace {
 
@@ -153,8 +150,7 @@ std::string ReadText(const Shot& s, int x, int y, int colour, int n) {
       for (int dx = 0; dx < 8; ++dx) {
         const int px = x + 8 * i + dx;
         const int py = y + dy;
-        if (px >= 0 && px < s.w && py >= 0 && py < s.h && s.at(px, py) == colour)
-          mask |= uint64_t{1} << (dy * 8 + dx);
+        if (px >= 0 && px < s.w && py >= 0 && py < s.h && s.at(px, py) == colour) mask |= uint64_t{1} << (dy * 8 + dx);
       }
     const auto it = Glyphs().find(mask);
     text.push_back(it != Glyphs().end() ? it->second : '?');

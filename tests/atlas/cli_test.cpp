@@ -111,9 +111,9 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
     const uint32_t transient = std::stoul(f[3]), period = std::stoul(f[4]), generations = std::stoul(f[5]);
     // The live shares from zelca-batch's trace of the same generations.
     std::vector<std::string> a = common;
-    for (const std::string& s : {std::string("-r"), std::to_string(rule), std::string("-g"), std::to_string(generations),
-                                 std::string("--trace"), Path("t.csv"), std::string("-o"), Path("u.rle"),
-                                 std::string("23"), std::string("31")})
+    for (const std::string& s : {std::string("-r"), std::to_string(rule), std::string("-g"),
+                                 std::to_string(generations), std::string("--trace"), Path("t.csv"), std::string("-o"),
+                                 Path("u.rle"), std::string("23"), std::string("31")})
       a.push_back(s);
     ASSERT_EQ(Batch(a).code, 0);
     const std::vector<std::string> trace = Split(ReadAll(Path("t.csv")), '\n');
@@ -131,12 +131,8 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
     EXPECT_EQ(generations, transient + period) << rule;
     const std::string on_cycle = universe(rule, transient);
     EXPECT_EQ(universe(rule, transient + period), on_cycle) << rule;
-    if (transient > 0) {
-      EXPECT_NE(universe(rule, transient - 1), universe(rule, transient - 1 + period)) << rule;
-    }
-    for (uint32_t d = 1; d < period && d < 8; ++d) {
-      EXPECT_NE(universe(rule, transient + d), on_cycle) << rule;
-    }
+    if (transient > 0) { EXPECT_NE(universe(rule, transient - 1), universe(rule, transient - 1 + period)) << rule; }
+    for (uint32_t d = 1; d < period && d < 8; ++d) { EXPECT_NE(universe(rule, transient + d), on_cycle) << rule; }
     if (cls == "dies") {
       // No live cell (state B inside, C on the border) after the header line.
       const std::string body = on_cycle.substr(on_cycle.find('\n', on_cycle.find("x = ")));
@@ -187,8 +183,9 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
     std::vector<std::string> args;
     std::string message;
   };
-  std::vector<std::string> other = {"-q", "-r", "100-399,65000-65535", "-g", "201", "-s", "p=0.20", "30", "29",
-                                    "--shard", "2/3", "-o", Path("other")};
+  std::vector<std::string> other = {
+      "-q",  "-r", "100-399,65000-65535", "-g", "201", "-s", "p=0.20", "30", "29", "--shard",
+      "2/3", "-o", Path("other")};
   ASSERT_EQ(Atlas(other).code, 0);
   const std::vector<Case> cases = {
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
@@ -266,8 +263,8 @@ TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   // script(1) gives the program a terminal for its standard error.
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   auto on_terminal = [&](const std::string& extra) {
-    const std::string cmd = "script -qec " + Quote(Quote(ZELCA_ATLAS_EXE) + " -r 0-499 -g 100 -o " + Quote(Path("t")) +
-                                                   extra) +
+    const std::string cmd = "script -qec " +
+                            Quote(Quote(ZELCA_ATLAS_EXE) + " -r 0-499 -g 100 -o " + Quote(Path("t")) + extra) +
                             " /dev/null";
     return Exec("/bin/sh", {"-c", cmd});
   };
@@ -296,7 +293,8 @@ TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {
 TEST_F(AtlasCli, GollyRuleFilesAreZelcaBatchs) {
   ASSERT_EQ(::mkdir(Path("golly").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(Path("batch").c_str(), 0755), 0);
-  ASSERT_EQ(Atlas({"-q", "-r", "5,31718", "-g", "10", "--golly-rule", Path("golly"), "-o", Path("a"), "9", "9"}).code, 0);
+  ASSERT_EQ(Atlas({"-q", "-r", "5,31718", "-g", "10", "--golly-rule", Path("golly"), "-o", Path("a"), "9", "9"}).code,
+            0);
   for (const char* rule : {"5", "31718"}) {
     ASSERT_EQ(Batch({"-r", rule, "--golly-rule", Path("batch"), "-o", Path("u.rle")}).code, 0);
     const std::string name = std::string("/Zelca-") + rule + ".rule";

@@ -85,9 +85,7 @@ TEST(AtlasCsv, BadRowsNameTheLine) {
     try {
       ReadCsvRows(c.text, 3, "x");
       ADD_FAILURE() << c.text;
-    } catch (const InputError& e) {
-      EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
-    }
+    } catch (const InputError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
   }
 }
 
@@ -132,9 +130,7 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
     try {
       MergeParts(c.parts, names);
       ADD_FAILURE() << c.message;
-    } catch (const InputError& e) {
-      EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
-    }
+    } catch (const InputError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
   }
   for (const std::string& bad : {std::string("rule,digits\n"), "# zelca-atlas part 3/2 " + OptionsLine(o) + "\n",
                                  "# zelca-atlas part 1/1 rows=20\n" + std::string(kCsvHeader) + "\n",
@@ -148,7 +144,9 @@ TEST(AtlasMap, PixelsByRuleAndThePngRoundTrip) {
   const Picture p = MapPicture(rs);
   ASSERT_EQ(p.width, kMapSide);
   ASSERT_GT(p.height, kMapSide);  // the legend below the map
-  auto pixel = [&](const Picture& q, int rule) { return std::vector<uint8_t>(&q.rgb[rule * 3u], &q.rgb[rule * 3u + 3]); };
+  auto pixel = [&](const Picture& q, int rule) {
+    return std::vector<uint8_t>(&q.rgb[rule * 3u], &q.rgb[rule * 3u + 3]);
+  };
   for (const RuleResult& r : rs) {
     uint8_t c[3];
     ClassColour(r.cls, r.mean_live, c);

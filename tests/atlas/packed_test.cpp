@@ -13,7 +13,8 @@ namespace {
 
 std::vector<PackedKernel> Kernels() {
   std::vector<PackedKernel> ks;
-  for (PackedKernel k : {PackedKernel::kPortable, PackedKernel::kAvx2, PackedKernel::kAvx512, PackedKernel::kAvx512Popcnt}) {
+  for (PackedKernel k :
+       {PackedKernel::kPortable, PackedKernel::kAvx2, PackedKernel::kAvx512, PackedKernel::kAvx512Popcnt}) {
     if (PackedKernelAvailable(k)) ks.push_back(k);
   }
   return ks;
@@ -32,8 +33,8 @@ TEST(PackedStep, IdenticalToTheEngineStep) {
   const int16_t dv = DV, dh = DH;
   // Sizes at the edges (no interior, one interior row or column, odd and even
   // widths, the largest) and random ones.
-  std::vector<std::pair<int, int>> sizes = {{1, 1},   {2, 9},    {9, 2},   {3, 3},   {3, 158}, {158, 3},
-                                            {158, 158}, {157, 157}, {64, 65}, {5, 63},  {17, 129}};
+  std::vector<std::pair<int, int>> sizes = {{1, 1},     {2, 9},     {9, 2},   {3, 3},  {3, 158}, {158, 3},
+                                            {158, 158}, {157, 157}, {64, 65}, {5, 63}, {17, 129}};
   for (int i = 0; i < 20; ++i) sizes.emplace_back(1 + rng() % 158, 1 + rng() % 158);
   for (PackedKernel k : Kernels()) {
     for (auto [rows, cols] : sizes) {
@@ -55,7 +56,8 @@ TEST(PackedStep, IdenticalToTheEngineStep) {
         bool same = true;
         for (int v = 0; v < rows && same; ++v)
           for (int h = 0; h < cols && same; ++h) same = u.cell[v * kGenSide + h] == e[t % 2].cell[v * kGenSide + h];
-        ASSERT_TRUE(same) << PackedKernelName(k) << " rule " << rule << " " << rows << "x" << cols << " generation " << t;
+        ASSERT_TRUE(same) << PackedKernelName(k) << " rule " << rule << " " << rows << "x" << cols << " generation "
+                          << t;
         ASSERT_EQ(f.live, Live(e[t % 2], rows, cols));
         // The fold the step reports is the fold of the generation it made.
         const Fold g = FoldOf(p[t % 2], rows);

@@ -161,7 +161,7 @@ uint16_t RuleOf(bool (*entry)(int code)) {
 TEST(AtlasRun, RulesWithKnownRuns) {
   const uint16_t copy_above = RuleOf([](int n) { return (n & 1) != 0; });  // every cell copies the one above
   const uint16_t copy_left = RuleOf([](int n) { return (n & 4) != 0; });   // a shift to the right
-  const uint16_t lone = RuleOf([](int n) { return n == 0; });  // live where every neighbour is dead
+  const uint16_t lone = RuleOf([](int n) { return n == 0; });              // live where every neighbour is dead
   ASSERT_EQ(copy_above, 0x5555);
   ASSERT_EQ(copy_left, 0x0F0F);
   ASSERT_EQ(lone, 0x8000);

@@ -64,8 +64,8 @@ TEST_F(BatchTest, AgreesWithTheEngineForEveryStartType) {
     const char* start;
     int16_t type, density;
   };
-  const Case cases[] = {{"mid", 1, 0},     {"random1", 2, 0}, {"all", 3, 0},    {"random", 4, 0},
-                        {"p=0.01", 5, 1},  {"p=0.05", 5, 4},  {"p=0.99", 5, 11}, {"alt", 6, 0}};
+  const Case cases[] = {{"mid", 1, 0},    {"random1", 2, 0}, {"all", 3, 0},     {"random", 4, 0},
+                        {"p=0.01", 5, 1}, {"p=0.05", 5, 4},  {"p=0.99", 5, 11}, {"alt", 6, 0}};
   for (const Case& c : cases) {
     const Result r = Run({"23", "41", "12345", "-s", c.start, "--seed", "77", "-g", "9"});
     EXPECT_EQ(r.code, 0) << c.start << ": " << r.err;
@@ -205,16 +205,23 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
       {{"--outptu=x"}, 2, "zelca-batch: unknown option --outptu; did you mean --output?\n"},
       {{"-z"}, 2, "zelca-batch: unknown option -z (see zelca-batch --help)\n"},
       {{"-h5"}, 2, "zelca-batch: option -h takes no value\n"},
-      {{"-s", "glider"}, 2,
+      {{"-s", "glider"},
+       2,
        "zelca-batch: --start: unknown start type 'glider' (mid, random1, all, random, p=0.xx, density=X, alt or a "
        "pattern file)\n"},
-      {{"-s", "p=0.5"}, 2,
+      {{"-s", "p=0.5"},
+       2,
        "zelca-batch: --start: density 'p=0.5' is not one of p=0.01 p=0.02 p=0.03 p=0.05 p=0.10 p=0.20 p=0.40 "
        "p=0.80 p=0.85 p=0.95 p=0.99 (density=X gives any other)\n"},
-      {{"-s", "density=1.5"}, 2, "zelca-batch: --start: density '1.5' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
-      {{"-s", "density=-0"}, 2, "zelca-batch: --start: density '-0' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
+      {{"-s", "density=1.5"},
+       2,
+       "zelca-batch: --start: density '1.5' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
+      {{"-s", "density=-0"},
+       2,
+       "zelca-batch: --start: density '-0' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
       {{"-s", "density="}, 2, "zelca-batch: --start: density '' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
-      {{"-s", "density=1e-3"}, 2,
+      {{"-s", "density=1e-3"},
+       2,
        "zelca-batch: --start: density '1e-3' is not a number from 0 to 1 (such as 0.1 or .25)\n"},
       {{"-g", "-5"}, 2, "zelca-batch: -g: '-5' is not a number of generations (0 or more)\n"},
       {{"--generations", "ten"}, 2, "zelca-batch: --generations: 'ten' is not a number of generations (0 or more)\n"},
@@ -224,18 +231,24 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
       {{"--seed", "x"}, 2, "zelca-batch: --seed: 'x' is not a seed from 0 to 4294967295\n"},
       {{"-f", "png"}, 2, "zelca-batch: -f: unknown format 'png' (rle or pbm)\n"},
       {{"5", "5", "-s", Path("bad.rle")}, 2, "zelca-batch: " + Path("bad.rle") + ":3:3: unexpected character 'x'\n"},
-      {{"5", "5", "-s", Path("big.rle")}, 2,
+      {{"5", "5", "-s", Path("big.rle")},
+       2,
        "zelca-batch: " + Path("big.rle") +
            ":1:1: pattern of 9 columns by 2 rows is larger than the universe of 5 columns by 5 rows\n"},
-      {{"-s", Path("missing.rle")}, 2,
+      {{"-s", Path("missing.rle")},
+       2,
        "zelca-batch: cannot read pattern '" + Path("missing.rle") + "': No such file or directory\n"},
       {{"-s", dir_}, 2, "zelca-batch: cannot read pattern '" + dir_ + "': Is a directory\n"},
       {{"-o", "/dev/full"}, 1, "zelca-batch: cannot write '/dev/full': No space left on device\n"},
-      {{"-o", Path("no/such/dir.rle")}, 1,
+      {{"-o", Path("no/such/dir.rle")},
+       1,
        "zelca-batch: cannot write '" + Path("no/such/dir.rle") + "': No such file or directory\n"},
-      {{"--trace", "/dev/full", "-o", Path("u.rle")}, 1, "zelca-batch: cannot write '/dev/full': No space left on device\n"},
+      {{"--trace", "/dev/full", "-o", Path("u.rle")},
+       1,
+       "zelca-batch: cannot write '/dev/full': No space left on device\n"},
       {{"--golly-rule", ""}, 2, "zelca-batch: --golly-rule: empty folder name\n"},
-      {{"--golly-rule", Path("no/such")}, 1,
+      {{"--golly-rule", Path("no/such")},
+       1,
        "zelca-batch: cannot write '" + Path("no/such/Zelca-31718.rule") + "': No such file or directory\n"},
   };
   for (const ErrorCase& c : cases) {
@@ -291,7 +304,8 @@ TEST_F(BatchTest, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
   };
   const Case cases[] = {
       {{"-o", Path("new.rle"), "--trace", Path("new.rle")}, "'" + Path("new.rle") + "'", "'" + Path("new.rle") + "'"},
-      {{"-o", Path("new.rle"), "--trace", sub + "/../new.rle"}, "'" + Path("new.rle") + "'",
+      {{"-o", Path("new.rle"), "--trace", sub + "/../new.rle"},
+       "'" + Path("new.rle") + "'",
        "'" + sub + "/../new.rle'"},
       {{"-o", Path("old.rle"), "--trace", Path("link.rle")}, "'" + Path("old.rle") + "'", "'" + Path("link.rle") + "'"},
       {{"-o", Path("hard.rle"), "--trace", Path("old.rle")}, "'" + Path("hard.rle") + "'", "'" + Path("old.rle") + "'"},
@@ -317,8 +331,8 @@ TEST_F(BatchTest, TwoOutputsNamingOneFileAreRefusedBeforeTheRun) {
 TEST_F(BatchTest, AClosedPipeIsAnOutputFailureNotADeathBySignal) {
   // The trace, far longer than a pipe holds, goes to a reader that stops after 10 bytes.
   const std::string cmd = "{ " + ShellQuote(ZELCA_BATCH_EXE) + " 8 8 -g 200000 -o " + ShellQuote(Path("u.rle")) +
-                          " --trace /dev/stdout 2>" + ShellQuote(Path("stderr")) + "; echo $? >" + ShellQuote(Path("code")) +
-                          "; } | head -c 10 >/dev/null";
+                          " --trace /dev/stdout 2>" + ShellQuote(Path("stderr")) + "; echo $? >" +
+                          ShellQuote(Path("code")) + "; } | head -c 10 >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(ReadFile(Path("code")), "1\n");  // 141 would be SIGPIPE
   EXPECT_EQ(ReadFile(Path("stderr")), "zelca-batch: cannot write '/dev/stdout': Broken pipe\n");
@@ -337,7 +351,8 @@ TEST_F(BatchTest, AFailedWriteLeavesTheOldFileOrNone) {
   const Case cases[] = {
       {"-o " + ShellQuote(Path("new.rle")), "'" + Path("new.rle") + "'"},
       {"-o " + ShellQuote(Path("old.rle")), "'" + Path("old.rle") + "'"},
-      {"-o " + ShellQuote(Path("u.rle")) + " --trace " + ShellQuote(Path("old.rle")) + " -g 400", "'" + Path("old.rle") + "'"},
+      {"-o " + ShellQuote(Path("u.rle")) + " --trace " + ShellQuote(Path("old.rle")) + " -g 400",
+       "'" + Path("old.rle") + "'"},
   };
   for (const Case& c : cases) {
     const std::string cmd = limited + c.args + " 2>" + ShellQuote(Path("stderr"));

@@ -37,35 +37,41 @@ TEST_P(CmdLineTest, SizeRuleAndConsoleLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CmdLineTest,
-    ::testing::Values(
-        Case{{}, 32, 32, 31718, {}},
-        Case{{"200", "300"}, 158, 158, 31718, {kVLimit, kHLimit}},
-        Case{{"200"}, 158, 32, 31718, {kVLimit}},
-        Case{{"10", "159"}, 10, 158, 31718, {kHLimit}},
-        Case{{"158", "158"}, 158, 158, 31718, {}},
-        Case{{"0", "0", "5"}, 32, 32, 5, {}},
-        Case{{"40", "60", "0"}, 40, 60, 31718, {}},
-        Case{{"40", "60", "abc"}, 40, 60, 31718, {}},
-        Case{{"x7"}, 32, 32, 31718, {}},
-        Case{{"  +12xyz", "\t7", "32767"}, 12, 7, 32767, {}},
-        Case{{"1", "1", "1", "99", "99"}, 1, 1, 1, {}},  // arguments after the third are ignored
-        Case{{"65536", "65537", "65536"}, 32, 1, 31718, {}},  // low 16 bits: 0, 1, 0
-        // Negative after the 16-bit cut: the defaults, with a line each.
-        Case{{"-5", "-1", "-7"}, 32, 32, 31718,
-             {"Vertical # of cells out of range: -5, using 32!\n",
-              "Horizontal # of cells out of range: -1, using 32!\n",
-              "Rule number out of range: -7, using 31718!\n"}},
-        // 70000 -> 4464 and 40000 -> -25536 after the cut; the lines name
-        // the numbers as typed.
-        Case{{"70000", "40000", "40000"}, 158, 32, 31718,
-             {kVLimit, "Horizontal # of cells out of range: 40000, using 32!\n",
-              "Rule number out of range: 40000, using 31718!\n"}},
-        Case{{" +40000x", "1", "-00032768abc"}, 32, 1, 31718,
-             {"Vertical # of cells out of range: +40000, using 32!\n",
-              "Rule number out of range: -00032768, using 31718!\n"}},
-        Case{{"99999999999999999999999", "-99999999999999999999999", "32768"}, 32, 32, 31718,
-             {"Vertical # of cells out of range: 99999999999999999999999, using 32!\n",
-              "Rule number out of range: 32768, using 31718!\n"}}),
+    ::testing::Values(Case{{}, 32, 32, 31718, {}}, Case{{"200", "300"}, 158, 158, 31718, {kVLimit, kHLimit}},
+                      Case{{"200"}, 158, 32, 31718, {kVLimit}}, Case{{"10", "159"}, 10, 158, 31718, {kHLimit}},
+                      Case{{"158", "158"}, 158, 158, 31718, {}}, Case{{"0", "0", "5"}, 32, 32, 5, {}},
+                      Case{{"40", "60", "0"}, 40, 60, 31718, {}}, Case{{"40", "60", "abc"}, 40, 60, 31718, {}},
+                      Case{{"x7"}, 32, 32, 31718, {}}, Case{{"  +12xyz", "\t7", "32767"}, 12, 7, 32767, {}},
+                      Case{{"1", "1", "1", "99", "99"}, 1, 1, 1, {}},       // arguments after the third are ignored
+                      Case{{"65536", "65537", "65536"}, 32, 1, 31718, {}},  // low 16 bits: 0, 1, 0
+                      // Negative after the 16-bit cut: the defaults, with a line each.
+                      Case{{"-5", "-1", "-7"},
+                           32,
+                           32,
+                           31718,
+                           {"Vertical # of cells out of range: -5, using 32!\n",
+                            "Horizontal # of cells out of range: -1, using 32!\n",
+                            "Rule number out of range: -7, using 31718!\n"}},
+                      // 70000 -> 4464 and 40000 -> -25536 after the cut; the lines name
+                      // the numbers as typed.
+                      Case{{"70000", "40000", "40000"},
+                           158,
+                           32,
+                           31718,
+                           {kVLimit, "Horizontal # of cells out of range: 40000, using 32!\n",
+                            "Rule number out of range: 40000, using 31718!\n"}},
+                      Case{{" +40000x", "1", "-00032768abc"},
+                           32,
+                           1,
+                           31718,
+                           {"Vertical # of cells out of range: +40000, using 32!\n",
+                            "Rule number out of range: -00032768, using 31718!\n"}},
+                      Case{{"99999999999999999999999", "-99999999999999999999999", "32768"},
+                           32,
+                           32,
+                           31718,
+                           {"Vertical # of cells out of range: 99999999999999999999999, using 32!\n",
+                            "Rule number out of range: 32768, using 31718!\n"}}),
     // Named after the arguments: Args_200_300, Args_minus5_minus1_minus7, NoArgs.
     [](const ::testing::TestParamInfo<Case>& p) {
       if (p.param.args.empty()) return std::string("NoArgs");
@@ -98,10 +104,19 @@ TEST(ParseLongTest, ConvertsLikeTheStandardConversion) {
     const char* text;
     int64_t value;
   };
-  const P cases[] = {{"", 0},        {"abc", 0},      {"-", 0},        {"+", 0},
-                     {" \t\n42", 42}, {"-17x", -17},   {"+8", 8},       {"12 34", 12},
-                     {"- 5", 0},     {"0007", 7},     {"9223372036854775807", INT64_MAX},
-                     {"9223372036854775808", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+  const P cases[] = {{"", 0},
+                     {"abc", 0},
+                     {"-", 0},
+                     {"+", 0},
+                     {" \t\n42", 42},
+                     {"-17x", -17},
+                     {"+8", 8},
+                     {"12 34", 12},
+                     {"- 5", 0},
+                     {"0007", 7},
+                     {"9223372036854775807", INT64_MAX},
+                     {"9223372036854775808", INT64_MAX},
+                     {"-9223372036854775808", INT64_MIN},
                      {"-99999999999999999999", INT64_MIN}};
   for (const P& p : cases) EXPECT_EQ(ParseLong(p.text), p.value) << "'" << p.text << "'";
   EXPECT_EQ(ParseLong(nullptr), 0);

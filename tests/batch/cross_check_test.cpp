@@ -20,7 +20,9 @@ namespace {
 
 using Grid = std::vector<std::vector<int>>;  // [row][column], 0 or 1
 
-Grid Dead(int rows, int cols) { return Grid(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), 0)); }
+Grid Dead(int rows, int cols) {
+  return Grid(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), 0));
+}
 
 // One generation: the interior from the four edge neighbours, code =
 // 8*below + 4*left + 2*right + 1*above, next state = bit (15 - code) of the
@@ -251,8 +253,8 @@ TEST_F(CrossCheckTest, RandomPatternsRulesAndSizes) {
     if (!pbm) {
       // The output read back by the program itself: 0 generations give it unchanged.
       std::ofstream(Path("again.rle"), std::ios::binary) << out;
-      std::vector<std::string> again{std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule),
-                                     "-s",                 Path("again.rle")};
+      std::vector<std::string> again{std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule), "-s",
+                                     Path("again.rle")};
       ASSERT_EQ(Run(again), out) << what;
     }
   }
@@ -293,8 +295,8 @@ TEST_F(CrossCheckTest, RandomStartTypesFromTheDocumentedGenerator) {
     const Grid want = Evolve(start, rule, generations);
     const std::string out = Run({std::to_string(rows), std::to_string(cols), "-r", std::to_string(rule), "-s", type,
                                  "--seed", std::to_string(seed), "-g", std::to_string(generations)});
-    ASSERT_EQ(ReadStrictRle(out, rows, cols, rule), want) << type << " seed " << seed << " "
-                                                          << Describe(rows, cols, rule, generations);
+    ASSERT_EQ(ReadStrictRle(out, rows, cols, rule), want)
+        << type << " seed " << seed << " " << Describe(rows, cols, rule, generations);
   }
 }
 
@@ -312,8 +314,8 @@ TEST_F(CrossCheckTest, FixedStartTypes) {
     for (int v = 0; v < rows; ++v)
       for (int h = 0; h < cols; ++h) start[v][h] = type == "all" ? 1 : type == "alt" ? h % 2 : 0;
     if (type == "mid") start[rows / 2][cols / 2] = 1;
-    const std::string out = Run({std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule), "-s",
-                                 type, "-g", std::to_string(generations)});
+    const std::string out = Run({std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule), "-s", type,
+                                 "-g", std::to_string(generations)});
     ASSERT_EQ(ReadStrictRle(out, rows, cols, rule), Evolve(start, rule, generations))
         << type << " " << Describe(rows, cols, rule, generations);
   }

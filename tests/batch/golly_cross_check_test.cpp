@@ -132,8 +132,8 @@ States OnThePlane(const std::map<std::pair<long, long>, int>& cells, int rows, i
 std::string OldRle(const std::vector<std::vector<int>>& live, int rule) {
   const int rows = static_cast<int>(live.size());
   const int cols = static_cast<int>(live[0].size());
-  std::string out = "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = W4N" +
-                    std::to_string(rule) + "\n";
+  std::string out =
+      "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = W4N" + std::to_string(rule) + "\n";
   for (int v = 0; v < rows; ++v) {
     for (int h = 0; h < cols; ++h) out += live[static_cast<size_t>(v)][static_cast<size_t>(h)] ? 'o' : 'b';
     out += v + 1 < rows ? "$\n" : "!\n";
@@ -164,8 +164,8 @@ class GollyCrossCheckTest : public zelca::test::TempDirTest {
     for (const auto& a : args) cmd += " " + ShellQuote(a);
     cmd += " >" + ShellQuote(Path("stdout")) + " 2>" + ShellQuote(Path("stderr")) + " </dev/null";
     const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << cmd << "\n" << ReadFile(Path("stdout")) << ReadFile(Path("stderr"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n"
+                                                               << ReadFile(Path("stdout")) << ReadFile(Path("stderr"));
   }
   void Batch(const std::vector<std::string>& args) const { Run(ZELCA_BATCH_EXE, args); }
   // bgolly from our pattern file to generation n, with our rule files.
@@ -173,7 +173,6 @@ class GollyCrossCheckTest : public zelca::test::TempDirTest {
     Run(ZELCA_BGOLLY, {"-a", "RuleLoader", "-s", Path("rules") + "/", "-q", "-q", "-m", std::to_string(n), "-o",
                        Path(out), Path(pattern)});
   }
-
 };
 
 uint32_t SeedOfTheRun() {

@@ -161,9 +161,7 @@ TEST_F(GollyRuleWriteTest, AFolderThatCannotTakeItIsReported) {
   auto message = [](const std::string& dir) {
     try {
       WriteGollyRuleFile(dir, 7);
-    } catch (const OutputError& e) {
-      return e.message;
-    }
+    } catch (const OutputError& e) { return e.message; }
     return std::string("no error");
   };
   EXPECT_EQ(message(dir_ + "/missing"), "cannot write '" + dir_ + "/missing/Zelca-7.rule': No such file or directory");

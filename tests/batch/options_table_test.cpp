@@ -38,8 +38,8 @@ Split Parse(std::vector<const char*> args) {
 }
 
 TEST(OptionTableTest, SplitsOptionsValuesAndNumbers) {
-  const Split s = Parse({"-5", "--rule=7", "x", "-g", "3", "-g12", "--seed", "-1", "-", "--headless", "-h",
-                         "--", "--rule", "-r"});
+  const Split s =
+      Parse({"-5", "--rule=7", "x", "-g", "3", "-g12", "--seed", "-1", "-", "--headless", "-h", "--", "--rule", "-r"});
   ASSERT_TRUE(s.ok) << s.error;
   // A value is taken as it stands, even one that looks like a number or an option.
   EXPECT_EQ(s.options, (std::vector<std::string>{"--rule=7", "-g=3", "-g=12", "--seed=-1", "--headless=", "-h="}));
@@ -87,10 +87,18 @@ TEST(OptionTableTest, NumbersAreDigitsWithinTheirRange) {
     bool ok;
     uint64_t value;
   } cases[] = {
-      {"0", 0, 5, true, 0},          {"5", 0, 5, true, 5},      {"6", 0, 5, false, 0},
-      {"7", 0, 5, false, 0},         {"0", 1, 64, false, 0},    {"007", 0, 9, true, 7},
-      {"", 0, 9, false, 0},          {"-1", 0, 9, false, 0},    {"+1", 0, 9, false, 0},
-      {" 1", 0, 9, false, 0},        {"1x", 0, 9, false, 0},    {"4294967295", 0, UINT32_MAX, true, UINT32_MAX},
+      {"0", 0, 5, true, 0},
+      {"5", 0, 5, true, 5},
+      {"6", 0, 5, false, 0},
+      {"7", 0, 5, false, 0},
+      {"0", 1, 64, false, 0},
+      {"007", 0, 9, true, 7},
+      {"", 0, 9, false, 0},
+      {"-1", 0, 9, false, 0},
+      {"+1", 0, 9, false, 0},
+      {" 1", 0, 9, false, 0},
+      {"1x", 0, 9, false, 0},
+      {"4294967295", 0, UINT32_MAX, true, UINT32_MAX},
       {"4294967296", 0, UINT32_MAX, false, 0},
       {"18446744073709551615", 0, UINT64_MAX, true, UINT64_MAX},
       {"18446744073709551616", 0, UINT64_MAX, false, 0},
@@ -98,9 +106,7 @@ TEST(OptionTableTest, NumbersAreDigitsWithinTheirRange) {
   for (const auto& c : cases) {
     uint64_t v = 0;
     EXPECT_EQ(ParseNumber(c.text, c.min, c.max, &v), c.ok) << "'" << c.text << "'";
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
+    if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
   }
 }
 

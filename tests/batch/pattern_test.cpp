@@ -112,7 +112,8 @@ TEST(RleReadTest, GollyPatternsArePlacedOnThePlane) {
   for (const Case& c : cases) {
     Gen g = Empty();
     PatternError err;
-    ASSERT_TRUE(ReadRle(c.text, 4, 5, &g, &err)) << c.text << "\n" << err.line << ":" << err.column << ": " << err.message;
+    ASSERT_TRUE(ReadRle(c.text, 4, 5, &g, &err)) << c.text << "\n"
+                                                 << err.line << ":" << err.column << ": " << err.message;
     std::string live;
     for (int v = 0; v < 4; ++v) {
       for (int h = 0; h < 5; ++h) live += At(g, v, h) != 0 ? 'o' : '.';
@@ -172,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Golly states: only the rule file's four, and only under our rules.
         BadCase{"StateBeyondTheRuleFile", "x = 3, y = 1, rule = Zelca-5:P5,5\nABD!", 5, 5, 2, 3,
                 "unexpected character 'D'"},
-        BadCase{"StatesUnderAForeignRule", "x = 3, y = 1, rule = B3/S23\nAB!", 5, 5, 2, 1,
-                "unexpected character 'A'"},
+        BadCase{"StatesUnderAForeignRule", "x = 3, y = 1, rule = B3/S23\nAB!", 5, 5, 2, 1, "unexpected character 'A'"},
         BadCase{"StatesUnderAMalformedRuleName", "x = 3, y = 1, rule = Zelca-070:P5,5\nAB!", 5, 5, 2, 1,
                 "unexpected character 'A'"},
         // A position beyond the plane's edges.

@@ -14,8 +14,8 @@ using zelca::batch::StartType;
 // Every name reads back as itself, exact densities with their shortest
 // decimal, so the explorer page shows what it was given.
 TEST(StartType, NamesReadBackAsThemselves) {
-  const char* const names[] = {"mid", "random1", "all", "random", "alt", "p=0.01", "p=0.99",
-                               "density=0.25", "density=0", "density=1", "density=0.1", "density=0.00001"};
+  const char* const names[] = {"mid",    "random1",      "all",       "random",    "alt",         "p=0.01",
+                               "p=0.99", "density=0.25", "density=0", "density=1", "density=0.1", "density=0.00001"};
   for (const char* n : names) {
     StartType st;
     std::string error;

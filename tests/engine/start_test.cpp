@@ -29,8 +29,16 @@ class StartTest : public EngineTest {
 };
 
 TEST_F(StartTest, LabelsAreTheMenuTexts) {
-  const char* expected[7] = {"A mid \"1\"", "A random \"1\"", "All \"1\"", "Random p=0.5",
-                             "Random p=0.xx", "1\xED" "1\xED" "1\xED" "1\xED...", "Draw"};
+  const char* expected[7] = {"A mid \"1\"",
+                             "A random \"1\"",
+                             "All \"1\"",
+                             "Random p=0.5",
+                             "Random p=0.xx",
+                             "1\xED"
+                             "1\xED"
+                             "1\xED"
+                             "1\xED...",
+                             "Draw"};
   for (int t = 1; t <= 7; ++t) {
     EXPECT_STREQ(MenuStart[t - 1], expected[t - 1]);
     Lay(static_cast<int16_t>(t), 8, 8);
@@ -46,8 +54,8 @@ TEST_F(StartTest, MidCellIsAtHalfTheSize) {
   struct Case {
     int dv, dh, v, h;
   };
-  for (const Case& c : {Case{32, 32, 16, 16}, Case{33, 33, 16, 16}, Case{3, 3, 1, 1},
-                        Case{1, 1, 0, 0}, Case{158, 5, 79, 2}}) {
+  for (const Case& c :
+       {Case{32, 32, 16, 16}, Case{33, 33, 16, 16}, Case{3, 3, 1, 1}, Case{1, 1, 0, 0}, Case{158, 5, 79, 2}}) {
     const Gen g = Lay(1, c.dv, c.dh);
     EXPECT_EQ(At(g, c.v, c.h), 1) << c.dv << "x" << c.dh;
     EXPECT_EQ(CountLive(g, c.dv, c.dh), 1) << c.dv << "x" << c.dh;
@@ -99,9 +107,7 @@ TEST_F(StartTest, RandomTypesDrawOncePerCellRowByRow) {
   const int after = rand();
   srand(99);
   const Gen g = Lay(5, 6, 7);
-  for (int i = 0; i < 6 * 7; ++i) {
-    EXPECT_EQ(At(g, i / 7, i % 7), draws[i] <= 500 ? 1 : 0) << i;
-  }
+  for (int i = 0; i < 6 * 7; ++i) { EXPECT_EQ(At(g, i / 7, i % 7), draws[i] <= 500 ? 1 : 0) << i; }
   EXPECT_EQ(rand(), after);  // exactly one draw per cell
 }
 

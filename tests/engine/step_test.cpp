@@ -140,8 +140,8 @@ class KernelTest : public EngineTest, public ::testing::WithParamInterface<StepK
 TEST_P(KernelTest, MatchesTheReferenceOnEverySizeClass) {
   const StepKernel kernel = GetParam();
   if (!StepKernelAvailable(kernel)) GTEST_SKIP() << "kernel not available on this processor";
-  std::vector<int> sides{1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 20, 31, 32, 33, 47, 48, 49,
-                         63, 64, 65, 77, 95, 96, 97, 101, 127, 128, 129, 150, 157, 158};
+  std::vector<int> sides{1,  2,  3,  4,  5,  7,  8,  15, 16,  17,  20,  31,  32,  33,  47, 48,
+                         49, 63, 64, 65, 77, 95, 96, 97, 101, 127, 128, 129, 150, 157, 158};
   std::mt19937 gen(2024);
   for (int dv : {1, 2, 3, 4, 9, 33, 77, 158}) {
     for (int dh : sides) {
@@ -150,9 +150,7 @@ TEST_P(KernelTest, MatchesTheReferenceOnEverySizeClass) {
       Gen_wbit(static_cast<int32_t>(gen() & 0xFFFF), wolf);
       Gen old, ref, got;
       for (auto& c : old.cell) c = static_cast<int8_t>(gen() & 1);
-      for (int i = 0; i < kGenSide * kGenSide; ++i) {
-        ref.cell[i] = got.cell[i] = static_cast<int8_t>(gen());
-      }
+      for (int i = 0; i < kGenSide * kGenSide; ++i) { ref.cell[i] = got.cell[i] = static_cast<int8_t>(gen()); }
       const Gen old_copy = old;
       Itera_Rule_with(StepKernel::kReference, &old, &ref);
       Itera_Rule_with(kernel, &old, &got);

@@ -29,26 +29,24 @@ TEST_P(RuleTableTest, EntryNIsBit15MinusN) {
   EXPECT_EQ(TableOf(GetParam().wnum), GetParam().expected) << "rule " << GetParam().wnum;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, RuleTableTest,
-    ::testing::Values(
-        RuleCase{0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        RuleCase{1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        RuleCase{32768, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        RuleCase{65535, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        RuleCase{31718, {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0}},
-        RuleCase{-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        RuleCase{-31718, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        RuleCase{INT32_MIN, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        // Above 65535 only the low 16 bits reach the table.
-        RuleCase{65536, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        RuleCase{65536 + 31718, {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0}},
-        RuleCase{INT32_MAX, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
-    // Rule31718, RuleMinus1, ...
-    [](const ::testing::TestParamInfo<RuleCase>& p) {
-      const int64_t w = p.param.wnum;
-      return (w < 0 ? "RuleMinus" : "Rule") + std::to_string(w < 0 ? -w : w);
-    });
+INSTANTIATE_TEST_SUITE_P(Rules, RuleTableTest,
+                         ::testing::Values(RuleCase{0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           RuleCase{1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+                                           RuleCase{32768, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           RuleCase{65535, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+                                           RuleCase{31718, {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0}},
+                                           RuleCase{-1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           RuleCase{-31718, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           RuleCase{INT32_MIN, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           // Above 65535 only the low 16 bits reach the table.
+                                           RuleCase{65536, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                           RuleCase{65536 + 31718, {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0}},
+                                           RuleCase{INT32_MAX, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}),
+                         // Rule31718, RuleMinus1, ...
+                         [](const ::testing::TestParamInfo<RuleCase>& p) {
+                           const int64_t w = p.param.wnum;
+                           return (w < 0 ? "RuleMinus" : "Rule") + std::to_string(w < 0 ? -w : w);
+                         });
 
 TEST_F(EngineTest, RuleTableNeverWritesOutsideItsSixteenEntries) {
   for (int32_t wnum : {65536, 131071, 1 << 20, INT32_MAX}) {
@@ -92,9 +90,7 @@ TEST_F(EngineTest, GenNullaClearsExactlyTheUniverse) {
   DH = 5;
   GenNulla(&g);
   for (int v = 0; v < kGenSide; ++v) {
-    for (int h = 0; h < kGenSide; ++h) {
-      EXPECT_EQ(At(g, v, h), (v < 3 && h < 5) ? 0 : 1) << v << "," << h;
-    }
+    for (int h = 0; h < kGenSide; ++h) { EXPECT_EQ(At(g, v, h), (v < 3 && h < 5) ? 0 : 1) << v << "," << h; }
   }
 }
 

@@ -23,8 +23,8 @@ std::string Batch(int rows, int cols, int rule, const std::string& start, uint32
   if (mkdtemp(dir) == nullptr) return "mkdtemp failed";
   const std::string out = std::string(dir) + "/out.rle";
   const std::string cmd = std::string(ZELCA_BATCH_EXE) + " " + std::to_string(rows) + " " + std::to_string(cols) +
-                          " -r " + std::to_string(rule) + " -s " + start + " --seed " + std::to_string(seed) +
-                          " -g " + std::to_string(gens) + " -o " + out + " 2>&1";
+                          " -r " + std::to_string(rule) + " -s " + start + " --seed " + std::to_string(seed) + " -g " +
+                          std::to_string(gens) + " -o " + out + " 2>&1";
   const int status = std::system(cmd.c_str());
   std::string text = status == 0 ? zelca::test::ReadFile(out) : "zelca-batch failed: " + cmd;
   std::remove(out.c_str());
@@ -178,9 +178,7 @@ TEST(Explorer, LinesLeaveNoGaps) {
       if (major < 0 || major >= 60) continue;
       if (found < 0) continue;  // the part outside the universe
       ++cells;
-      if (prev != -1000) {
-        EXPECT_LE(std::abs(found - prev), 1) << "a gap at " << major;
-      }
+      if (prev != -1000) { EXPECT_LE(std::abs(found - prev), 1) << "a gap at " << major; }
       prev = found;
     }
     EXPECT_EQ(zx_population(), cells);

@@ -39,9 +39,7 @@ bool is_blank_code(int code) { return code == 0x00 || code == 0x20 || code == 0x
 // inverse pictographs, the shades, the box-drawing characters and the blocks.
 bool spans_cell(int code) { return code == 0x08 || code == 0x0A || (code >= 0xB0 && code <= 0xDF); }
 
-bool is_descender(int code) {
-  return code == 'g' || code == 'j' || code == 'p' || code == 'q' || code == 'y';
-}
+bool is_descender(int code) { return code == 'g' || code == 'j' || code == 'p' || code == 'q' || code == 'y'; }
 
 TEST(Font, BlankCodesAreBlankAndFullBlockIsFull) {
   for (int code : {0x00, 0x20, 0xFF}) EXPECT_EQ(pixel_count(code), 0) << hex(code);
@@ -92,8 +90,7 @@ TEST(Font, GlyphsKeepTheGapColumnClear) {
 
 TEST(Font, LettersAndDigitsStayAboveTheBottomRowExceptDescenders) {
   for (int code = 0x20; code < 0x7F; ++code) {
-    const bool alnum = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-                       (code >= 'a' && code <= 'z');
+    const bool alnum = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     if (!alnum) continue;
     bool bottom = false;
     for (int c = 0; c < 8; ++c) bottom = bottom || pixel(code, 7, c);
@@ -161,20 +158,20 @@ TEST(Font, BoxDrawingArmsMatchTheirCharacters) {
     Arms arms;
   };
   const Case cases[] = {
-      {0xC4, {E::kNone, E::kNone, E::kSingle, E::kSingle}},        // horizontal
-      {0xB3, {E::kSingle, E::kSingle, E::kNone, E::kNone}},        // vertical
-      {0xC5, {E::kSingle, E::kSingle, E::kSingle, E::kSingle}},    // cross
-      {0xDA, {E::kNone, E::kSingle, E::kNone, E::kSingle}},        // down and right
-      {0xD9, {E::kSingle, E::kNone, E::kSingle, E::kNone}},        // up and left
-      {0xCD, {E::kNone, E::kNone, E::kDouble, E::kDouble}},        // double horizontal
-      {0xBA, {E::kDouble, E::kDouble, E::kNone, E::kNone}},        // double vertical
-      {0xCE, {E::kDouble, E::kDouble, E::kDouble, E::kDouble}},    // double cross
-      {0xC9, {E::kNone, E::kDouble, E::kNone, E::kDouble}},        // double down and right
-      {0xBC, {E::kDouble, E::kNone, E::kDouble, E::kNone}},        // double up and left
-      {0xD1, {E::kNone, E::kSingle, E::kDouble, E::kDouble}},      // down single, horizontal double
-      {0xD7, {E::kDouble, E::kDouble, E::kSingle, E::kSingle}},    // vertical double, horizontal single
-      {0xB8, {E::kNone, E::kSingle, E::kDouble, E::kNone}},        // down single, left double
-      {0xD6, {E::kNone, E::kDouble, E::kNone, E::kSingle}},        // down double, right single
+      {0xC4, {E::kNone, E::kNone, E::kSingle, E::kSingle}},      // horizontal
+      {0xB3, {E::kSingle, E::kSingle, E::kNone, E::kNone}},      // vertical
+      {0xC5, {E::kSingle, E::kSingle, E::kSingle, E::kSingle}},  // cross
+      {0xDA, {E::kNone, E::kSingle, E::kNone, E::kSingle}},      // down and right
+      {0xD9, {E::kSingle, E::kNone, E::kSingle, E::kNone}},      // up and left
+      {0xCD, {E::kNone, E::kNone, E::kDouble, E::kDouble}},      // double horizontal
+      {0xBA, {E::kDouble, E::kDouble, E::kNone, E::kNone}},      // double vertical
+      {0xCE, {E::kDouble, E::kDouble, E::kDouble, E::kDouble}},  // double cross
+      {0xC9, {E::kNone, E::kDouble, E::kNone, E::kDouble}},      // double down and right
+      {0xBC, {E::kDouble, E::kNone, E::kDouble, E::kNone}},      // double up and left
+      {0xD1, {E::kNone, E::kSingle, E::kDouble, E::kDouble}},    // down single, horizontal double
+      {0xD7, {E::kDouble, E::kDouble, E::kSingle, E::kSingle}},  // vertical double, horizontal single
+      {0xB8, {E::kNone, E::kSingle, E::kDouble, E::kNone}},      // down single, left double
+      {0xD6, {E::kNone, E::kDouble, E::kNone, E::kSingle}},      // down double, right single
   };
   for (const Case& c : cases) {
     const Arms a = arms_of(c.code);

@@ -36,15 +36,15 @@ TEST_F(Buttons, NormalLookGeometry) {
   const Snapshot shown = snap();
   // w = 80 for six characters.
   ExpectPixels(platform::g_screen, {{99, 99, 0, "outline"},
-                                     {181, 127, 0, "outline"},
-                                     {98, 98, 0, "outer outline"},
-                                     {182, 128, 0, "outer outline"},
-                                     {97, 97, 9, "outside"},
-                                     {183, 129, 9, "outside"},
-                                     {100, 100, 1, "raised face"},
-                                     {180, 126, 3, "raised face"},
-                                     {101, 101, 1, "raised bevel"},
-                                     {179, 125, 3, "raised bevel"}});
+                                    {181, 127, 0, "outline"},
+                                    {98, 98, 0, "outer outline"},
+                                    {182, 128, 0, "outer outline"},
+                                    {97, 97, 9, "outside"},
+                                    {183, 129, 9, "outside"},
+                                    {100, 100, 1, "raised face"},
+                                    {180, 126, 3, "raised face"},
+                                    {101, 101, 1, "raised bevel"},
+                                    {179, 125, 3, "raised bevel"}});
   EXPECT_EQ(label_mismatches(shown, 100, 100, 80, 116, 110, true), 0);
   EXPECT_EQ(cursor(), 0);
 }
@@ -56,10 +56,10 @@ TEST_F(Buttons, DimmedOverNormalLeavesRingOfColour2AndPlainLabel) {
   EXPECT_EQ(GENbutton(100, 100, "Window", 102), -1);
   const Snapshot shown = snap();
   ExpectPixels(platform::g_screen, {{98, 98, 2, "dimmed ring"},
-                                     {182, 128, 2, "dimmed ring"},
-                                     {140, 98, 2, "dimmed ring"},
-                                     {99, 99, 0, "outline"},
-                                     {181, 127, 0, "outline"}});
+                                    {182, 128, 2, "dimmed ring"},
+                                    {140, 98, 2, "dimmed ring"},
+                                    {99, 99, 0, "outline"},
+                                    {181, 127, 0, "outline"}});
   EXPECT_EQ(label_mismatches(shown, 100, 100, 80, 116, 110, false), 0);
   EXPECT_EQ(cursor(), 0);
 }
@@ -91,12 +91,16 @@ TEST_F(Buttons, SelectButtonTakesOnlyCompletedLeftClicks) {
   const SelectCase cases[] = {
       {"click on the second", "move 320 110\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait 50 ms\n", 2},
       {"click on the third", "move 101 201\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait 50 ms\n", 3},
-      {"released outside", "move 120 110\nwait 5 ms\ndown left\nwait 20 ms\nmove 400 400\nwait 5 ms\nup left\nwait 50 ms\n", 0},
+      {"released outside",
+       "move 120 110\nwait 5 ms\ndown left\nwait 20 ms\nmove 400 400\nwait 5 ms\nup left\nwait 50 ms\n", 0},
       // Held outside every button and moved onto one: tracking starts there.
       {"pressed outside, released on a button",
        "move 400 400\nwait 5 ms\ndown left\nwait 20 ms\nmove 320 110\nwait 20 ms\nup left\nwait 50 ms\n", 2},
       {"right button", "move 320 110\nwait 5 ms\ndown right\nwait 20 ms\nup right\nwait 50 ms\n", 0},
-      {"both buttons", "move 320 110\nwait 5 ms\ndown right\nwait 20 ms\ndown left\nwait 20 ms\nup left\nwait 20 ms\nup right\nwait 50 ms\n", 0},
+      {"both buttons",
+       "move 320 110\nwait 5 ms\ndown right\nwait 20 ms\ndown left\nwait 20 ms\nup left\nwait 20 ms\nup right\nwait 50 "
+       "ms\n",
+       0},
   };
   for (const SelectCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,19 +237,18 @@ TEST_F(Buttons, OkButtonLookAndEndings) {
       EXPECT_THROW(OKbutton(200, 200), platform::QuitRequest);
     }
     ExpectPixels(platform::g_screen, {{198, 198, 0, "outer outline"},
-                                       {272, 232, 0, "outer outline"},
-                                       {199, 199, 0, "outline"},
-                                       {271, 231, 0, "outline"},
-                                       {200, 200, 1, "raised face at the end"},
-                                       {270, 230, 3, "raised face at the end"}});
+                                      {272, 232, 0, "outer outline"},
+                                      {199, 199, 0, "outline"},
+                                      {271, 231, 0, "outline"},
+                                      {200, 200, 1, "raised face at the end"},
+                                      {270, 230, 3, "raised face at the end"}});
     platform::stop();
   }
 }
 
 TEST_F(Buttons, OkButtonIgnoresARightPressMadeBeforeIt) {
   Open("move 500 400\ndown right\nwait 20 ms\nup right\nwait 50 ms\n");
-  while (IN_MOUSE(0, 0, 1024, 800, 1) != 1) {
-  }
+  while (IN_MOUSE(0, 0, 1024, 800, 1) != 1) {}
   EXPECT_THROW(OKbutton(200, 200), platform::QuitRequest);
 }
 

@@ -40,11 +40,11 @@ TEST(Demo, ShowsTheToolkitInBothSchemes) {
   ASSERT_EQ(a.width, 640);
   ASSERT_EQ(a.height, 480);
   ASSERT_EQ(b.width, 640);
-  EXPECT_TRUE(is_colour(a, 320, 170, 31, 41, 31));  // the body in the green middle shade
-  EXPECT_TRUE(is_colour(a, 20, 10, 55, 63, 55));    // the title bar, light shade
-  EXPECT_TRUE(is_colour(a, 100, 471, 31, 41, 31));  // the help bar
+  EXPECT_TRUE(is_colour(a, 320, 170, 31, 41, 31));       // the body in the green middle shade
+  EXPECT_TRUE(is_colour(a, 20, 10, 55, 63, 55));         // the title bar, light shade
+  EXPECT_TRUE(is_colour(a, 100, 471, 31, 41, 31));       // the help bar
   EXPECT_TRUE(is_colour(a, 510 + 15, 254, 42, 42, 42));  // the question icon's ring, colour 7
-  EXPECT_TRUE(is_colour(b, 320, 170, 43, 43, 43));  // gray after the switch
+  EXPECT_TRUE(is_colour(b, 320, 170, 43, 43, 43));       // gray after the switch
   EXPECT_TRUE(is_colour(b, 20, 10, 63, 63, 63));
 }
 
@@ -56,7 +56,8 @@ TEST(Demo, TheMenuOpensWhereThePointerIs) {
   const std::string script = temp_file("menu.txt");
   const int status = run_demo("wait idle\nmove 40 270\nwait idle\nscreenshot " + before +
                                   "\ndown left\nwait 20 ms\nup left\nwait idle\nmove 40 256\nwait idle\n"
-                                  "move 40 244\nwait idle\nscreenshot " + open + "\nkey Escape\nwait 20 ms\n",
+                                  "move 40 244\nwait idle\nscreenshot " +
+                                  open + "\nkey Escape\nwait 20 ms\n",
                               script);
   EXPECT_EQ(status, 0);
   const Image a = read_png(before);

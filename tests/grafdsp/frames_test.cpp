@@ -22,7 +22,7 @@ struct CorniceCase {
 
 TEST_F(Frames, CorniceEdgesFillAndColourLeftBehindPerStyle) {
   const CorniceCase cases[] = {
-      {1, 1, 3, false}, {2, 1, 3, true},  {3, 3, 1, false}, {4, 3, 1, true},
+      {1, 1, 3, false}, {2, 1, 3, true},   {3, 3, 1, false}, {4, 3, 1, true},
       {0, 1, 3, false}, {-5, 1, 3, false}, {5, 3, 1, false}, {7, 3, 1, false},
   };
   for (const CorniceCase& c : cases) {
@@ -31,8 +31,8 @@ TEST_F(Frames, CorniceEdgesFillAndColourLeftBehindPerStyle) {
     Cornice(10, 10, 20, 20, static_cast<int8_t>(c.luce));
     EXPECT_EQ(px(10, 20), c.filled ? 2 : 5) << "the bottom-left corner is no edge's";
     EXPECT_EQ(px(10, 10), c.first);
-    EXPECT_EQ(px(10, 19), c.first);  // left edge
-    EXPECT_EQ(px(20, 10), c.first);  // top edge reaches the top-right corner
+    EXPECT_EQ(px(10, 19), c.first);   // left edge
+    EXPECT_EQ(px(20, 10), c.first);   // top edge reaches the top-right corner
     EXPECT_EQ(px(11, 20), c.second);  // bottom edge
     EXPECT_EQ(px(20, 11), c.second);  // right edge
     EXPECT_EQ(px(20, 20), c.second);
@@ -138,12 +138,12 @@ TEST_F(Frames, WinDesktopWindow) {
   EXPECT_EQ(px(20, 10), 1);    // title bar
   EXPECT_EQ(px(5, 4), 1);      // its raised outline
   EXPECT_EQ(px(635, 18), 3);
-  EXPECT_EQ(px(0, 0), 1);      // outer outline: its right and bottom lie off screen
+  EXPECT_EQ(px(0, 0), 1);  // outer outline: its right and bottom lie off screen
   EXPECT_EQ(px(0, 479), 1);
-  EXPECT_EQ(px(1, 1), 1);      // inner outline
+  EXPECT_EQ(px(1, 1), 1);  // inner outline
   EXPECT_EQ(px(639, 100), 3);
   EXPECT_EQ(px(100, 479), 3);
-  EXPECT_EQ(px(2, 468), 2);    // the rule from x = 3 to x = 638 at y = 468
+  EXPECT_EQ(px(2, 468), 2);  // the rule from x = 3 to x = 638 at y = 468
   EXPECT_EQ(px(3, 468), 3);
   EXPECT_EQ(px(638, 468), 3);
   EXPECT_EQ(px(320, 467), 2);
@@ -207,13 +207,11 @@ TEST_F(Frames, WinTitleBarAndTitleRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fill_screen(9);
-    Win(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1), static_cast<int16_t>(c.x2),
-        static_cast<int16_t>(c.y2), c.col, 0, 11, c.msg, c.winum);
+    Win(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1), static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2),
+        c.col, 0, 11, c.msg, c.winum);
     const Snapshot shown = snap();
     const int left = c.x1 < c.x2 ? c.x1 : c.x2;
-    if (c.x1 < c.x2) {
-      EXPECT_EQ(shown.at(c.x1 + 7, c.y1 + 6) == 11, c.bar);
-    }
+    if (c.x1 < c.x2) { EXPECT_EQ(shown.at(c.x1 + 7, c.y1 + 6) == 11, c.bar); }
     // Colour 0 is only the title's.
     const int cx = c.x1 + (c.x2 - c.x1) / 2;
     const int cy = c.y1 + 12;

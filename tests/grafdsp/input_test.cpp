@@ -18,7 +18,7 @@ struct InputCase {
   int maxch;
   std::string keys;  // script lines
   std::string result;
-  std::string shown;  // what the field shows at the end
+  std::string shown;     // what the field shows at the end
   bool box_only = true;  // nothing is drawn outside the field box
 };
 

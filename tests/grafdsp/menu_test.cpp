@@ -87,7 +87,7 @@ struct MenuCase {
   int start_y;         // where the pointer moves once the menu waits
   const char* action;  // what the user then does
   int result;
-  int frame_item;      // the item whose frame shows before the action, 0: none
+  int frame_item;  // the item whose frame shows before the action, 0: none
 };
 
 // While the pointer rests in the current item's band the menu waits for the
@@ -115,8 +115,8 @@ TEST_F(Menu, GetItemOptsOutcomes) {
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string shot = temp_file("menu.png");
-    Open("move 160 85\nwait 5 ms\nmove 160 " + std::to_string(c.start_y) + "\nwait 30 ms\nscreenshot " + shot +
-         "\n" + c.action + "wait 50 ms\n");
+    Open("move 160 85\nwait 5 ms\nmove 160 " + std::to_string(c.start_y) + "\nwait 30 ms\nscreenshot " + shot + "\n" +
+         c.action + "wait 50 ms\n");
     const Snapshot expected = after_menu();
     void* slot = &slot;
     EXPECT_EQ(GetItemOpts(100, 100, 120, kItems, 7, &slot), c.result);
@@ -165,10 +165,8 @@ TEST_F(Menu, AReleaseBeforeTheMenuOpenedNeitherChoosesNorCancels) {
     const std::string b = button;
     Open("move 160 110\ndown " + b + "\nwait 20 ms\nup " + b +
          "\nwait 30 ms\nmove 160 180\nwait 50 ms\nclick left\nwait 50 ms\n");
-    while (IN_MOUSE(0, 0, 1024, 800, 1) == -1) {
-    }
-    while (IN_MOUSE(0, 0, 1024, 800, 1) != -1) {
-    }
+    while (IN_MOUSE(0, 0, 1024, 800, 1) == -1) {}
+    while (IN_MOUSE(0, 0, 1024, 800, 1) != -1) {}
     const Snapshot expected = after_menu();
     void* slot = nullptr;
     EXPECT_EQ(GetItemOpts(100, 100, 120, kItems, 7, &slot), 6);
@@ -204,8 +202,9 @@ struct EmptyHeap {
 };
 
 TEST_F(Menu, MenuStillAnswersWhenTheHeapHasNothingLeft) {
-  Open("move 160 85\nwait 5 ms\nmove 160 145\nwait 30 ms\ndown left\nwait 20 ms\nup left\nwait 20 ms\n"
-       "move 161 145\nwait 50 ms\n");
+  Open(
+      "move 160 85\nwait 5 ms\nmove 160 145\nwait 30 ms\ndown left\nwait 20 ms\nup left\nwait 20 ms\n"
+      "move 161 145\nwait 50 ms\n");
   fill_pattern();
   void* slot = &slot;
   int8_t result = -1;
@@ -312,7 +311,7 @@ TEST(SwapValues, ExchangesTwoIntegers) {
 struct WaitCase {
   const char* what;
   const char* script;
-  int hold;       // the IN_MOUSE state to reach before the wait starts, or -2
+  int hold;  // the IN_MOUSE state to reach before the wait starts, or -2
   bool returns;
 };
 
@@ -330,11 +329,9 @@ TEST_F(Menu, WaitMouseReturnsOnMotionOrOneButtonOnly) {
     SCOPED_TRACE(c.what);
     Open(c.script);
     if (c.hold != -2) {
-      while (IN_MOUSE(0, 0, 1024, 800, 1) != c.hold) {
-      }
+      while (IN_MOUSE(0, 0, 1024, 800, 1) != c.hold) {}
     } else {
-      while (MOUSEPOS().x != 50) {
-      }
+      while (MOUSEPOS().x != 50) {}
     }
     if (c.returns) {
       EXPECT_NO_THROW(WAIT_MOUSE());

@@ -21,9 +21,7 @@ Snapshot snap() {
   return s;
 }
 
-void fill_screen(uint8_t colour) {
-  std::memset(platform::g_screen.px, colour, sizeof platform::g_screen.px);
-}
+void fill_screen(uint8_t colour) { std::memset(platform::g_screen.px, colour, sizeof platform::g_screen.px); }
 
 void fill_pattern() {
   for (int y = 0; y < 480; ++y)
@@ -57,8 +55,7 @@ int index_at(const Image& image, int x, int y) {
   const uint8_t* p = image.at(x, y);
   for (int k = 0; k < 16; ++k) {
     const uint8_t* c = platform::g_screen.palette[k];
-    if (platform::expand6(c[0]) == p[0] && platform::expand6(c[1]) == p[1] && platform::expand6(c[2]) == p[2])
-      return k;
+    if (platform::expand6(c[0]) == p[0] && platform::expand6(c[1]) == p[1] && platform::expand6(c[2]) == p[2]) return k;
   }
   return -1;
 }
@@ -69,8 +66,7 @@ std::string temp_file(const std::string& name) {
   std::string safe;
   for (char c : stem) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.') ? c : '_';
   // The process id keeps two checkouts' test runs on one machine apart.
-  return (std::filesystem::temp_directory_path() /
-          ("zelca_grafdsp_" + std::to_string(::getpid()) + "_" + safe))
+  return (std::filesystem::temp_directory_path() / ("zelca_grafdsp_" + std::to_string(::getpid()) + "_" + safe))
       .string();
 }
 

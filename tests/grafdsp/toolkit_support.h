@@ -30,7 +30,9 @@ inline uint8_t px(int x, int y) { return platform::g_screen.px[y][x]; }
 struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
-  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3]; }
+  const uint8_t* at(int x, int y) const {
+    return &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+  }
 };
 Image read_png(const std::string& path);
 // The palette index (under the palette in force now) whose colour the

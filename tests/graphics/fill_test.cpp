@@ -23,7 +23,8 @@ TEST_F(Fill, StartOnTheBorderOrOffTheScreenDoesNothing) {
   rectangle(10, 10, 20, 20);
   setfillstyle(1, 4);
   const auto before = snapshot();
-  for (const auto& [x, y] : std::vector<Pixel>{{10, 15}, {-1, 15}, {640, 15}, {15, -1}, {15, 480}, {100000, 3}, {-100000, 3}}) {
+  for (const auto& [x, y] :
+       std::vector<Pixel>{{10, 15}, {-1, 15}, {640, 15}, {15, -1}, {15, 480}, {100000, 3}, {-100000, 3}}) {
     floodfill(x, y, 7);
     EXPECT_EQ(snapshot(), before) << x << "," << y;
   }
@@ -35,7 +36,7 @@ TEST_F(Fill, StopsAtTheBorderColourOnlyAndOverwritesOtherColours) {
   setcolor(7);
   rectangle(10, 10, 30, 30);
   putpixel(15, 15, 3);
-  putpixel(16, 15, 4);   // already the fill colour
+  putpixel(16, 15, 4);  // already the fill colour
   putpixel(20, 20, 15);
   setcolor(7);
   line(40, 10, 50, 20);  // a diagonal wall, 8-connected
@@ -86,15 +87,9 @@ TEST_F(Fill, IconRingBetweenTwoCirclesLeavesTheInnerDisc) {
   for (int y = cy - 25; y <= cy + 25; ++y)
     for (int x = cx - 25; x <= cx + 25; ++x) {
       const double d = std::hypot(x - cx, y - cy);
-      if (d <= 12) {
-        EXPECT_EQ(getpixel(x, y), 5u) << "leak inside at " << x << "," << y;
-      }
-      if (d >= 13.5 && d <= 17.5) {
-        EXPECT_EQ(getpixel(x, y), 7u) << "ring gap at " << x << "," << y;
-      }
-      if (d >= 19) {
-        EXPECT_EQ(getpixel(x, y), 5u) << "leak outside at " << x << "," << y;
-      }
+      if (d <= 12) { EXPECT_EQ(getpixel(x, y), 5u) << "leak inside at " << x << "," << y; }
+      if (d >= 13.5 && d <= 17.5) { EXPECT_EQ(getpixel(x, y), 7u) << "ring gap at " << x << "," << y; }
+      if (d >= 19) { EXPECT_EQ(getpixel(x, y), 5u) << "leak outside at " << x << "," << y; }
     }
 }
 

@@ -24,10 +24,10 @@ TEST(ImageSize, SixteenBitCountsWithCornersInAnyOrder) {
       {10, 20, 140, 197, 4 + 131 * 178},  // the largest menu box
       {140, 197, 10, 20, 4 + 131 * 178},
       {140, 20, 10, 197, 4 + 131 * 178},
-      {-5, -5, 4, 4, 4 + 100},             // off-screen parts count too
-      {0, 0, 65530, 0, 65535},             // the largest that fits
+      {-5, -5, 4, 4, 4 + 100},  // off-screen parts count too
+      {0, 0, 65530, 0, 65535},  // the largest that fits
       {0, 0, 65531, 0, 0},
-      {0, 0, 639, 479, 0},                 // the whole screen does not fit
+      {0, 0, 639, 479, 0},  // the whole screen does not fit
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0},
   };
   for (const Case& c : cases) {
@@ -38,7 +38,7 @@ TEST(ImageSize, SixteenBitCountsWithCornersInAnyOrder) {
 TEST_F(Images, RoundTripsExactlyOnTheScreenIncludingPartlyOffScreenAreas) {
   struct Case {
     int l, t, r, b;
-  } cases[] = {{20, 10, 100, 50},  {100, 50, 20, 10},  {0, 0, 130, 177},   {-10, -5, 20, 30},
+  } cases[] = {{20, 10, 100, 50},    {100, 50, 20, 10}, {0, 0, 130, 177},   {-10, -5, 20, 30},
                {630, 470, 650, 490}, {-3, 400, 5, 479}, {639, 0, 639, 479}, {-20, -20, -1, -1}};
   for (const Case& c : cases) {
     paint_pattern();
@@ -51,8 +51,8 @@ TEST_F(Images, RoundTripsExactlyOnTheScreenIncludingPartlyOffScreenAreas) {
     putimage(std::min(c.l, c.r), std::min(c.t, c.b), buf.data(), 0);
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) {
-        const bool inside = x >= std::min(c.l, c.r) && x <= std::max(c.l, c.r) && y >= std::min(c.t, c.b) &&
-                            y <= std::max(c.t, c.b);
+        const bool inside =
+            x >= std::min(c.l, c.r) && x <= std::max(c.l, c.r) && y >= std::min(c.t, c.b) && y <= std::max(c.t, c.b);
         ASSERT_EQ(platform::g_screen.px[y][x], inside ? original[y * 640 + x] : 0)
             << "case " << c.l << "," << c.t << " at " << x << "," << y;
       }
@@ -73,8 +73,14 @@ TEST_F(Images, OffScreenPixelsAreStoredAsZeroAndPutBackClipped) {
   EXPECT_EQ(getpixel(639, 479), 0u);
   EXPECT_EQ(count_of(0), 4);
   const auto before = snapshot();
-  for (const auto& [x, y] : std::vector<Pixel>{{640, 0}, {0, 480}, {-4, 0}, {0, -2}, {100000, 100000},
-                                               {-100000, -100000}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}}) {
+  for (const auto& [x, y] : std::vector<Pixel>{{640, 0},
+                                               {0, 480},
+                                               {-4, 0},
+                                               {0, -2},
+                                               {100000, 100000},
+                                               {-100000, -100000},
+                                               {INT_MAX, INT_MAX},
+                                               {INT_MIN, INT_MIN}}) {
     putimage(x, y, buf.data(), 0);
     EXPECT_EQ(snapshot(), before) << x << "," << y;
   }

@@ -66,9 +66,8 @@ TEST(GraphicsOpen, InitgraphOpensAndClosegraphClosesTheRuntimesScreen) {
 }
 
 TEST(GraphicsOpen, DefaultPaletteIsTheSixteenStandardColours) {
-  const uint8_t expect[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                 {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                 {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+  const uint8_t expect[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+                                 {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                  {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   EXPECT_EQ(std::memcmp(expect, kDefaultPalette, sizeof expect), 0);
   EXPECT_EQ(platform::expand6(63), 255);
@@ -94,10 +93,10 @@ TEST_F(Shapes, PutpixelAndGetpixelClipAndCountOnlyChanges) {
   struct Case {
     int x, y;
     bool on;
-  } cases[] = {{0, 0, true},       {639, 0, true},      {0, 479, true},    {639, 479, true},
-               {-1, 0, false},     {640, 0, false},     {0, -1, false},    {0, 480, false},
-               {100000, 5, false}, {-100000, 5, false}, {5, 100000, false}, {5, -100000, false},
-               {INT_MIN, INT_MIN, false}};
+  } cases[] = {
+      {0, 0, true},       {639, 0, true},      {0, 479, true},           {639, 479, true},   {-1, 0, false},
+      {640, 0, false},    {0, -1, false},      {0, 480, false},          {100000, 5, false}, {-100000, 5, false},
+      {5, 100000, false}, {5, -100000, false}, {INT_MIN, INT_MIN, false}};
   for (const Case& c : cases) {
     const auto before = snapshot();
     const uint64_t changes = g_screen.changes;
@@ -131,7 +130,11 @@ TEST_F(Shapes, LinesDrawExactlyTheirPixelsBothEndsIncluded) {
       {"vertical", 4, 9, 4, 6, {{4, 6}, {4, 7}, {4, 8}, {4, 9}}},
       {"diagonal", 1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
       {"anti-diagonal", 4, 1, 1, 4, {{4, 1}, {3, 2}, {2, 3}, {1, 4}}},
-      {"shallow", 0, 0, 10, 3,
+      {"shallow",
+       0,
+       0,
+       10,
+       3,
        {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
       {"steep", 0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
   };
@@ -149,10 +152,16 @@ TEST_F(Shapes, ClippedLinesStayOnTheTrueLine) {
   struct Case {
     int x1, y1, x2, y2;
   } cases[] = {
-      {-100000, 240, 100000, 240}, {320, -100000, 320, 100000}, {-100000, -100000, 100000, 100000},
-      {-1, -1, 640, 480},          {-5000, 100, 7000, 300},     {100, -7000, 300, 9000},
-      {639, 479, 100000, -3},      {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-      {INT_MAX, 0, INT_MIN, 479},  {0, INT_MIN, 639, INT_MAX},
+      {-100000, 240, 100000, 240},
+      {320, -100000, 320, 100000},
+      {-100000, -100000, 100000, 100000},
+      {-1, -1, 640, 480},
+      {-5000, 100, 7000, 300},
+      {100, -7000, 300, 9000},
+      {639, 479, 100000, -3},
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+      {INT_MAX, 0, INT_MIN, 479},
+      {0, INT_MIN, 639, INT_MAX},
   };
   for (const Case& c : cases) {
     paint_all(0);
@@ -182,9 +191,14 @@ TEST_F(Shapes, ClippedLinesStayOnTheTrueLine) {
 TEST_F(Shapes, LinesEntirelyOffTheScreenDrawNothing) {
   struct Case {
     int x1, y1, x2, y2;
-  } cases[] = {{640, 0, 640, 479},       {-1, 0, -1, 479},        {0, 480, 639, 480},
-               {0, -1, 639, -1},         {100000, 0, 100000, 9},  {-100000, -5, 100000, -5},
-               {-100000, 2000, 100000, 1000}, {700, -10, 1000, 200}};
+  } cases[] = {{640, 0, 640, 479},
+               {-1, 0, -1, 479},
+               {0, 480, 639, 480},
+               {0, -1, 639, -1},
+               {100000, 0, 100000, 9},
+               {-100000, -5, 100000, -5},
+               {-100000, 2000, 100000, 1000},
+               {700, -10, 1000, 200}};
   for (const Case& c : cases) {
     const uint64_t changes = g_screen.changes;
     line(c.x1, c.y1, c.x2, c.y2);
@@ -204,10 +218,10 @@ TEST_F(Shapes, MovetoAndLinetoFollowTheCurrentPosition) {
 TEST_F(Shapes, DashedLineRepeatsFiveOnThreeOffFromItsFirstPixel) {
   setcolor(1);
   setlinestyle(3, 1, 1);
-  line(0, 0, 20, 0);        // left to right
-  line(20, 2, 0, 2);        // right to left: the pattern starts at x = 20
-  line(30, 0, 30, 20);      // down
-  line(-3, 4, 20, 4);       // first pixel off the screen: the pattern still counts from x = -3
+  line(0, 0, 20, 0);    // left to right
+  line(20, 2, 0, 2);    // right to left: the pattern starts at x = 20
+  line(30, 0, 30, 20);  // down
+  line(-3, 4, 20, 4);   // first pixel off the screen: the pattern still counts from x = -3
   for (int i = 0; i <= 20; ++i) {
     const bool on = i % 8 < 5;
     EXPECT_EQ(getpixel(i, 0) == 1, on) << "right " << i;
@@ -231,17 +245,11 @@ TEST_F(Shapes, DashedRectangleAndItsSolidWipe) {
   // bottom from the right, left edge from the bottom.
   for (int i = 0; i <= 20; ++i) {
     EXPECT_EQ(getpixel(460 + i, 60) == 1, i % 8 < 5) << "top " << i;
-    if (i > 0 && i < 20) {
-      EXPECT_EQ(getpixel(480 - i, 70) == 1, i % 8 < 5) << "bottom " << i;
-    }
+    if (i > 0 && i < 20) { EXPECT_EQ(getpixel(480 - i, 70) == 1, i % 8 < 5) << "bottom " << i; }
   }
   for (int i = 0; i <= 10; ++i) {
-    if (i > 0 && i < 10) {
-      EXPECT_EQ(getpixel(480, 60 + i) == 1, i % 8 < 5) << "right " << i;
-    }
-    if (i > 0 && i < 10) {
-      EXPECT_EQ(getpixel(460, 70 - i) == 1, i % 8 < 5) << "left " << i;
-    }
+    if (i > 0 && i < 10) { EXPECT_EQ(getpixel(480, 60 + i) == 1, i % 8 < 5) << "right " << i; }
+    if (i > 0 && i < 10) { EXPECT_EQ(getpixel(460, 70 - i) == 1, i % 8 < 5) << "left " << i; }
   }
   for (const auto& [x, y] : pixels_of(1)) EXPECT_TRUE(x == 460 || x == 480 || y == 60 || y == 70) << x << "," << y;
   setlinestyle(0, 1, 1);
@@ -283,11 +291,16 @@ TEST_F(Shapes, BarFillsInTheFillColourWithCornersInAnyOrderAndClips) {
     int l, t, r, b;
     int vis_l, vis_t, vis_r, vis_b;  // the visible part; vis_l > vis_r for none
   } cases[] = {
-      {10, 20, 12, 21, 10, 20, 12, 21},          {12, 21, 10, 20, 10, 20, 12, 21},
-      {5, 5, 5, 5, 5, 5, 5, 5},                  {0, 0, 640, 480, 0, 0, 639, 479},
-      {-1, -1, 3, 2, 0, 0, 3, 2},                {630, 470, 100000, 100000, 630, 470, 639, 479},
-      {-100000, 10, 100000, 10, 0, 10, 639, 10}, {640, 0, 700, 10, 1, 0, 0, 0},
-      {-100000, -100000, -1, -1, 1, 0, 0, 0},    {0, 480, 639, 100000, 1, 0, 0, 0},
+      {10, 20, 12, 21, 10, 20, 12, 21},
+      {12, 21, 10, 20, 10, 20, 12, 21},
+      {5, 5, 5, 5, 5, 5, 5, 5},
+      {0, 0, 640, 480, 0, 0, 639, 479},
+      {-1, -1, 3, 2, 0, 0, 3, 2},
+      {630, 470, 100000, 100000, 630, 470, 639, 479},
+      {-100000, 10, 100000, 10, 0, 10, 639, 10},
+      {640, 0, 700, 10, 1, 0, 0, 0},
+      {-100000, -100000, -1, -1, 1, 0, 0, 0},
+      {0, 480, 639, 100000, 1, 0, 0, 0},
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 639, 479},
   };
   for (const Case& c : cases) {
@@ -357,10 +370,18 @@ TEST_F(Shapes, CircleClipsAtEveryEdge) {
   struct Case {
     int x, y, r;
     bool visible;
-  } cases[] = {{0, 0, 10, true},          {639, 479, 10, true},      {-5, 240, 10, true},
-               {645, 240, 10, true},       {320, -9, 10, true},       {320, 489, 10, true},
-               {-11, 240, 10, false},      {651, 240, 10, false},     {100000, 100000, 5, false},
-               {-100000, 0, 100, false},   {320, 240, 100000, false}, {320, 240, -3, false},
+  } cases[] = {{0, 0, 10, true},
+               {639, 479, 10, true},
+               {-5, 240, 10, true},
+               {645, 240, 10, true},
+               {320, -9, 10, true},
+               {320, 489, 10, true},
+               {-11, 240, 10, false},
+               {651, 240, 10, false},
+               {100000, 100000, 5, false},
+               {-100000, 0, 100, false},
+               {320, 240, 100000, false},
+               {320, 240, -3, false},
                {INT_MAX, INT_MIN, 7, false}};
   for (const Case& c : cases) {
     paint_all(0);

@@ -13,14 +13,14 @@ struct Rect {
 
 // The desk's buttons (but "Quit"), the slider's track and the universe.
 constexpr Rect kTargets[] = {
-    {10, 405, 40, 425},   // W-
-    {342, 405, 372, 425}, // W+
-    {402, 390, 440, 410}, // New
-    {14, 365, 110, 385},  // Start gen >
-    {304, 365, 360, 385}, // Window
-    {64, 405, 330, 425},  // the slider
-    {402, 428, 580, 448}, // Activate 65536 rules
-    {0, 0, 320, 330},     // the universe and the trace
+    {10, 405, 40, 425},    // W-
+    {342, 405, 372, 425},  // W+
+    {402, 390, 440, 410},  // New
+    {14, 365, 110, 385},   // Start gen >
+    {304, 365, 360, 385},  // Window
+    {64, 405, 330, 425},   // the slider
+    {402, 428, 580, 448},  // Activate 65536 rules
+    {0, 0, 320, 330},      // the universe and the trace
 };
 // Where the dialogs and the start menu open.
 constexpr Rect kDialogs = {100, 120, 540, 460};

@@ -34,9 +34,8 @@ struct Outcome {
 
 // Runs the program headless on the script, standard input at its end.
 Outcome RunInProcess(const std::string& script) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("zelca_monkey_" + std::to_string(::getpid()) + ".txt"))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zelca_monkey_" + std::to_string(::getpid()) + ".txt")).string();
   std::ofstream(path, std::ios::binary) << script;
   EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
   std::vector<std::string> words = {"zelca", "--headless", "--seed", "1", "--script", path};

@@ -24,21 +24,18 @@ TEST(MouseBox, ScaledPositionIsOneBasedAndInclusive) {
     int x1, y1, x2, y2, rapp;
     int in_box;
   } cases[] = {
-      {0, 0, 1, 1, 5, 5, 1, 1},        // (0,0) scales to (1,1)
-      {0, 0, 2, 2, 5, 5, 1, 0},
-      {4, 4, 1, 1, 5, 5, 1, 1},        // last pixel of the box
-      {5, 4, 1, 1, 5, 5, 1, 0},
-      {639, 479, 0, 0, 640, 480, 1, 1},
+      {0, 0, 1, 1, 5, 5, 1, 1},                                  // (0,0) scales to (1,1)
+      {0, 0, 2, 2, 5, 5, 1, 0},       {4, 4, 1, 1, 5, 5, 1, 1},  // last pixel of the box
+      {5, 4, 1, 1, 5, 5, 1, 0},       {639, 479, 0, 0, 640, 480, 1, 1},
       {100, 50, 11, 6, 11, 6, 10, 1},  // 100/10+1 = 11, 50/10+1 = 6
-      {109, 59, 11, 6, 11, 6, 10, 1},
-      {110, 50, 11, 6, 11, 6, 10, 0},
-      {7, 7, 8, 8, 8, 8, 0, 1},        // RAPP 0 counts as 1
+      {109, 59, 11, 6, 11, 6, 10, 1}, {110, 50, 11, 6, 11, 6, 10, 0},
+      {7, 7, 8, 8, 8, 8, 0, 1},  // RAPP 0 counts as 1
   };
   for (const Case& c : cases) {
     SET_MOUSE_POS(c.px, c.py);
     EXPECT_EQ(MOUSE_IN_BOX(c.x1, c.y1, c.x2, c.y2, c.rapp), c.in_box)
-        << "pointer (" << c.px << "," << c.py << ") box " << c.x1 << "," << c.y1 << "," << c.x2
-        << "," << c.y2 << " rapp " << c.rapp;
+        << "pointer (" << c.px << "," << c.py << ") box " << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2
+        << " rapp " << c.rapp;
     // No button is down: IN_MOUSE is -1 inside the box as well as outside.
     EXPECT_EQ(IN_MOUSE(c.x1, c.y1, c.x2, c.y2, c.rapp), -1);
   }

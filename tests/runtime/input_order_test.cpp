@@ -48,8 +48,7 @@ TEST(InputOrder, EachStateOfABurstIsReportedInOrder) {
 // loop that polls the buttons and the position sees the button still down
 // where the pointer went, before the release.
 TEST(InputOrder, TheEndOfADragIsSeenWithTheButtonStillDown) {
-  HeadlessSession s(std::string("move 100 100\ndown left\nwait 20 ms\nmove 150 120\nup left\n") +
-                    kStayAlive);
+  HeadlessSession s(std::string("move 100 100\ndown left\nwait 20 ms\nmove 150 120\nup left\n") + kStayAlive);
   ASSERT_TRUE(s.ok) << s.error;
   bool held_there = false;
   int last = 0;

@@ -43,8 +43,7 @@ TEST(ScriptParse, SyntaxErrorsNameTheirLine) {
       {"wait five ms\n", "script:1: wait: 'five' is not a count"},
       {"wait 5 s\n", "script:1: wait: unit must be ms or polls"},
       // Counts whose microseconds would not fit the clock; more than 18 digits is no count.
-      {"wait 18446744073709552 ms\n",
-       "script:1: wait: 18446744073709552 ms is too long (at most 9223372036854775 ms)"},
+      {"wait 18446744073709552 ms\n", "script:1: wait: 18446744073709552 ms is too long (at most 9223372036854775 ms)"},
       {"wait 9223372036854776 ms\n", "script:1: wait: 9223372036854776 ms is too long (at most 9223372036854775 ms)"},
       {"wait 1234567890123456789 polls\n", "script:1: wait: '1234567890123456789' is not a count"},
       {"screenshot\n", "script:1: screenshot takes FILE"},
@@ -92,20 +91,19 @@ TEST(ScriptParse, StartReportsTheSyntaxErrorWithExitCode2) {
 TEST(ScriptParse, KeysAndTextBecomeHostKeyCodes) {
   std::vector<ScriptCommand> cmds;
   std::string error;
-  ASSERT_TRUE(platform::parse_script(
-      "  key a\nkey ?\nkey Space\nkey Enter\nkey Escape\nkey Backspace\nkey Tab\n"
-      "key F1\nkey F10\nkey F11\nkey F12\nkey Up\nkey Down\nkey Left\nkey Right\n"
-      "key Home\nkey End\nkey PgUp\nkey PgDn\nkey Ins\nkey Del\ntype  a#b c\n",
-      &cmds, &error))
+  ASSERT_TRUE(
+      platform::parse_script("  key a\nkey ?\nkey Space\nkey Enter\nkey Escape\nkey Backspace\nkey Tab\n"
+                             "key F1\nkey F10\nkey F11\nkey F12\nkey Up\nkey Down\nkey Left\nkey Right\n"
+                             "key Home\nkey End\nkey PgUp\nkey PgDn\nkey Ins\nkey Del\ntype  a#b c\n",
+                             &cmds, &error))
       << error;
   std::vector<uint16_t> codes;
   for (const ScriptCommand& c : cmds) codes.insert(codes.end(), c.keys.begin(), c.keys.end());
-  const std::vector<uint16_t> expected = {
-      'a', '?', 32, 13, 27, 8, 9, 0x100 + 59, 0x100 + 68, 0x100 + 133, 0x100 + 134, 0x100 + 72,
-      0x100 + 80, 0x100 + 75, 0x100 + 77, 0x100 + 71, 0x100 + 79, 0x100 + 73, 0x100 + 81,
-      0x100 + 82, 0x100 + 83,
-      // type: everything after one blank, the second blank and the '#' included.
-      ' ', 'a', '#', 'b', ' ', 'c'};
+  const std::vector<uint16_t> expected = {'a', '?', 32, 13, 27, 8, 9, 0x100 + 59, 0x100 + 68, 0x100 + 133, 0x100 + 134,
+                                          0x100 + 72, 0x100 + 80, 0x100 + 75, 0x100 + 77, 0x100 + 71, 0x100 + 79,
+                                          0x100 + 73, 0x100 + 81, 0x100 + 82, 0x100 + 83,
+                                          // type: everything after one blank, the second blank and the '#' included.
+                                          ' ', 'a', '#', 'b', ' ', 'c'};
   EXPECT_EQ(codes, expected);
   EXPECT_EQ(cmds.back().line, 22);
 }
@@ -134,9 +132,7 @@ TEST(ScriptWaitIdle, ResumesOnceThePollingLoopIsQuiet) {
   uint64_t key_at = 0;
   try {
     draw_on_each_press(&key_at);
-  } catch (const platform::QuitRequest& q) {
-    EXPECT_STREQ(q.why, "the script ended");
-  }
+  } catch (const platform::QuitRequest& q) { EXPECT_STREQ(q.why, "the script ended"); }
   // The drawing took over 10000 queries; then 2000 quiet ones.
   EXPECT_GT(key_at, 12'000u);
   EXPECT_LT(key_at, 30'000u);
@@ -148,9 +144,7 @@ template <class F>
 platform::FatalError failure_of(F f) {
   try {
     f();
-  } catch (const platform::FatalError& e) {
-    return e;
-  }
+  } catch (const platform::FatalError& e) { return e; }
   return platform::FatalError{"", -1};
 }
 
@@ -211,8 +205,7 @@ void scribble() {
         putpixel(p.x + static_cast<int>(platform::query_count() % 7), p.y, 4);
       }
     }
-  } catch (const platform::QuitRequest&) {
-  }
+  } catch (const platform::QuitRequest&) {}
 }
 
 TEST(ScriptScreenshot, SameScriptGivesTheSamePixels) {
@@ -222,8 +215,10 @@ TEST(ScriptScreenshot, SameScriptGivesTheSamePixels) {
     const std::string file = dir + "zelca_determinism_" + std::to_string(run) + ".png";
     std::remove(file.c_str());
     {
-      HeadlessSession s("move 10 10\ndown left\nmove 50 20\nwait 3 ms\nmove 80 90\nup left\n"
-                        "click left 300 200\nwait 20 ms\nscreenshot " + file + "\n");
+      HeadlessSession s(
+          "move 10 10\ndown left\nmove 50 20\nwait 3 ms\nmove 80 90\nup left\n"
+          "click left 300 200\nwait 20 ms\nscreenshot " +
+          file + "\n");
       ASSERT_TRUE(s.ok) << s.error;
       scribble();
     }
@@ -274,9 +269,7 @@ TEST(ScriptEnd, ScriptRunsOnlyWhileTheScreenIsOpen) {
   uint64_t thrown_at = 0;
   try {
     for (int i = 0; i < 100'000; ++i) MOUSEPOS();
-  } catch (const platform::QuitRequest&) {
-    thrown_at = platform::query_count();
-  }
+  } catch (const platform::QuitRequest&) { thrown_at = platform::query_count(); }
   EXPECT_GE(thrown_at, opened_at + 1000);
   EXPECT_LE(thrown_at, opened_at + 1010);
 }

@@ -229,15 +229,13 @@ TEST_P(PaceClickTest, ClickDuringTheWaitIsSeenByTheNextPoll) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, PaceClickTest,
-    ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
-                      PaceCase{"five_a_second", per_second(5), 200'000},
-                      PaceCase{"one_a_second", per_second(1), 1'000'000}),
-    [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Speeds, PaceClickTest,
+                         ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
+                                           PaceCase{"five_a_second", per_second(5), 200'000},
+                                           PaceCase{"one_a_second", per_second(1), 1'000'000}),
+                         [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
 
-class DrawingClickTest : public RealClockSession,
-                         public ::testing::WithParamInterface<PaceCase> {};
+class DrawingClickTest : public RealClockSession, public ::testing::WithParamInterface<PaceCase> {};
 
 // A click (press and release at once) that comes while a generation is
 // drawn: the drawing's two polls see the press and cut the drawing short.
@@ -259,8 +257,8 @@ TEST_P(DrawingClickTest, ClickSeenByTheDrawingIsDownWhenTheRunLooks) {
     // The run's poll comes with the timer's tick due, as it does after the
     // few steps between the pace and the poll.
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0) << "the press is gone when the run looks, after "
-                                               << drawing_us << " us of drawing";
+    EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0)
+        << "the press is gone when the run looks, after " << drawing_us << " us of drawing";
     ASSERT_TRUE(poll_real([] { return IN_MOUSE(0, 0, 999, 999, 1) == -1; })) << drawing_us;
     EXPECT_EQ(MOUSE_PRESSED(0), 1) << drawing_us;
     EXPECT_EQ(MOUSE_RELEASED(0), 1) << drawing_us;
@@ -268,12 +266,11 @@ TEST_P(DrawingClickTest, ClickSeenByTheDrawingIsDownWhenTheRunLooks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, DrawingClickTest,
-    ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
-                      PaceCase{"five_a_second", per_second(5), 200'000},
-                      PaceCase{"max", platform::Speed{platform::Speed::Mode::Max, 0}, 0}),
-    [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Speeds, DrawingClickTest,
+                         ::testing::Values(PaceCase{"display", platform::Speed{}, 16'667},
+                                           PaceCase{"five_a_second", per_second(5), 200'000},
+                                           PaceCase{"max", platform::Speed{platform::Speed::Mode::Max, 0}, 0}),
+                         [](const ::testing::TestParamInfo<PaceCase>& p) { return std::string(p.param.name); });
 
 TEST_F(RealClockSession, KeyDuringTheWaitEndsIt) {
   begin(per_second(1));
@@ -392,9 +389,7 @@ TEST(Session, InterruptBecomesAQuitRequest) {
   try {
     MOUSEPOS();
     FAIL() << "no QuitRequest";
-  } catch (const platform::QuitRequest& q) {
-    EXPECT_STREQ(q.why, "interrupted");
-  }
+  } catch (const platform::QuitRequest& q) { EXPECT_STREQ(q.why, "interrupted"); }
 }
 
 TEST(Session, PaceReturnsAtOnceWhenHeadless) {

@@ -109,7 +109,9 @@ class PtyZelca {
     return Until(10000, [&] { return (ModesOf(master_).lflag & ICANON) == 0; });
   }
 
-  bool Type(const char* text) { return ::write(master_, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text)); }
+  bool Type(const char* text) {
+    return ::write(master_, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+  }
   void Signal(int sig) { ::kill(pid_, sig); }
 
   // The wait status once the program has ended; -1 when it was still
@@ -160,16 +162,16 @@ void ExpectEnding(const Sig& s, int status, const std::string& out) {
   if (s.number == SIGINT || s.number == SIGTERM) {
     EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 1) ||
                 (WIFSIGNALED(status) && WTERMSIG(status) == s.number))
-        << s.name << ": status " << status << "\n" << out;
+        << s.name << ": status " << status << "\n"
+        << out;
   } else {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == s.number) << s.name << ": status " << status;
   }
 }
 
 std::string ScriptFile() {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("zelca_signals_" + std::to_string(::getpid()) + ".txt"))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("zelca_signals_" + std::to_string(::getpid()) + ".txt")).string();
   std::ofstream(path) << "wait 100000000 ms\n";
   return path;
 }

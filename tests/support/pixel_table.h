@@ -20,15 +20,13 @@ struct PixelCase {
 template <class Picture>
 void ExpectPixels(const Picture& picture, std::initializer_list<PixelCase> table) {
   for (const PixelCase& p : table)
-    EXPECT_EQ(static_cast<int>(picture.at(p.x, p.y)), p.colour)
-        << "pixel (" << p.x << ", " << p.y << ") " << p.what;
+    EXPECT_EQ(static_cast<int>(picture.at(p.x, p.y)), p.colour) << "pixel (" << p.x << ", " << p.y << ") " << p.what;
 }
 
 // The graphics screen as it is now.
 inline void ExpectPixels(const platform::Screen& screen, std::initializer_list<PixelCase> table) {
   for (const PixelCase& p : table)
-    EXPECT_EQ(static_cast<int>(screen.px[p.y][p.x]), p.colour)
-        << "pixel (" << p.x << ", " << p.y << ") " << p.what;
+    EXPECT_EQ(static_cast<int>(screen.px[p.y][p.x]), p.colour) << "pixel (" << p.x << ", " << p.y << ") " << p.what;
 }
 
 }  // namespace zelca::test

@@ -34,10 +34,8 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
     const size_t eq = entry.find('=');
     const std::string name = entry.substr(0, eq);
     for (size_t i = 0; i < env.size();) {
-      if (env[i].compare(0, name.size() + 1, name + "=") == 0)
-        env.erase(env.begin() + static_cast<long>(i));
-      else
-        ++i;
+      if (env[i].compare(0, name.size() + 1, name + "=") == 0) env.erase(env.begin() + static_cast<long>(i));
+      else ++i;
     }
     if (eq != std::string::npos) env.push_back(entry);
   }
@@ -68,8 +66,7 @@ Child::~Child() {
   close_fd(err_);
 }
 
-bool Child::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  std::string* error) {
+bool Child::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string* error) {
   if (argv.empty()) return false;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) return false;
@@ -214,8 +211,7 @@ void Child::kill() {
   drain(0);
 }
 
-int run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-        int timeout_ms, std::string* out) {
+int run(const std::vector<std::string>& argv, const std::vector<std::string>& env, int timeout_ms, std::string* out) {
   Child c;
   if (!c.spawn(argv, env)) return -1;
   c.close_stdin();
@@ -229,12 +225,11 @@ bool Xvfb::start(int width, int height, int depth, std::string* error) {
   int fds[2];
   if (pipe(fds) != 0) return false;  // the write end must survive exec
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  const std::string screen =
-      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   std::string spawn_error;
-  const bool ok = server_.spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 screen, "-nolisten", "tcp", "-noreset"},
-                                {}, &spawn_error);
+  const bool ok = server_.spawn(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {},
+      &spawn_error);
   ::close(fds[1]);
   if (!ok) {
     ::close(fds[0]);
@@ -294,8 +289,7 @@ unsigned long Display::find_window(const std::string& title, int timeout_ms) {
         char* name = nullptr;
         XWindowAttributes attr;
         if (XFetchName(dpy, children[i], &name) && name != nullptr) {
-          if (title == name && XGetWindowAttributes(dpy, children[i], &attr) &&
-              attr.map_state == IsViewable)
+          if (title == name && XGetWindowAttributes(dpy, children[i], &attr) && attr.map_state == IsViewable)
             found = children[i];
           XFree(name);
         }
@@ -320,16 +314,14 @@ bool Display::size(unsigned long window, int* width, int* height) {
 bool Display::origin(unsigned long window, int* x, int* y) {
   auto* dpy = static_cast<::Display*>(dpy_);
   Window child;
-  return dpy != nullptr &&
-         XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, x, y, &child);
+  return dpy != nullptr && XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, x, y, &child);
 }
 
 bool Display::grab(unsigned long window, Image& out) {
   auto* dpy = static_cast<::Display*>(dpy_);
   int w, h;
   if (!size(window, &w, &h)) return false;
-  XImage* img = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                          AllPlanes, ZPixmap);
+  XImage* img = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   if (img == nullptr) return false;
   out.width = w;
   out.height = h;
@@ -346,16 +338,15 @@ bool Display::grab(unsigned long window, Image& out) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const unsigned long p = XGetPixel(img, x, y);
-      out.rgb[static_cast<size_t>(y) * w + x] = (component(p, img->red_mask) << 16) |
-                                               (component(p, img->green_mask) << 8) |
-                                               component(p, img->blue_mask);
+      out.rgb[static_cast<size_t>(y) * w + x] =
+          (component(p, img->red_mask) << 16) | (component(p, img->green_mask) << 8) | component(p, img->blue_mask);
     }
   XDestroyImage(img);
   return true;
 }
 
-bool Display::wait_image(unsigned long window, const std::function<bool(const Image&)>& ok,
-                         int timeout_ms, Image* image) {
+bool Display::wait_image(unsigned long window, const std::function<bool(const Image&)>& ok, int timeout_ms,
+                         Image* image) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   Image local;
   Image& img = image != nullptr ? *image : local;

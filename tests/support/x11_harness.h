@@ -52,8 +52,8 @@ class Child {
 
 // Runs a command to its end and returns its exit code (-1 when it could
 // not be started or ran longer than timeout_ms).
-int run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-        int timeout_ms = 10000, std::string* out = nullptr);
+int run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, int timeout_ms = 10000,
+        std::string* out = nullptr);
 
 // A private X server on a display number that was free when it started.
 class Xvfb {
@@ -81,9 +81,7 @@ struct Image {
   uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
 
-inline uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) {
-  return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-}
+inline uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
 
 // A connection to an X server.
 class Display {
@@ -102,8 +100,8 @@ class Display {
   bool origin(unsigned long window, int* x, int* y);
   bool grab(unsigned long window, Image& out);
   // Grabs until ok(image) holds; false after timeout_ms (image: the last grab).
-  bool wait_image(unsigned long window, const std::function<bool(const Image&)>& ok,
-                  int timeout_ms, Image* image = nullptr);
+  bool wait_image(unsigned long window, const std::function<bool(const Image&)>& ok, int timeout_ms,
+                  Image* image = nullptr);
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   bool close_window(unsigned long window);
   // The pointer's position on the root window.
@@ -116,7 +114,6 @@ class Display {
 };
 
 // Runs xdotool with these arguments on the display; its exit code.
-int xdotool(const std::string& display, const std::vector<std::string>& args,
-            int timeout_ms = 10000);
+int xdotool(const std::string& display, const std::vector<std::string>& args, int timeout_ms = 10000);
 
 }  // namespace zelca::x11test

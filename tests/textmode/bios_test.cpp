@@ -32,9 +32,7 @@ TEST_F(BiosHelpers, AsscolorSetsOneRegister) {
   Asscolor(16, 9);  // there is no register 16: nothing changes
   EXPECT_EQ(platform::text_palette_registers()[3], 42);
   for (int i = 0; i < 16; ++i)
-    if (i != 3) {
-      EXPECT_EQ(platform::text_palette_registers()[i], platform::kDefaultPaletteRegisters[i]);
-    }
+    if (i != 3) { EXPECT_EQ(platform::text_palette_registers()[i], platform::kDefaultPaletteRegisters[i]); }
 }
 
 TEST_F(BiosHelpers, NewfontChangesOnlyItsCode) {
@@ -45,9 +43,7 @@ TEST_F(BiosHelpers, NewfontChangesOnlyItsCode) {
   Newfont(65, glyph);
   EXPECT_EQ(std::memcmp(platform::text_font_glyph(65), glyph, 16), 0);
   for (int c = 0; c < 256; ++c)
-    if (c != 65) {
-      EXPECT_EQ(std::memcmp(platform::text_font_glyph(c), before[c], 16), 0) << c;
-    }
+    if (c != 65) { EXPECT_EQ(std::memcmp(platform::text_font_glyph(c), before[c], 16), 0) << c; }
   // The call went in and out through regs, with es:bp naming the glyph.
   EXPECT_EQ(regs.h.ah, 0x11);
   EXPECT_EQ(platform::far_pointer(sregs.es, regs.x.bp), static_cast<const void*>(glyph));
@@ -88,10 +84,8 @@ TEST_F(DateAndTime, FormatsOnFixedDays) {
     ClockDate d;
     const char* expected;
   } cases[] = {
-      {{2026, 5, 3}, "05/03/2026"},
-      {{1999, 31, 12}, "31/12/1999"},
-      {{987, 1, 1}, "01/01/987"},
-      {{10000, 5, 3}, "05/03/1000"},   // a five-digit year is cut at the block's end
+      {{2026, 5, 3}, "05/03/2026"},   {{1999, 31, 12}, "31/12/1999"},
+      {{987, 1, 1}, "01/01/987"},     {{10000, 5, 3}, "05/03/1000"},  // a five-digit year is cut at the block's end
       {{123456, 5, 3}, "05/03/1234"},
   };
   for (const Case& c : cases) {

@@ -20,16 +20,15 @@ TEST(Calcattr, SixteenBitArithmeticWithoutMasking) {
   } cases[] = {
       {1, 15, 0x1F00},
       {0, 7, 0x0700},
-      {0, 16, 0x1000},            // a foreground of 16 spills into the background
+      {0, 16, 0x1000},  // a foreground of 16 spills into the background
       {7, 15, 0x7F00},
-      {15, 15, -256},             // 0xFF00 as a 16-bit int
-      {8, 0, -32768},             // 0x8000
-      {16, 0, 0},                 // 0x10000 taken to 16 bits
-      {-1, 0, -4096},             // 0xF000
-      {0x100000, 15, 0x0F00},     // far beyond 16 bits: still only the low 16 kept
+      {15, 15, -256},          // 0xFF00 as a 16-bit int
+      {8, 0, -32768},          // 0x8000
+      {16, 0, 0},              // 0x10000 taken to 16 bits
+      {-1, 0, -4096},          // 0xF000
+      {0x100000, 15, 0x0F00},  // far beyond 16 bits: still only the low 16 kept
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Calcattr(c.sfondo, c.chcol), c.expected) << c.sfondo << ", " << c.chcol;
+  for (const Case& c : cases) EXPECT_EQ(Calcattr(c.sfondo, c.chcol), c.expected) << c.sfondo << ", " << c.chcol;
 }
 
 TEST_F(ScreenRoutines, DirscreenFillsTheRectangleOnly) {
@@ -70,9 +69,9 @@ TEST_F(ScreenRoutines, RectanglesBeyondTheScreenAreClipped) {
   uint8_t palette[16];
   std::memcpy(palette, platform::text_palette_registers(), 16);
 
-  Dirscreen(79, 24, 90, 30, 0x1F41);   // runs past the right and bottom edges
-  Ombscreen(-5, -5, 1, 1, 0x2F);       // starts before the top-left corner
-  Dirscreen(81, 1, 85, 3, 0x1F42);     // wholly right of the screen: it must not wrap
+  Dirscreen(79, 24, 90, 30, 0x1F41);  // runs past the right and bottom edges
+  Ombscreen(-5, -5, 1, 1, 0x2F);      // starts before the top-left corner
+  Dirscreen(81, 1, 85, 3, 0x1F42);    // wholly right of the screen: it must not wrap
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) {
       uint16_t want = 0x0778;
@@ -117,10 +116,10 @@ TEST_F(ScreenRoutines, WrtdStopsAtTheEdgesOfTheScreen) {
   Wrtd(79, 25, 1, 15, "abcdefgh");  // the last two cells, then the end of the screen
   EXPECT_EQ(at(79, 25), 0x1F00 | 'a');
   EXPECT_EQ(at(80, 25), 0x1F00 | 'b');
-  Wrtd(-1, 1, 2, 15, "xyz");        // two characters before the first cell are skipped
+  Wrtd(-1, 1, 2, 15, "xyz");  // two characters before the first cell are skipped
   EXPECT_EQ(at(1, 1), 0x2F00 | 'z');
   EXPECT_EQ(at(2, 1), 0x0720);
-  Wrtd(1, 26, 2, 15, "beyond");     // a row below the screen
+  Wrtd(1, 26, 2, 15, "beyond");  // a row below the screen
   EXPECT_EQ(platform::text_cursor().start, cursor.start);
   EXPECT_EQ(platform::text_cursor().column, cursor.column);
   EXPECT_EQ(platform::text_palette_registers()[0], 0);

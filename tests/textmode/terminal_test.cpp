@@ -158,8 +158,7 @@ TEST(TerminalScreen, CtrlCInAKeyWaitRestoresTheTerminal) {
   ASSERT_EQ(write(c.master, "\x03", 1), 1);
   const int status = finish(c);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_NE(c.out.find(kLeaveAlternate, before), std::string::npos)
-      << "the terminal was left on the text screen";
+  EXPECT_NE(c.out.find(kLeaveAlternate, before), std::string::npos) << "the terminal was left on the text screen";
   EXPECT_NE(c.out.find("\x1b[?25h", before), std::string::npos) << "the cursor was not shown again";
 }
 

@@ -31,8 +31,7 @@ inline void fill_screen(uint16_t word) {
 // from the row), so any moved or overwritten cell shows.
 inline void fill_pattern() {
   for (int y = 1; y <= platform::kTextRows; ++y)
-    for (int x = 1; x <= platform::kTextColumns; ++x)
-      at(x, y) = static_cast<uint16_t>(((y & 0xFF) << 8) | (0x20 + x));
+    for (int x = 1; x <= platform::kTextColumns; ++x) at(x, y) = static_cast<uint16_t>(((y & 0xFF) << 8) | (0x20 + x));
 }
 
 class TextScreenTest : public ::testing::Test {

@@ -28,8 +28,7 @@ REGS scroll_regs(int ah, int lines, int attr, int top, int left, int bottom, int
 
 // The expected screen after scrolling the window (0-based corners) of a
 // patterned screen.
-Cells scrolled(const Cells& before, bool up, int lines, uint16_t fill, int top, int left,
-               int bottom, int right) {
+Cells scrolled(const Cells& before, bool up, int lines, uint16_t fill, int top, int left, int bottom, int right) {
   Cells want = before;
   const int height = bottom - top + 1;
   for (int row = top; row <= bottom; ++row)
@@ -45,18 +44,17 @@ TEST_F(VideoBios, ScrollsAWindowUpAndDown) {
   struct Case {
     int ah, lines, top, left, bottom, right;
   } cases[] = {
-      {6, 1, 2, 10, 4, 12},   // a small window, one line up
-      {7, 2, 2, 10, 6, 12},   // two lines down
-      {6, 0, 0, 0, 24, 79},   // 0 clears the window
-      {7, 30, 5, 5, 9, 9},    // more lines than the window holds: cleared
+      {6, 1, 2, 10, 4, 12},  // a small window, one line up
+      {7, 2, 2, 10, 6, 12},  // two lines down
+      {6, 0, 0, 0, 24, 79},  // 0 clears the window
+      {7, 30, 5, 5, 9, 9},   // more lines than the window holds: cleared
   };
   for (const Case& c : cases) {
     fill_pattern();
     const Cells before = snapshot();
     REGS r = scroll_regs(c.ah, c.lines, 0x4E, c.top, c.left, c.bottom, c.right);
     int86(0x10, &r, &r);
-    EXPECT_EQ(snapshot(), scrolled(before, c.ah == 6, c.lines, 0x4E20, c.top, c.left, c.bottom,
-                                   c.right))
+    EXPECT_EQ(snapshot(), scrolled(before, c.ah == 6, c.lines, 0x4E20, c.top, c.left, c.bottom, c.right))
         << "ah " << c.ah << " lines " << c.lines;
   }
 }
@@ -129,8 +127,8 @@ TEST_F(VideoBios, FontLoadTakesCountSizeAndFirstCode) {
   const uint32_t fa = platform::far_address(glyphs);
   REGS r{};
   r.h.ah = 0x11;
-  r.h.bh = 8;    // 8 bytes per glyph: rows 8..15 keep theirs
-  r.x.cx = 2;    // two glyphs from code 255: the second has no code and is dropped
+  r.h.bh = 8;  // 8 bytes per glyph: rows 8..15 keep theirs
+  r.x.cx = 2;  // two glyphs from code 255: the second has no code and is dropped
   r.x.dx = 255;
   r.x.bp = platform::far_off(fa);
   SREGS s{};
@@ -148,8 +146,7 @@ TEST(FarAddress, RoundTripsAndRecycles) {
   EXPECT_EQ(platform::far_address(&a), fa) << "the same pointer keeps its address";
   EXPECT_NE(platform::far_seg(platform::far_address(&b)), platform::far_seg(fa));
   // An offset reaches into the block.
-  EXPECT_EQ(platform::far_pointer(platform::far_seg(fa), 2),
-            reinterpret_cast<const char*>(&a) + 2);
+  EXPECT_EQ(platform::far_pointer(platform::far_seg(fa), 2), reinterpret_cast<const char*>(&a) + 2);
   EXPECT_EQ(platform::far_pointer(0x0040, 0), nullptr);
   EXPECT_EQ(platform::far_address(nullptr), 0u);
   // The screen segment.
@@ -162,7 +159,7 @@ TEST(PaletteValues, SixBitValuesAsRgb) {
   struct Case {
     uint8_t value;
     uint32_t rgb;
-  } cases[] = {{0, 0x000000}, {1, 0x0000AA}, {7, 0xAAAAAA}, {20, 0xAA5500},
+  } cases[] = {{0, 0x000000},  {1, 0x0000AA},  {7, 0xAAAAAA},  {20, 0xAA5500},
                {56, 0x555555}, {57, 0x5555FF}, {62, 0xFFFF55}, {63, 0xFFFFFF}};
   for (const Case& c : cases) EXPECT_EQ(platform::palette_value_rgb(c.value), c.rgb) << int{c.value};
 }
@@ -178,9 +175,7 @@ TEST(Cp437, CharactersAsTheTerminalShowsThem) {
   // Every code but the blanks (0, space, 255) has a character of its own.
   std::set<char32_t> seen;
   for (int c = 0; c < 256; ++c)
-    if (c != 0 && c != 0xFF) {
-      EXPECT_TRUE(seen.insert(platform::kCp437ToUnicode[c]).second) << c;
-    }
+    if (c != 0 && c != 0xFF) { EXPECT_TRUE(seen.insert(platform::kCp437ToUnicode[c]).second) << c; }
 }
 
 TEST_F(VideoBios, TerminalFrameCarriesCharactersAndColours) {
@@ -190,11 +185,17 @@ TEST_F(VideoBios, TerminalFrameCarriesCharactersAndColours) {
   platform::text_palette_registers()[1] = 20;  // blue shows brown
   platform::set_terminal_colours(platform::TerminalColours::TrueColour);
   std::string frame = platform::render_text_frame();
-  EXPECT_EQ(frame.rfind("\x1b[1;1H\x1b[38;2;255;255;255;48;2;170;85;0m\xE2\x95\x94" "A", 0), 0u)
+  EXPECT_EQ(frame.rfind("\x1b[1;1H\x1b[38;2;255;255;255;48;2;170;85;0m\xE2\x95\x94"
+                        "A",
+                        0),
+            0u)
       << frame.substr(0, 60);
   platform::set_terminal_colours(platform::TerminalColours::Palette256);
   frame = platform::render_text_frame();
-  EXPECT_EQ(frame.rfind("\x1b[1;1H\x1b[38;5;231;48;5;130m\xE2\x95\x94" "A", 0), 0u)
+  EXPECT_EQ(frame.rfind("\x1b[1;1H\x1b[38;5;231;48;5;130m\xE2\x95\x94"
+                        "A",
+                        0),
+            0u)
       << frame.substr(0, 60);
   platform::set_terminal_colours(platform::TerminalColours::Auto);
 }

@@ -52,8 +52,7 @@ class SlowRun : public ::testing::Test {
   void click_at(int x, int y) {
     int ox = 0, oy = 0;
     ASSERT_TRUE(x_.origin(window_, &ox, &oy));
-    ASSERT_EQ(xdotool(server_.display(),
-                      {"mousemove", std::to_string(ox + x), std::to_string(oy + y), "click", "1"}),
+    ASSERT_EQ(xdotool(server_.display(), {"mousemove", std::to_string(ox + x), std::to_string(oy + y), "click", "1"}),
               0);
   }
 
@@ -66,8 +65,7 @@ TEST_F(SlowRun, ClickBetweenGenerationsStopsTheRun) {
   // Two generations a second: the run spends nearly all its time waiting.
   Child zelca;
   std::string error;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--speed", "2", "--seed", "1"},
-                          {server_.env()}, &error))
+  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--speed", "2", "--seed", "1"}, {server_.env()}, &error))
       << error;
   ASSERT_TRUE(zelca.wait_out("hit a key to begin...", 10000)) << zelca.out() << zelca.err();
   ASSERT_TRUE(zelca.write_stdin("\n"));
@@ -77,8 +75,7 @@ TEST_F(SlowRun, ClickBetweenGenerationsStopsTheRun) {
   // The run goes: the counter moves on.
   std::vector<uint32_t> box;
   const auto start = Clock::now() + std::chrono::seconds(10);
-  while (!counter(&box) && Clock::now() < start)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!counter(&box) && Clock::now() < start) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(counter_changes(box, 5000)) << "the first run does not go";
 
   // A click on the empty desktop below the trace: it stops the run. The
@@ -97,8 +94,7 @@ TEST_F(SlowRun, ClickBetweenGenerationsStopsTheRun) {
   // Closed as a window manager would close it: the farewell, exit code 1.
   ASSERT_TRUE(x_.close_window(window_));
   EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
-  EXPECT_NE(zelca.out().find("Thank you for using ZELCA, see you...\n"), std::string::npos)
-      << zelca.out();
+  EXPECT_NE(zelca.out().find("Thank you for using ZELCA, see you...\n"), std::string::npos) << zelca.out();
 }
 
 }  // namespace

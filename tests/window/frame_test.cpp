@@ -17,15 +17,24 @@ TEST(FitScale, LargestWholeScaleThatFits) {
     int requested, width, height, scale;
   };
   const Case cases[] = {
-      {0, 1280, 1024, 2}, {0, 1920, 1080, 2}, {0, 1920, 1440, 3}, {0, 2560, 1400, 2},
-      {0, 640, 480, 1},   {0, 639, 480, 1},   {0, 100, 100, 1},   {0, 0, 0, 1},
-      {1, 4000, 4000, 1}, {2, 1280, 960, 2},  {3, 1920, 1440, 3},
+      {0, 1280, 1024, 2},
+      {0, 1920, 1080, 2},
+      {0, 1920, 1440, 3},
+      {0, 2560, 1400, 2},
+      {0, 640, 480, 1},
+      {0, 639, 480, 1},
+      {0, 100, 100, 1},
+      {0, 0, 0, 1},
+      {1, 4000, 4000, 1},
+      {2, 1280, 960, 2},
+      {3, 1920, 1440, 3},
       // A requested scale too large for the display: the largest that fits.
-      {3, 1600, 1200, 2}, {3, 640, 480, 1},   {64, 100, 100, 1},
+      {3, 1600, 1200, 2},
+      {3, 640, 480, 1},
+      {64, 100, 100, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(fit_scale(c.requested, c.width, c.height), c.scale)
-        << c.requested << " " << c.width << "x" << c.height;
+    EXPECT_EQ(fit_scale(c.requested, c.width, c.height), c.scale) << c.requested << " " << c.width << "x" << c.height;
 }
 
 // A host buffer with a margin of sentinel pixels right of and below the
@@ -35,7 +44,10 @@ struct Host {
   int scale, width, height, pitch;
   std::vector<uint32_t> px;
   explicit Host(int s)
-      : scale(s), width(640 * s), height(480 * s), pitch(640 * s + 7),
+      : scale(s),
+        width(640 * s),
+        height(480 * s),
+        pitch(640 * s + 7),
         px(static_cast<size_t>(pitch) * (height + 3), kSentinel) {}
   FrameTarget target() { return {px.data(), pitch, width, height}; }
   uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * pitch + x]; }
@@ -69,8 +81,7 @@ struct FrameTest : ::testing::Test {
     for (int y = 0; y < host.height; ++y)
       for (int x = 0; x < host.width; ++x) {
         const int sx = x / host.scale, sy = y / host.scale;
-        if (p.visible && sx >= p.x && sx < p.x + PointerShape::kWidth && sy >= p.y &&
-            sy < p.y + PointerShape::kHeight)
+        if (p.visible && sx >= p.x && sx < p.x + PointerShape::kWidth && sy >= p.y && sy < p.y + PointerShape::kHeight)
           continue;
         if (host.at(x, y) != colours[screen->px[sy][sx]] && ++wrong <= 5)
           ADD_FAILURE() << "host pixel " << x << "," << y << " at scale " << host.scale;

@@ -62,16 +62,20 @@ TEST(PcKeys, TypedTextInCodePage437) {
   };
   const Case cases[] = {
       {"aZ 7?~", {'a', 'Z', ' ', '7', '?', '~'}},
-      {"\xC3\xA9\xC3\x87", {130, 128}},              // é Ç
-      {"\xCE\xB4\xCF\x86", {235, 237}},              // δ φ
+      {"\xC3\xA9\xC3\x87", {130, 128}},                           // é Ç
+      {"\xCE\xB4\xCF\x86", {235, 237}},                           // δ φ
       {"\xE2\x95\x94\xE2\x96\x88\xE2\x96\x91", {201, 219, 176}},  // ╔ █ ░
-      {"\xC2\xBD\xC2\xA0", {171, 255}},              // ½ and the no-break space
-      {"\xE2\x82\xAC", {}},                          // € is not in the code page
-      {"\xF0\x9F\x98\x80x", {'x'}},                  // nor is an emoji
-      {"\x01\x1B\x7F", {}},                          // control characters are no text
-      {"\xC3", {}},                                  // cut short at the end
-      {"\xC3" "A", {'A'}},                           // cut short by a new character
-      {"\x80\xBF" "b", {'b'}},                       // stray continuation bytes
+      {"\xC2\xBD\xC2\xA0", {171, 255}},                           // ½ and the no-break space
+      {"\xE2\x82\xAC", {}},                                       // € is not in the code page
+      {"\xF0\x9F\x98\x80x", {'x'}},                               // nor is an emoji
+      {"\x01\x1B\x7F", {}},                                       // control characters are no text
+      {"\xC3", {}},                                               // cut short at the end
+      {"\xC3"
+       "A",
+       {'A'}},  // cut short by a new character
+      {"\x80\xBF"
+       "b",
+       {'b'}},  // stray continuation bytes
   };
   for (const Case& c : cases) {
     std::vector<uint16_t> out;

@@ -18,10 +18,9 @@ const char* const kDemo = ZELCA_PLATFORM_DEMO;
 
 // The sixteen colours at start, 6-bit components widened to 8 bits.
 const uint32_t kColour[16] = {
-    rgb(0, 0, 0),       rgb(0, 0, 170),     rgb(0, 170, 0),     rgb(0, 170, 170),
-    rgb(170, 0, 0),     rgb(170, 0, 170),   rgb(170, 85, 0),    rgb(170, 170, 170),
-    rgb(85, 85, 85),    rgb(85, 85, 255),   rgb(85, 255, 85),   rgb(85, 255, 255),
-    rgb(255, 85, 85),   rgb(255, 85, 255),  rgb(255, 255, 85),  rgb(255, 255, 255),
+    rgb(0, 0, 0),     rgb(0, 0, 170),     rgb(0, 170, 0),    rgb(0, 170, 170),   rgb(170, 0, 0),   rgb(170, 0, 170),
+    rgb(170, 85, 0),  rgb(170, 170, 170), rgb(85, 85, 85),   rgb(85, 85, 255),   rgb(85, 255, 85), rgb(85, 255, 255),
+    rgb(255, 85, 85), rgb(255, 85, 255),  rgb(255, 255, 85), rgb(255, 255, 255),
 };
 const uint32_t kPointerOutline = rgb(0, 0, 0), kPointerFill = rgb(255, 255, 255);
 
@@ -41,8 +40,7 @@ std::vector<Expect> card() {
     e.push_back({i == 0 ? 1 : i * 40, 90, kColour[i]});
     e.push_back({i == 15 ? 638 : i * 40 + 39, 20, kColour[i]});
   }
-  for (const Expect& c : {Expect{0, 0, 0}, {639, 0, 0}, {0, 479, 0}, {639, 479, 0}, {4, 4, 0},
-                          {635, 475, 0}})
+  for (const Expect& c : {Expect{0, 0, 0}, {639, 0, 0}, {0, 479, 0}, {639, 479, 0}, {4, 4, 0}, {635, 475, 0}})
     e.push_back({c.x, c.y, kColour[14]});
   e.push_back({5, 5, kColour[0]});
   e.push_back({634, 474, kColour[0]});
@@ -66,8 +64,8 @@ std::string mismatch(const Image& img, int scale, const std::vector<Expect>& wan
         if (hx >= img.width || hy >= img.height) return "outside the window";
         if (img.at(hx, hy) != w.colour) {
           char text[128];
-          std::snprintf(text, sizeof text, "program pixel %d,%d (host %d,%d): %06x, want %06x",
-                        w.x, w.y, hx, hy, img.at(hx, hy), w.colour);
+          std::snprintf(text, sizeof text, "program pixel %d,%d (host %d,%d): %06x, want %06x", w.x, w.y, hx, hy,
+                        img.at(hx, hy), w.colour);
           return text;
         }
       }
@@ -97,8 +95,7 @@ class WindowTest : public ::testing::TestWithParam<int> {
   // Starts the demo and waits until its window shows the whole test card.
   unsigned long start_demo(Child& demo, int scale) {
     std::string error;
-    EXPECT_TRUE(demo.spawn({kDemo, "--scale", std::to_string(scale)}, {server_->env()}, &error))
-        << error;
+    EXPECT_TRUE(demo.spawn({kDemo, "--scale", std::to_string(scale)}, {server_->env()}, &error)) << error;
     const unsigned long w = x_.find_window("ZELCA", 10000);
     EXPECT_NE(w, 0u) << "no window; stderr: " << demo.err();
     if (w == 0) return 0;
@@ -116,10 +113,10 @@ class WindowTest : public ::testing::TestWithParam<int> {
 
   // Moves the host pointer to the middle of program pixel (x, y).
   void move_to(unsigned long w, int scale, int x, int y) {
-    ASSERT_EQ(xdotool(server_->display(), {"mousemove", "--window", std::to_string(w),
-                                           std::to_string(x * scale + scale / 2),
-                                           std::to_string(y * scale + scale / 2)}),
-              0);
+    ASSERT_EQ(
+        xdotool(server_->display(), {"mousemove", "--window", std::to_string(w), std::to_string(x * scale + scale / 2),
+                                     std::to_string(y * scale + scale / 2)}),
+        0);
   }
 
   static Xvfb* server_;
@@ -158,8 +155,7 @@ TEST_P(WindowTest, ShowsTheCardFollowsTheMouseAndEndsOnAKey) {
 
   // The pointer follows the mouse, its tip on the driver's position.
   move_to(w, scale, 110, 310);
-  const std::vector<Expect> pointer = {{110, 310, kPointerOutline}, {111, 312, kPointerFill},
-                                       {113, 310, kColour[0]}};
+  const std::vector<Expect> pointer = {{110, 310, kPointerOutline}, {111, 312, kPointerFill}, {113, 310, kColour[0]}};
   EXPECT_TRUE(x_.wait_image(
       w, [&](const Image& i) { return mismatch(i, scale, pointer).empty(); }, 5000, &img))
       << mismatch(img, scale, pointer);
@@ -180,8 +176,8 @@ TEST_P(WindowTest, ShowsTheCardFollowsTheMouseAndEndsOnAKey) {
   move_to(w, scale, 240, 300);
   ASSERT_EQ(xdotool(server_->display(), {"click", "2"}), 0);
   EXPECT_TRUE(demo.wait_out("click middle 240 300\n", 5000)) << demo.out();
-  const std::vector<Expect> crosses = {{197, 300, kColour[14]}, {200, 297, kColour[14]},
-                                       {237, 300, kColour[11]}, {240, 297, kColour[11]}};
+  const std::vector<Expect> crosses = {
+      {197, 300, kColour[14]}, {200, 297, kColour[14]}, {237, 300, kColour[11]}, {240, 297, kColour[11]}};
   EXPECT_TRUE(x_.wait_image(
       w, [&](const Image& i) { return mismatch(i, scale, crosses).empty(); }, 5000, &img))
       << mismatch(img, scale, crosses);
@@ -203,9 +199,7 @@ TEST_P(WindowTest, ShowsTheCardFollowsTheMouseAndEndsOnAKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WindowTest, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                           return "scale" + std::to_string(p.param);
-                         });
+                         [](const ::testing::TestParamInfo<int>& p) { return "scale" + std::to_string(p.param); });
 
 using WindowCloseTest = WindowTest;
 
@@ -214,10 +208,8 @@ TEST_F(WindowCloseTest, ClosingTheWindowOrCtrlCEndsTheProgram) {
     Child demo;
     const unsigned long w = start_demo(demo, 1);
     ASSERT_NE(w, 0u);
-    if (by_signal)
-      ASSERT_EQ(::kill(demo.pid(), SIGINT), 0);
-    else
-      ASSERT_TRUE(x_.close_window(w));
+    if (by_signal) ASSERT_EQ(::kill(demo.pid(), SIGINT), 0);
+    else ASSERT_TRUE(x_.close_window(w));
     EXPECT_EQ(demo.wait_exit(10000), 1) << (by_signal ? "SIGINT: " : "closed: ") << demo.err();
     EXPECT_EQ(demo.out(), "quit\n");
   }
@@ -245,8 +237,7 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndSuggestsHeadless) {
   // program's own line on stderr.
   const char* lsan = std::getenv("LSAN_OPTIONS");
   const std::string quiet_lsan =
-      std::string("LSAN_OPTIONS=") + (lsan != nullptr ? std::string(lsan) + ":" : "") +
-      "print_suppressions=0";
+      std::string("LSAN_OPTIONS=") + (lsan != nullptr ? std::string(lsan) + ":" : "") + "print_suppressions=0";
   for (const Case& c : cases) {
     Child demo;
     std::vector<std::string> env = c.env;

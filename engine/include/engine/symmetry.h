@@ -17,12 +17,12 @@ namespace zelca {
 // Directions are (row, column) offsets; rows grow downwards on the screen.
 enum class Symmetry : uint8_t {
   kIdentity,
-  kRotate90,         // a quarter turn clockwise on the screen
+  kRotate90,  // a quarter turn clockwise on the screen
   kRotate180,
-  kRotate270,        // a quarter turn anticlockwise
-  kMirrorColumns,    // left and right exchanged (column h <-> cols-1-h)
-  kMirrorRows,       // top and bottom exchanged (row v <-> rows-1-v)
-  kMirrorDiagonal,   // the main diagonal fixed (row <-> column)
+  kRotate270,       // a quarter turn anticlockwise
+  kMirrorColumns,   // left and right exchanged (column h <-> cols-1-h)
+  kMirrorRows,      // top and bottom exchanged (row v <-> rows-1-v)
+  kMirrorDiagonal,  // the main diagonal fixed (row <-> column)
   kMirrorAntiDiagonal,
 };
 constexpr int kSymmetryCount = 8;

@@ -16,10 +16,10 @@ extern REGS regs2;
 extern SREGS sregs;
 
 void MOUSEINT(int AX);
-int INIT_MOUSE();                 // 1: no mouse (zero buttons), else 0
+int INIT_MOUSE();                     // 1: no mouse (zero buttons), else 0
 void MOUSECURSOR(int CursoreOn_Off);  // 1 show, other values hide (counted)
-int MOUSE_PRESSED(int tasto);     // 1 when button tasto was pressed since the last query
-int MOUSE_RELEASED(int tasto);    // 1 when button tasto was released since the last query
+int MOUSE_PRESSED(int tasto);         // 1 when button tasto was pressed since the last query
+int MOUSE_RELEASED(int tasto);        // 1 when button tasto was released since the last query
 void MOUSE_LIMITS(int x1, int y1, int x2, int y2);
 void SET_MOUSE_POS(int x, int y);
 void MOUSPEED(int h_ratio, int v_ratio);

@@ -39,14 +39,12 @@ class FrameRenderer {
   // only the rows that changed since the previous render into the same
   // target. colours are the sixteen palette entries as target pixels.
   // Returns the changed host rows, top to bottom (empty: nothing to show).
-  const std::vector<RowBand>& render(const Screen& screen, const PointerView& pointer,
-                                     const uint32_t colours[16], uint32_t black, uint32_t white,
-                                     int scale, const FrameTarget& target);
+  const std::vector<RowBand>& render(const Screen& screen, const PointerView& pointer, const uint32_t colours[16],
+                                     uint32_t black, uint32_t white, int scale, const FrameTarget& target);
 
  private:
   void draw_row(int y, const FrameTarget& target, int scale, const uint32_t colours[16]);
-  void draw_pointer(const PointerView& pointer, const FrameTarget& target, int scale,
-                    uint32_t black, uint32_t white);
+  void draw_pointer(const PointerView& pointer, const FrameTarget& target, int scale, uint32_t black, uint32_t white);
 
   bool valid_ = false;
   int scale_ = 0;

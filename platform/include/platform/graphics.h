@@ -22,11 +22,11 @@ void closegraph();
 
 void setcolor(int color);
 int getcolor();
-void setfillstyle(int pattern, int color);      // pattern 1: solid
+void setfillstyle(int pattern, int color);                           // pattern 1: solid
 void setlinestyle(int linestyle, unsigned upattern, int thickness);  // 0 solid, 3 dashed
-void settextjustify(int horiz, int vert);       // (0, 2) left/top, (1, 1) centred
-void settextstyle(int font, int direction, int charsize);  // (0,0,1) 8x8; (1,0,4) stroked
-void setrgbpalette(int colornum, int red, int green, int blue);  // components 0..63
+void settextjustify(int horiz, int vert);                            // (0, 2) left/top, (1, 1) centred
+void settextstyle(int font, int direction, int charsize);            // (0,0,1) 8x8; (1,0,4) stroked
+void setrgbpalette(int colornum, int red, int green, int blue);      // components 0..63
 
 inline void putpixel(int x, int y, int color) {
   if (static_cast<unsigned>(x) < 640u && static_cast<unsigned>(y) < 480u) {

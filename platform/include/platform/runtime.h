@@ -24,10 +24,10 @@ struct Speed {
 
 struct Config {
   BackendKind backend = BackendKind::Window;
-  int scale = 0;             // window: 0 = the largest integer scale that fits the display
-  std::string script_path;   // headless: the input script (empty: no input)
-  std::string script_text;   // headless: the script itself, when not read from a file
-  bool no_mouse = false;     // headless: the driver reports no mouse (zero buttons)
+  int scale = 0;            // window: 0 = the largest integer scale that fits the display
+  std::string script_path;  // headless: the input script (empty: no input)
+  std::string script_text;  // headless: the script itself, when not read from a file
+  bool no_mouse = false;    // headless: the driver reports no mouse (zero buttons)
   Speed speed;
 };
 

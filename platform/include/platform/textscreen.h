@@ -17,7 +17,7 @@ namespace zelca::platform {
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kTextCells = kTextColumns * kTextRows;
-constexpr int kGlyphRows = 16;        // scan lines of a character cell
+constexpr int kGlyphRows = 16;           // scan lines of a character cell
 constexpr uint16_t kBlankCell = 0x0720;  // a space, light grey on black
 
 // The screen memory ("segment 0xB800"): kTextCells words.
