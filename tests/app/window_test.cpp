@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "x11_harness.h"
 #include "zelca_run.h"
@@ -68,24 +69,62 @@ bool CounterStandsStill(x11test::Display& x, unsigned long w, int timeout_ms) {
   return false;
 }
 
-TEST(Window, PromptThenWPlusThenAKey) {
-  x11test::Xvfb server;
-  std::string error;
-  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+// The program in a window of its own on a private X server, its prompt
+// answered: the X server, a connection to it, the program and its window,
+// with the moves, clicks and waits for the window's picture that the tests
+// make. A machine without an X server skips the test.
+class Window : public ::testing::Test {
+ protected:
+  // Starts the program with `args`, answers its prompt with a key and finds
+  // its window. The test goes on only when nothing failed or skipped:
+  //   Open(...); if (IsSkipped() || HasFatalFailure()) return;
+  void Open(const std::vector<std::string>& args) {
+    std::string error;
+    if (!server_.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
+    ASSERT_TRUE(x.open(server_.display()));
+    ASSERT_TRUE(zelca.spawn(args, {server_.env()}, &error)) << error;
+    ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+    key_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(zelca.write_stdin("\n"));
+    w = x.find_window("ZELCA", 10000);
+    ASSERT_NE(w, 0u) << zelca.err();
+    win = std::to_string(w);
+  }
+
+  int xdotool(const std::vector<std::string>& args) { return x11test::xdotool(server_.display(), args); }
+  int move(int px, int py) { return xdotool({"mousemove", "--window", win, std::to_string(px), std::to_string(py)}); }
+  int click(const char* button) { return xdotool({"click", button}); }
+  // Until the window's picture satisfies `ok`, at most `timeout_ms`.
+  bool shows(const std::function<bool(const Shot&)>& ok, int timeout_ms) {
+    Image img;
+    return x.wait_image(
+        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
+  }
+  // "q" ends the program with the farewell.
+  void QuitByKey() {
+    ASSERT_EQ(xdotool({"key", "q"}), 0);
+    EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
+    EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+  }
+
+ private:
+  // The first member, so the last to go: the program and the connection
+  // end before their X server.
+  x11test::Xvfb server_;
+
+ protected:
   x11test::Display x;
-  ASSERT_TRUE(x.open(server.display()));
-
   Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1", "32", "32", "129"}, {server.env()}, &error))
-      << error;
-  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
+  unsigned long w = 0;
+  std::string win;
+  std::chrono::steady_clock::time_point key_at;  // when the prompt was answered
+};
 
+TEST_F(Window, PromptThenWPlusThenAKey) {
+  Open({ZELCA_EXE, "--scale", "1", "--seed", "1", "32", "32", "129"});
+  if (IsSkipped() || HasFatalFailure()) return;
   // The key at the prompt, then the desktop: the rule strip of rule 129 is
   // the last thing drawn before the first run.
-  const auto key_at = std::chrono::steady_clock::now();
-  ASSERT_TRUE(zelca.write_stdin("\n"));
-  const unsigned long w = x.find_window("ZELCA", 10000);
-  ASSERT_NE(w, 0u) << zelca.err();
   Image img;
   bool shown = false;
   for (int i = 0; i < 5000 && !shown; ++i) {
@@ -105,45 +144,24 @@ TEST(Window, PromptThenWPlusThenAKey) {
     const Shot s = ToShot(i);
     return Strip(s) == " Wolfram's rule 130: 0000000010000010" && s.at(67, 410) == 1 && s.at(66, 410) == 2;
   };
-  ASSERT_EQ(x11test::xdotool(server.display(), {"mousemove", "--window", std::to_string(w), "360", "415"}), 0);
-  ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
+  ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(w), "360", "415"}), 0);
+  ASSERT_EQ(xdotool({"click", "1"}), 0);
   if (!x.wait_image(w, changed, 3000, &img)) {
     const std::string before = Strip(ToShot(img));
     ASSERT_EQ(before, " Wolfram's rule 129: 0000000010000001");
-    ASSERT_EQ(x11test::xdotool(server.display(), {"click", "1"}), 0);
+    ASSERT_EQ(xdotool({"click", "1"}), 0);
     EXPECT_TRUE(x.wait_image(w, changed, 5000, &img)) << Strip(ToShot(img));
   }
 
-  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
-  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
-  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+  QuitByKey();
 }
 
 // The drag dialogs with real X input: the slider confirmed at its left end's
 // second pixel, the universe dragged out to 60 columns by 40 rows, a row of
 // cells drawn with the left button held.
-TEST(Window, SliderSizingAndDrawingDrags) {
-  x11test::Xvfb server;
-  std::string error;
-  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
-  x11test::Display x;
-  ASSERT_TRUE(x.open(server.display()));
-  Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error)) << error;
-  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
-  ASSERT_TRUE(zelca.write_stdin("\n"));
-  const unsigned long w = x.find_window("ZELCA", 10000);
-  ASSERT_NE(w, 0u) << zelca.err();
-  const std::string win = std::to_string(w);
-  const auto move = [&](int px, int py) {
-    return x11test::xdotool(server.display(), {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
-  };
-  const auto click = [&](const char* button) { return x11test::xdotool(server.display(), {"click", button}); };
-  const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
-    Image img;
-    return x.wait_image(
-        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
-  };
+TEST_F(Window, SliderSizingAndDrawingDrags) {
+  Open({ZELCA_EXE, "--scale", "1", "--seed", "1"});
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; }, 10000));
   // Stop the first run where there is no button.
   ASSERT_EQ(move(300, 340), 0);
@@ -195,13 +213,13 @@ TEST(Window, SliderSizingAndDrawingDrags) {
   ASSERT_TRUE(
       shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 29) == "Draw the start configuration."; }, 5000));
   ASSERT_EQ(move(470, 70), 0);
-  ASSERT_EQ(x11test::xdotool(server.display(), {"mousedown", "1"}), 0);
+  ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
   for (int px = 471; px <= 480; ++px) {
     ASSERT_TRUE(shows([](const Shot& s) { return s.at(470, 70) == 1; }, 5000));
     ASSERT_EQ(move(px, 70), 0);
   }
   ASSERT_TRUE(shows([](const Shot& s) { return s.at(480, 70) == 1; }, 5000));
-  ASSERT_EQ(x11test::xdotool(server.display(), {"mouseup", "1"}), 0);
+  ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
   {
     Image img;
     ASSERT_TRUE(x.grab(w, img));
@@ -217,36 +235,15 @@ TEST(Window, SliderSizingAndDrawingDrags) {
       },
       5000));
 
-  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
-  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
-  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+  QuitByKey();
 }
 
 // A right click that stops the run acts there only: the start menu opened
 // next follows the pointer from item to item and chooses with the next
 // click (item 3, "All \"1\"", of the menu at (25, 305)).
-TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
-  x11test::Xvfb server;
-  std::string error;
-  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
-  x11test::Display x;
-  ASSERT_TRUE(x.open(server.display()));
-  Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error)) << error;
-  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
-  ASSERT_TRUE(zelca.write_stdin("\n"));
-  const unsigned long w = x.find_window("ZELCA", 10000);
-  ASSERT_NE(w, 0u) << zelca.err();
-  const std::string win = std::to_string(w);
-  const auto move = [&](int px, int py) {
-    return x11test::xdotool(server.display(), {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
-  };
-  const auto click = [&](const char* button) { return x11test::xdotool(server.display(), {"click", button}); };
-  const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
-    Image img;
-    return x.wait_image(
-        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
-  };
+TEST_F(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
+  Open({ZELCA_EXE, "--scale", "1", "--seed", "1"});
+  if (IsSkipped() || HasFatalFailure()) return;
   const auto counter = [](const Shot& s) { return ReadText(s, 210, 468, 0, 5); };
   ASSERT_TRUE(shows([](const Shot& s) { return Strip(s) == " Wolfram's rule 31718: 0111101111100110"; }, 10000));
 
@@ -277,9 +274,7 @@ TEST(Window, TheRightClickThatStopsTheRunLeavesTheNextMenuOpen) {
       },
       5000));
 
-  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
-  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
-  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+  QuitByKey();
 }
 
 // The drawn pointer's top-left corner: the arrow's first white pixel is one
@@ -300,33 +295,13 @@ bool DrawnPointer(const Image& img, int* x, int* y) {
 // clamped place, so that a small step back moves the drawn pointer by that
 // step at once. The whole screen's range lets it leave the window, and so
 // does a window without the input focus.
-TEST(Window, AConfinedPointerFollowsEveryStepBack) {
-  x11test::Xvfb server;
-  std::string error;
-  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
-  x11test::Display x;
-  ASSERT_TRUE(x.open(server.display()));
-  Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "1", "--seed", "1"}, {server.env()}, &error)) << error;
-  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
-  ASSERT_TRUE(zelca.write_stdin("\n"));
-  const unsigned long w = x.find_window("ZELCA", 10000);
-  ASSERT_NE(w, 0u) << zelca.err();
-  const std::string win = std::to_string(w);
-  const std::string& d = server.display();
+TEST_F(Window, AConfinedPointerFollowsEveryStepBack) {
+  Open({ZELCA_EXE, "--scale", "1", "--seed", "1"});
+  if (IsSkipped() || HasFatalFailure()) return;
   // No window manager gives the window the focus: the test does.
-  ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", win}), 0);
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", win}), 0);
   int ox = 0, oy = 0;
   ASSERT_TRUE(x.origin(w, &ox, &oy));
-  const auto move = [&](int px, int py) {
-    return x11test::xdotool(d, {"mousemove", "--window", win, std::to_string(px), std::to_string(py)});
-  };
-  const auto click = [&](const char* button) { return x11test::xdotool(d, {"click", button}); };
-  const auto shows = [&](const std::function<bool(const Shot&)>& ok, int timeout_ms) {
-    Image img;
-    return x.wait_image(
-        w, [&](const Image& i) { return ok(ToShot(i)); }, timeout_ms, &img);
-  };
   // Until the host pointer is at (px, py) of the window.
   const auto host_at = [&](int px, int py) {
     int hx = 0, hy = 0;
@@ -377,51 +352,40 @@ TEST(Window, AConfinedPointerFollowsEveryStepBack) {
   ASSERT_TRUE(drawn_at(491, 91));
   ASSERT_TRUE(host_at(491, 91));
   // A small step back moves the drawn pointer by that step.
-  ASSERT_EQ(x11test::xdotool(d, {"mousemove_relative", "--", "-10", "-5"}), 0);
+  ASSERT_EQ(xdotool({"mousemove_relative", "--", "-10", "-5"}), 0);
   ASSERT_TRUE(drawn_at(481, 86));
   // Left of the universe, then a step right.
   ASSERT_EQ(move(100, 75), 0);
   ASSERT_TRUE(drawn_at(460, 75));
-  ASSERT_EQ(x11test::xdotool(d, {"mousemove_relative", "--", "4", "0"}), 0);
+  ASSERT_EQ(xdotool({"mousemove_relative", "--", "4", "0"}), 0);
   ASSERT_TRUE(drawn_at(464, 75));
 
   // Without the input focus the host pointer is the user's: it is not
   // brought back.
-  ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", std::to_string(x.root())}), 0);
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(x.root())}), 0);
   ASSERT_EQ(move(770, 200), 0);
   ASSERT_TRUE(drawn_at(491, 91));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(host_at(770, 200));
 
-  ASSERT_EQ(x11test::xdotool(d, {"windowfocus", "--sync", win}), 0);
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", win}), 0);
   ASSERT_EQ(move(470, 70), 0);
   ASSERT_EQ(click("3"), 0);
   ASSERT_TRUE(shows([](const Shot& s) { return ReadText(s, 18, 468, 0, 23) == "Computing iteration no."; }, 5000));
-  ASSERT_EQ(x11test::xdotool(d, {"key", "q"}), 0);
-  EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
-  EXPECT_EQ(zelca.out(), std::string(kUsageLine) + kFarewell);
+  QuitByKey();
 }
 
 // A scale too large for the display is lowered to the largest that fits,
 // with one line: the whole desktop stays on the display.
-TEST(Window, AScaleTooLargeForTheDisplayIsLowered) {
-  x11test::Xvfb server;
-  std::string error;
-  if (!server.start(1280, 1024, 24, &error)) GTEST_SKIP() << "no X server: " << error;
-  x11test::Display x;
-  ASSERT_TRUE(x.open(server.display()));
-  Child zelca;
-  ASSERT_TRUE(zelca.spawn({ZELCA_EXE, "--scale", "3"}, {server.env()}, &error)) << error;
-  ASSERT_TRUE(zelca.wait_out(kUsageLine, 10000)) << zelca.out() << zelca.err();
-  ASSERT_TRUE(zelca.write_stdin("\n"));
-  const unsigned long w = x.find_window("ZELCA", 10000);
-  ASSERT_NE(w, 0u) << zelca.err();
+TEST_F(Window, AScaleTooLargeForTheDisplayIsLowered) {
+  Open({ZELCA_EXE, "--scale", "3"});
+  if (IsSkipped() || HasFatalFailure()) return;
   int width = 0, height = 0;
   ASSERT_TRUE(x.size(w, &width, &height));
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 960);
   EXPECT_EQ(zelca.err(), "zelca: --scale 3 does not fit the display (1280 by 1024): using --scale 2\n");
-  ASSERT_EQ(x11test::xdotool(server.display(), {"key", "q"}), 0);
+  ASSERT_EQ(xdotool({"key", "q"}), 0);
   EXPECT_EQ(zelca.wait_exit(10000), 1) << zelca.err();
 }
 
