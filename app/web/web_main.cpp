@@ -8,9 +8,12 @@
 #include "app.h"
 #include "platform/web_backend.h"
 
+// The body of this block is JavaScript, laid out as such.
+// clang-format off
 EM_JS(void, zelca_web_ended, (int code), {
   if (Module.zelcaHost) Module.zelcaHost.ended(code);
 });
+// clang-format on
 
 // For the page's status line and the browser tests: the generation of the
 // run in progress (or of the last run).

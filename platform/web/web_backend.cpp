@@ -21,19 +21,22 @@
 // The page (web/zelca-page.js) keeps Module.zelcaHost: the canvas, the event
 // queue its listeners fill, and what it shows around the canvas.
 
+// The bodies of these blocks are JavaScript, laid out as such.
+// clang-format off
 // The screen opened (1) or closed (0).
 EM_JS(void, zelca_web_screen, (int open), {
-  if (Module.zelcaHost) Module.zelcaHost.screen(open != = 0);
+  if (Module.zelcaHost) Module.zelcaHost.screen(open !== 0);
 });
 
 // Copies host rows [y0, y1) of the 640-pixel-wide RGBA frame at `pixels`
 // onto the canvas; the pointer as drawn into the frame is reported along.
-EM_JS(void, zelca_web_put_rows, (const uint8_t* pixels, int y0, int y1, int pointer_visible, int px, int py), {
+EM_JS(void, zelca_web_put_rows,
+      (const uint8_t* pixels, int y0, int y1, int pointer_visible, int px, int py), {
   const host = Module.zelcaHost;
   if (!host) return;
   const w = 640;
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels + y0 * w * 4, (y1 - y0) * w * 4);
-  host.putRows(new ImageData(bytes, w, y1 - y0), y0, pointer_visible != = 0, px, py);
+  host.putRows(new ImageData(bytes, w, y1 - y0), y0, pointer_visible !== 0, px, py);
 });
 
 // The area the driver holds the pointer in, after every present: while it
@@ -46,18 +49,18 @@ EM_JS(void, zelca_web_pointer_range, (int min_x, int max_x, int min_y, int max_y
 // The driver put the pointer at (x, y): the program set it (held 0), or a
 // motion went beyond the area that holds it (held 1).
 EM_JS(void, zelca_web_pointer_at, (int x, int y, int held), {
-  if (Module.zelcaHost) Module.zelcaHost.pointerAt(x, y, held != = 0);
+  if (Module.zelcaHost) Module.zelcaHost.pointerAt(x, y, held !== 0);
 });
 
 // Moves up to `max` queued events into `out`, five 32-bit numbers each:
 // type (0 motion, 1 button down, 2 button up, 3 key), x, y, button, key.
 // Returns the number of events moved.
-EM_JS(int, zelca_web_take_events, (int32_t * out, int max), {
+EM_JS(int, zelca_web_take_events, (int32_t* out, int max), {
   const host = Module.zelcaHost;
   if (!host) return 0;
   const q = host.events;
   const n = Math.min(max, Math.floor(q.length / 5));
-  if (n == = 0) return 0;
+  if (n === 0) return 0;
   HEAP32.set(q.slice(0, n * 5), out >> 2);
   q.splice(0, n * 5);
   return n;
@@ -69,13 +72,13 @@ EM_JS(int, zelca_web_take_events, (int32_t * out, int max), {
 // page it sleeps 16 ms, so the browser's throttling of hidden pages' timers
 // slows the program down instead of letting it spin.
 EM_ASYNC_JS(void, zelca_web_yield, (), {
-  await new Promise((resume) = > {
+  await new Promise((resume) => {
     if (document.hidden) {
       setTimeout(resume, 16);
       return;
     }
     const ch = Module.zelcaYieldChannel || (Module.zelcaYieldChannel = new MessageChannel());
-    ch.port1.onmessage = () = > resume();
+    ch.port1.onmessage = () => resume();
     ch.port2.postMessage(0);
   });
 });
@@ -84,9 +87,9 @@ EM_ASYNC_JS(void, zelca_web_yield, (), {
 // Module.zelcaHost.wake()).
 EM_ASYNC_JS(void, zelca_web_wait, (int ms), {
   const host = Module.zelcaHost;
-  await new Promise((resume) = > {
+  await new Promise((resume) => {
     let timer = 0;
-    const done = () = > {
+    const done = () => {
       clearTimeout(timer);
       if (host) host.wake = null;
       resume();
@@ -95,6 +98,7 @@ EM_ASYNC_JS(void, zelca_web_wait, (int ms), {
     if (host) host.wake = done;
   });
 });
+// clang-format on
 
 namespace zelca::platform {
 
