@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^platform/src/font8x8\.cpp$')
 if [ "${1:-}" = "--check" ]; then
-  clang-format --dry-run --Werror "${files[@]}" 2>&1 | grep -o '^[^:]*:' | sort -u | tr -d ':' || true
-  clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1
+  if ! report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+    printf '%s\n' "$report" | grep -o '^[^: ]*:[0-9]*:' | cut -d: -f1 | sort -u
+    exit 1
+  fi
 else
   clang-format -i "${files[@]}"
 fi
