@@ -144,7 +144,7 @@ TEST_F(Window, PromptThenWPlusThenAKey) {
     const Shot s = ToShot(i);
     return Strip(s) == " Wolfram's rule 130: 0000000010000010" && s.at(67, 410) == 1 && s.at(66, 410) == 2;
   };
-  ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(w), "360", "415"}), 0);
+  ASSERT_EQ(move(360, 415), 0);
   ASSERT_EQ(xdotool({"click", "1"}), 0);
   if (!x.wait_image(w, changed, 3000, &img)) {
     const std::string before = Strip(ToShot(img));
