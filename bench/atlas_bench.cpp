@@ -7,9 +7,9 @@
 #include <random>
 
 #include "engine/engine.h"
-#include "packed.h"
-#include "run.h"
-#include "sweep.h"
+#include "atlas/packed.h"
+#include "atlas/run.h"
+#include "atlas/sweep.h"
 
 namespace {
 

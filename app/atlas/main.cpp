@@ -11,18 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "atlas.h"
-#include "cmdline.h"
-#include "options_table.h"
-#include "golly_rule_file.h"
-#include "output.h"
-#include "pattern.h"
-#include "start_config.h"
-#include "sweep.h"
+#include "atlas/folder.h"
+#include "atlas/options.h"
+#include "atlas/packed.h"
+#include "atlas/page.h"
+#include "atlas/part.h"
+#include "atlas/sweep.h"
+#include "cmdline/cmdline.h"
+#include "cmdline/options_table.h"
+#include "common/golly_rule_file.h"
+#include "common/pattern.h"
+#include "common/start_config.h"
+#include "common/start_type.h"
+#include "common/tool_main.h"
+#include "platform/fatal_error.h"
+#include "platform/output_file.h"
 
 namespace {
 
 using namespace zelca::atlas;
+using zelca::platform::FatalError;
 
 std::atomic<bool> g_stop{false};
 extern "C" void OnSignal(int) { g_stop.store(true); }
@@ -42,14 +50,15 @@ enum OptionId {
   kHelp
 };
 
+const std::string kStartHelp =
+    std::string(zelca::common::kStartTypeList) + ", as zelca-batch takes it (default random)";
+
 const zelca::cli::OptionSpec kTable[] = {
     {kRules, 'r', "rules", "A-B|LIST",
      "the rules to run (default 0-65535; LIST: numbers and\n"
      "ranges, comma separated)"},
     {kGenerations, 'g', "generations", "N", "at most N generations a rule (default 1000)"},
-    {kStart, 's', "start", "TYPE",
-     "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
-     "| density=X | PATH, as zelca-batch takes it (default random)"},
+    {kStart, 's', "start", "TYPE", kStartHelp.c_str()},
     {kSeed, 0, "seed", "N", "seed of the random start types (default 1)"},
     {kOutput, 'o', "output", "DIR", "the folder of the atlas (default atlas)"},
     {kExplorer, 0, "explorer", "URL",
@@ -94,7 +103,7 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
   const std::string& v = p.value;
   const int id = p.spec->id;
   if (merge && id != kOutput && id != kExplorer && id != kQuiet && id != kHelp) {
-    throw InputError{"merge: option " + name + " does not apply (merge takes -o DIR and --explorer URL)"};
+    throw FatalError{"merge: option " + name + " does not apply (merge takes -o DIR and --explorer URL)"};
   }
   uint64_t n = 0;
   switch (id) {
@@ -105,31 +114,26 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
     case kStart: a->start = v; break;
     case kOutput:
       a->output = v;
-      if (v.empty()) throw InputError{name + ": empty folder name"};
+      if (v.empty()) throw FatalError{name + ": empty folder name"};
       break;
     case kGollyRule:
       a->golly_rule_dir = v;
-      if (v.empty()) throw InputError{name + ": empty folder name"};
+      if (v.empty()) throw FatalError{name + ": empty folder name"};
       break;
     case kExplorer:
       a->explorer = v;
-      if (v.empty()) throw InputError{name + ": empty address"};
+      if (v.empty()) throw FatalError{name + ": empty address"};
       break;
     case kGenerations:
       if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
-        throw InputError{name + ": '" + v + "' is not a number of generations (0 to 4294967295)"};
+        throw FatalError{name + ": '" + v + "' is not a number of generations (0 to 4294967295)"};
       }
       a->generations = static_cast<uint32_t>(n);
       break;
-    case kSeed:
-      if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
-        throw InputError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
-      }
-      a->seed = static_cast<uint32_t>(n);
-      break;
+    case kSeed: a->seed = zelca::common::ParseSeedOption(name, v); break;
     case kThreads:
       if (!zelca::cli::ParseNumber(v, 1, 4096, &n))
-        throw InputError{name + ": '" + v + "' is not a number of threads (1 to 4096)"};
+        throw FatalError{name + ": '" + v + "' is not a number of threads (1 to 4096)"};
       a->threads = static_cast<int>(n);
       break;
     case kShard: {
@@ -137,7 +141,7 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
       uint64_t k = 0;
       if (slash == std::string::npos || !zelca::cli::ParseNumber(v.substr(0, slash), 1, 65536, &k) ||
           !zelca::cli::ParseNumber(v.substr(slash + 1), 1, 65536, &n) || k > n) {
-        throw InputError{name + ": '" + v + "' is not K/N with 1 <= K <= N <= 65536"};
+        throw FatalError{name + ": '" + v + "' is not K/N with 1 <= K <= N <= 65536"};
       }
       a->shard_k = static_cast<int>(k);
       a->shard_n = static_cast<int>(n);
@@ -155,7 +159,7 @@ Args ParseArgs(int argc, char** argv) {
   zelca::cli::ParsedArgs parsed;
   std::string error;
   if (!zelca::cli::ParseArgs(kTable, "zelca-atlas", argc - skip, argv + skip, &parsed, &error)) {
-    throw InputError{error};
+    throw FatalError{error};
   }
   for (const zelca::cli::ParsedOption& p : parsed.options) Apply(p, a.merge, &a);
   a.positional = std::move(parsed.positional);
@@ -165,20 +169,21 @@ Args ParseArgs(int argc, char** argv) {
 // The atlas's start configuration, laid exactly as zelca-batch lays it.
 struct StartGrid {
   zelca::Gen grid;
-  std::string rle;
+  PageStart page;
 };
 
 void LayStartGrid(const AtlasOptions& o, StartGrid* sg) {
-  const zelca::batch::StartType st = zelca::batch::ResolveStart(o.start);
+  const zelca::common::StartType st = zelca::common::ResolveStart(o.start);
   std::string pattern;
-  if (!st.path.empty()) pattern = zelca::batch::ReadPatternFile(st.path);
+  if (!st.path.empty()) pattern = zelca::common::ReadPatternFile(st.path);
   zelca::DV = static_cast<int16_t>(o.rows);
   zelca::DH = static_cast<int16_t>(o.cols);
   std::memset(sg->grid.cell, 0, sizeof sg->grid.cell);
   std::vector<std::string> warnings;
-  zelca::batch::MakeStart(st, pattern, o.seed, &sg->grid, &warnings);
+  zelca::common::MakeStart(st, pattern, o.seed, &sg->grid, &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "zelca-atlas: %s\n", w.c_str());
-  sg->rle = zelca::batch::WriteRle(sg->grid, o.rows, o.cols, 0);
+  sg->page.rle = zelca::common::WriteRle(sg->grid, o.rows, o.cols, 0);
+  sg->page.is_pattern = !st.path.empty();
 }
 
 int Size(const std::vector<std::string>& positional, size_t i, int16_t read) {
@@ -191,20 +196,20 @@ void CheckFolder(const std::string& dir) {
   struct stat sb {};
   if (::stat(dir.c_str(), &sb) != 0) {
     const int e = errno;
-    throw OutputError{"cannot write into '" + dir + "': " + std::strerror(e)};
+    throw FatalError{"cannot write into '" + dir + "': " + std::strerror(e), zelca::platform::kExitOutputFailed};
   }
   MakeFolder(dir);
 }
 
 int Merge(const Args& a) {
-  zelca::batch::PrepareOutputSignals();
-  if (a.positional.empty()) throw InputError{"merge: no part files given"};
+  zelca::platform::prepare_output_signals();
+  if (a.positional.empty()) throw FatalError{"merge: no part files given"};
   std::vector<Part> parts;
-  for (const std::string& name : a.positional) parts.push_back(ReadPart(ReadFileText(name), name));
+  for (const std::string& name : a.positional) parts.push_back(ReadPart(ReadPartFile(name), name));
   const std::vector<RuleResult> results = MergeParts(parts, a.positional.data());
   StartGrid sg;
   LayStartGrid(parts[0].options, &sg);
-  WriteAtlas(a.output, parts[0].options, results, sg.rle, a.explorer);
+  WriteAtlas(a.output, parts[0].options, results, sg.page, a.explorer);
   return 0;
 }
 
@@ -215,7 +220,7 @@ int Run(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (a.merge) return Merge(a);
-  if (a.positional.size() > 2) throw InputError{"unexpected argument '" + a.positional[2] + "' (two sizes at most)"};
+  if (a.positional.size() > 2) throw FatalError{"unexpected argument '" + a.positional[2] + "' (two sizes at most)"};
 
   AtlasOptions o;
   const zelca::CmdLine cl = zelca::ReadCmdLine(a.positional);
@@ -227,9 +232,9 @@ int Run(int argc, char** argv) {
   o.generations = a.generations;
   o.rules = ParseRules(a.rules);
   if (o.start.find(' ') != std::string::npos || o.start.empty()) {
-    throw InputError{"--start: '" + o.start + "' (a start with a space or empty cannot be recorded)"};
+    throw FatalError{"--start: '" + o.start + "' (a start with a space or empty cannot be recorded)"};
   }
-  if (a.shard_n > 0 && a.mpi) throw InputError{"--shard and --mpi do not go together"};
+  if (a.shard_n > 0 && a.mpi) throw FatalError{"--shard and --mpi do not go together"};
 
   static StartGrid sg;
   LayStartGrid(o, &sg);
@@ -262,35 +267,21 @@ int Run(int argc, char** argv) {
     return 130;
   }
   // From here on an interrupt removes the file being written, not leaves it.
-  zelca::batch::PrepareOutputSignals();
+  zelca::platform::prepare_output_signals();
   if (!a.golly_rule_dir.empty()) {
-    try {
-      for (uint16_t rule : rules) zelca::batch::WriteGollyRuleFile(a.golly_rule_dir, rule);
-    } catch (const zelca::batch::OutputError& e) { throw OutputError{e.message}; }
+    for (uint16_t rule : rules) zelca::common::WriteGollyRuleFile(a.golly_rule_dir, rule);
   }
   if (a.shard_n > 0) {
     MakeFolder(a.output);
-    WriteFileAtomic(a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv",
-                    PartText(o, a.shard_k, a.shard_n, results));
+    zelca::platform::write_file_atomic(
+        a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv",
+        PartText(o, a.shard_k, a.shard_n, results));
     return 0;
   }
-  WriteAtlas(a.output, o, results, sg.rle, a.explorer);
+  WriteAtlas(a.output, o, results, sg.page, a.explorer);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const InputError& e) {
-    std::fprintf(stderr, "zelca-atlas: %s\n", e.message.c_str());
-    return 2;
-  } catch (const zelca::batch::StartError& e) {
-    std::fprintf(stderr, "zelca-atlas: %s\n", e.message.c_str());
-    return 2;
-  } catch (const OutputError& e) {
-    std::fprintf(stderr, "zelca-atlas: %s\n", e.message.c_str());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return zelca::common::RunTool("zelca-atlas", argc, argv, Run); }

@@ -1,8 +1,11 @@
 // The atlas map: a pixel a rule, coloured by class and shaded by the mean
 // live share, with a legend strip below it drawn in a small built-in font.
+#include "atlas/map.h"
+
 #include <cstring>
 
-#include "atlas.h"
+#include "platform/fatal_error.h"
+#include "platform/png.h"
 
 namespace zelca::atlas {
 
@@ -109,6 +112,21 @@ Picture MapPicture(const std::vector<RuleResult>& results) {
     Fill(&p, x + 1, y + 1, 10, 8, c);
     Text(&p, x + 18, y, items[i].label, white);
   }
+  return p;
+}
+
+std::string EncodePng(const Picture& p) {
+  std::string bytes, error;
+  if (!platform::encode_rgb_png(p.width, p.height, p.rgb, &bytes, &error)) {
+    throw platform::FatalError{"cannot encode the map: " + error, platform::kExitOutputFailed};
+  }
+  return bytes;
+}
+
+Picture DecodePng(const std::string& bytes) {
+  Picture p;
+  std::string error;
+  if (!platform::decode_rgb_png(bytes, &p.width, &p.height, &p.rgb, &error)) throw platform::FatalError{error};
   return p;
 }
 

@@ -1,5 +1,5 @@
 // Packing, the masks, the rule halves, the hash, and the choice of kernel.
-#include "packed.h"
+#include "atlas/packed.h"
 
 #include <bit>
 #include <cstring>

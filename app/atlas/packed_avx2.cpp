@@ -1,8 +1,8 @@
 // The packed step with AVX2 (compiled with -mavx2, called only when the
 // processor has it): the rule's two halves as three-input functions built
 // from AVX2 logic (tern.h).
-#include "packed_simd.h"
-#include "tern.h"
+#include "atlas/packed_simd.h"
+#include "atlas/tern.h"
 
 namespace zelca::atlas::detail {
 

@@ -15,7 +15,7 @@
 // between the halves with the count and the folds.
 #include <immintrin.h>
 
-#include "packed.h"
+#include "atlas/packed.h"
 
 // GCC 12 reports the deliberately undefined source vector inside its own
 // AVX-512 intrinsics as uninitialized once they are inlined here.

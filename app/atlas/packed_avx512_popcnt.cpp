@@ -1,5 +1,5 @@
 // The AVX-512 packed step, live cells counted with vpopcntq (AVX-512 VPOPCNTDQ).
-#include "packed_avx512.h"
+#include "atlas/packed_avx512.h"
 
 namespace zelca::atlas::detail {
 

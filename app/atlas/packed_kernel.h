@@ -11,7 +11,7 @@
 // step goes in passes over the generation, all in the first level cache: the
 // neighbours' rows, each half of the rule, then the choice between the
 // halves with the count and the folds.
-#include "packed.h"
+#include "atlas/packed.h"
 
 namespace zelca::atlas::detail {
 

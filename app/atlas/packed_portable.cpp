@@ -1,8 +1,8 @@
 // The packed step on plain 64-bit words.
 #include <bit>
 
-#include "packed_kernel.h"
-#include "tern.h"
+#include "atlas/packed_kernel.h"
+#include "atlas/tern.h"
 
 namespace zelca::atlas::detail {
 

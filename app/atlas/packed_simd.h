@@ -4,7 +4,7 @@
 // the live cells counted by nibble lookups summed per lane.
 #include <immintrin.h>
 
-#include "packed_kernel.h"
+#include "atlas/packed_kernel.h"
 
 namespace zelca::atlas::detail {
 

@@ -1,12 +1,11 @@
-// The atlas page: index.html and its script (built into the program) and the
-// data. The page's preview and its links use the explorer page and its
-// engine module, found at the explorer address the atlas was given.
-#include <cstdio>
-#include <future>
+// The atlas page's data. The page's preview and its links use the explorer
+// page and its engine module, found at the explorer address the atlas was
+// given.
+#include "atlas/page.h"
 
-#include "atlas.h"
-#include "page_assets.h"
-#include "start_config.h"
+#include <cstdio>
+
+#include "atlas/map.h"
 
 namespace zelca::atlas {
 
@@ -50,7 +49,7 @@ std::string Micro(double share) { return std::to_string(static_cast<long>(share 
 
 }  // namespace
 
-std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& results, const std::string& start_rle,
+std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& results, const PageStart& start,
                      const std::string& explorer) {
   std::string classes;
   for (const RuleResult& r : results) classes += static_cast<char>('0' + static_cast<int>(r.cls));
@@ -58,15 +57,10 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   js += "\"rows\": " + std::to_string(o.rows) + ",\n";
   js += "\"cols\": " + std::to_string(o.cols) + ",\n";
   js += "\"start\": " + Quoted(o.start) + ",\n";
-  // A pattern file: the explorer is given the pattern itself, not its name.
-  bool pattern = true;
-  try {
-    pattern = !batch::ResolveStart(o.start).path.empty();
-  } catch (const batch::StartError&) {}
-  js += std::string("\"startIsPattern\": ") + (pattern ? "true" : "false") + ",\n";
+  js += std::string("\"startIsPattern\": ") + (start.is_pattern ? "true" : "false") + ",\n";
   js += "\"seed\": " + std::to_string(o.seed) + ",\n";
   js += "\"generations\": " + std::to_string(o.generations) + ",\n";
-  js += "\"startRle\": " + Quoted(start_rle) + ",\n";
+  js += "\"startRle\": " + Quoted(start.rle) + ",\n";
   js += "\"explorer\": " + Quoted(explorer) + ",\n";
   js += "\"classNames\": [";
   std::string colours = "\"classColours\": [";
@@ -98,24 +92,6 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
         "\n";
   js += "};\n";
   return js;
-}
-
-void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector<RuleResult>& results,
-                const std::string& start_rle, const std::string& explorer) {
-  MakeFolder(dir);
-  const std::string base = dir + "/";
-  // The page is presented only by index.html, written last: until then an
-  // earlier atlas's page (or none) is what the folder shows.
-  // The three texts are made side by side (each reads the results only):
-  // on many cores their making is most of what is left once the rules are run.
-  auto csv = std::async(std::launch::async, [&] { return CsvText(results); });
-  auto png = std::async(std::launch::async, [&] { return EncodePng(MapPicture(results)); });
-  const std::string data = PageData(o, results, start_rle, explorer);
-  WriteFileAtomic(base + "atlas.csv", csv.get());
-  WriteFileAtomic(base + "atlas.png", png.get());
-  WriteFileAtomic(base + "atlas-data.js", data);
-  WriteFileAtomic(base + "atlas-page.js", std::string(kAtlasPageJs, kAtlasPageJsSize));
-  WriteFileAtomic(base + "index.html", std::string(kAtlasPageHtml, kAtlasPageHtmlSize));
 }
 
 }  // namespace zelca::atlas

@@ -4,7 +4,7 @@
 // The first repeated generation t with its earlier twin i gives the
 // transient i and the period t - i: the earliest pair, as the step is
 // deterministic.
-#include "run.h"
+#include "atlas/run.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "packed.h"
+#include "atlas/packed.h"
 
 namespace zelca::atlas {
 

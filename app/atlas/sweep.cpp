@@ -1,6 +1,6 @@
 // The rules of an atlas shared out to threads in small blocks taken from a
 // common counter, since rules end at very different generations.
-#include "sweep.h"
+#include "atlas/sweep.h"
 
 #include <sched.h>
 

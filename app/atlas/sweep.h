@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "atlas.h"
+#include "atlas/options.h"
+#include "atlas/run.h"
 
 namespace zelca::atlas {
 
@@ -24,13 +25,11 @@ struct SweepOptions {
 bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so,
            std::vector<RuleResult>* results);
 
-// Whether this build has the MPI mode.
-bool MpiBuilt();
 // Under mpirun: rank 0 hands out blocks of rules to the ranks as they ask for
 // work and gathers the results; every rank runs its blocks on so.threads
 // threads. *is_root tells whether this is rank 0, which alone holds the
 // results, in rule order. Returns false when stopped early. Throws
-// InputError when not built with MPI.
+// platform::FatalError when not built with MPI.
 bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so,
               std::vector<RuleResult>* results, bool* is_root);
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "sweep.h"
+#include "atlas/sweep.h"
 
 namespace zelca::atlas {
 
@@ -20,8 +20,6 @@ namespace {
 constexpr int kTagResults = 1;
 constexpr int kTagBlock = 2;
 }  // namespace
-
-bool MpiBuilt() { return true; }
 
 bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so,
               std::vector<RuleResult>* results, bool* is_root) {

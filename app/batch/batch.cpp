@@ -13,33 +13,26 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
+#include "batch/batch_options.h"
+#include "cmdline/cmdline.h"
+#include "common/cells.h"
+#include "common/golly_rule_file.h"
+#include "common/pattern.h"
+#include "common/start_config.h"
+#include "common/tool_main.h"
 #include "engine/engine.h"
-#include "batch_options.h"
-#include "golly_rule_file.h"
-#include "output.h"
-#include "pattern.h"
-#include "start_config.h"
+#include "platform/fatal_error.h"
+#include "platform/output_file.h"
 
 namespace {
 
 using zelca::batch::Options;
-using zelca::batch::Output;
-using zelca::batch::OutputError;
-using zelca::batch::UsageError;
+using zelca::platform::FatalError;
+using zelca::platform::OutputFile;
 
 bool EndsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-int CountLive(const zelca::Gen& g) {
-  int n = 0;
-  for (int v = 0; v < zelca::DV; ++v) {
-    const int8_t* r = &g.cell[v * zelca::kGenSide];
-    for (int h = 0; h < zelca::DH; ++h) n += r[h] != 0;
-  }
-  return n;
 }
 
 zelca::Gen grids[2];
@@ -51,20 +44,20 @@ int Run(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   // One file cannot hold both results: the second would replace the first.
-  if (!o.trace.empty() && zelca::batch::SameOutput(o.output, o.trace)) {
+  if (!o.trace.empty() && zelca::platform::same_output(o.output, o.trace)) {
     auto named = [](const std::string& n) { return n == "-" ? std::string("standard output") : "'" + n + "'"; };
-    throw UsageError{"the output (" + named(o.output) + ") and the trace (" + named(o.trace) + ") are the same file"};
+    throw FatalError{"the output (" + named(o.output) + ") and the trace (" + named(o.trace) + ") are the same file"};
   }
   const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional, o.rule_given ? o.rule : -1);
   for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
   const int32_t rule = cl.rule;
-  const zelca::batch::StartType start = zelca::batch::ResolveStart(o.start);
+  const zelca::common::StartType start = zelca::common::ResolveStart(o.start);
 
   zelca::DV = cl.dv;
   zelca::DH = cl.dh;
 
   std::string pattern;
-  if (!start.path.empty()) pattern = zelca::batch::ReadPatternFile(start.path);
+  if (!start.path.empty()) pattern = zelca::common::ReadPatternFile(start.path);
 
   std::string format = o.format;
   if (format.empty()) format = EndsWith(o.output, ".pbm") ? "pbm" : "rle";
@@ -75,18 +68,18 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
   }
   std::vector<std::string> warnings;
-  zelca::batch::MakeStart(start, pattern, seed, &grids[0], &warnings);
+  zelca::common::MakeStart(start, pattern, seed, &grids[0], &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "zelca-batch: %s\n", w.c_str());
   zelca::Gen_wbit(rule, zelca::wolf);
 
   // The rule file does not depend on the run: written first, so that a
   // folder that cannot take it is reported before any output is touched.
-  if (!o.golly_rule_dir.empty()) zelca::batch::WriteGollyRuleFile(o.golly_rule_dir, rule);
+  if (!o.golly_rule_dir.empty()) zelca::common::WriteGollyRuleFile(o.golly_rule_dir, rule);
 
   // Outputs are opened before the run, so a long run never ends unwritten.
-  Output out(o.output);
-  std::unique_ptr<Output> trace;
-  if (!o.trace.empty()) trace = std::make_unique<Output>(o.trace);
+  OutputFile out(o.output);
+  std::unique_ptr<OutputFile> trace;
+  if (!o.trace.empty()) trace = std::make_unique<OutputFile>(o.trace);
 
   std::string trace_text;
   auto trace_line = [&trace_text](uint64_t gen, int live) {
@@ -97,7 +90,7 @@ int Run(int argc, char** argv) {
   };
   if (trace) {
     trace_text = "generation,live\n";
-    trace_line(0, CountLive(grids[0]));
+    trace_line(0, zelca::common::CountLive(grids[0], zelca::DV, zelca::DH));
   }
 
   const bool progress = o.generations > 0 && ::isatty(STDERR_FILENO) == 1;
@@ -108,9 +101,9 @@ int Run(int argc, char** argv) {
     zelca::Itera_Rule(&grids[cur], &grids[1 - cur]);
     cur = 1 - cur;
     if (trace) {
-      trace_line(t, CountLive(grids[cur]));
+      trace_line(t, zelca::common::CountLive(grids[cur], zelca::DV, zelca::DH));
       if (trace_text.size() > (1u << 16)) {
-        trace->Write(trace_text);
+        trace->write(trace_text);
         trace_text.clear();
       }
     }
@@ -130,32 +123,18 @@ int Run(int argc, char** argv) {
   }
 
   if (trace) {
-    trace->Write(trace_text);
-    trace->Commit();
+    trace->write(trace_text);
+    trace->commit();
   }
-  out.Write(format == "pbm" ? zelca::batch::WritePbm(grids[cur], zelca::DV, zelca::DH)
-                            : zelca::batch::WriteRle(grids[cur], zelca::DV, zelca::DH, rule));
-  out.Commit();
+  out.write(format == "pbm" ? zelca::common::WritePbm(grids[cur], zelca::DV, zelca::DH)
+                            : zelca::common::WriteRle(grids[cur], zelca::DV, zelca::DH, rule));
+  out.commit();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  zelca::batch::PrepareOutputSignals();
-  try {
-    return Run(argc, argv);
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
-    return 2;
-  } catch (const zelca::batch::StartError& e) {
-    std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
-    return 2;
-  } catch (const OutputError& e) {
-    std::fprintf(stderr, "zelca-batch: %s\n", e.message.c_str());
-    return 1;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "zelca-batch: out of memory\n");
-    return 2;
-  }
+  zelca::platform::prepare_output_signals();
+  return zelca::common::RunTool("zelca-batch", argc, argv, Run);
 }

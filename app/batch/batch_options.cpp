@@ -1,7 +1,9 @@
 // zelca-batch's command line.
-#include "batch_options.h"
+#include "batch/batch_options.h"
 
-#include "options_table.h"
+#include "cmdline/options_table.h"
+#include "common/start_type.h"
+#include "platform/fatal_error.h"
 
 namespace zelca::batch {
 
@@ -9,16 +11,19 @@ namespace {
 
 enum OptionId { kRule, kGenerations, kStart, kSeed, kOutput, kFormat, kTrace, kGollyRule, kHelp };
 
+// The --start help: the start types as every tool lists them, then what
+// zelca-batch adds about them.
+const std::string kStartHelp = std::string(common::kStartTypeList) +
+                               " (default mid); density=X: each cell\n"
+                               "live with the chance X exactly, 0 to 1; PATH: an RLE\n"
+                               "pattern, placed as docs/zelca-batch.md says";
+
 const cli::OptionSpec kTable[] = {
     {kRule, 'r', "rule", "N",
      "the rule, any of 0 to 65535 as given (the 65536-rule\n"
      "range; overrides the third number)"},
     {kGenerations, 'g', "generations", "N", "generations to compute after the start (default 0)"},
-    {kStart, 's', "start", "TYPE",
-     "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
-     "| density=X | PATH (default mid); density=X: each cell\n"
-     "live with the chance X exactly, 0 to 1; PATH: an RLE\n"
-     "pattern, placed as docs/zelca-batch.md says"},
+    {kStart, 's', "start", "TYPE", kStartHelp.c_str()},
     {kSeed, 0, "seed", "N",
      "seed of the random start types (default: from the\n"
      "clock, printed on standard error)"},
@@ -37,41 +42,38 @@ void Apply(const cli::ParsedOption& p, Options* o) {
     case kHelp: o->help = true; break;
     case kRule:
       if (!cli::ParseNumber(v, 0, 65535, &n)) {
-        throw UsageError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
+        throw platform::FatalError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
       }
       o->rule = static_cast<int32_t>(n);
       o->rule_given = true;
       break;
     case kGenerations:
       if (!cli::ParseNumber(v, 0, UINT64_MAX, &o->generations)) {
-        throw UsageError{name + ": '" + v + "' is not a number of generations (0 or more)"};
+        throw platform::FatalError{name + ": '" + v + "' is not a number of generations (0 or more)"};
       }
       break;
     case kStart: o->start = v; break;
     case kSeed:
-      if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
-        throw UsageError{name + ": '" + v + "' is not a seed from 0 to 4294967295"};
-      }
-      o->seed = static_cast<uint32_t>(n);
+      o->seed = common::ParseSeedOption(name, v);
       o->seed_given = true;
       break;
     case kOutput:
       o->output = v;
-      if (o->output.empty()) throw UsageError{name + ": empty file name"};
+      if (o->output.empty()) throw platform::FatalError{name + ": empty file name"};
       break;
     case kFormat:
       o->format = v;
       if (o->format != "rle" && o->format != "pbm") {
-        throw UsageError{name + ": unknown format '" + o->format + "' (rle or pbm)"};
+        throw platform::FatalError{name + ": unknown format '" + o->format + "' (rle or pbm)"};
       }
       break;
     case kTrace:
       o->trace = v;
-      if (o->trace.empty()) throw UsageError{name + ": empty file name"};
+      if (o->trace.empty()) throw platform::FatalError{name + ": empty file name"};
       break;
     case kGollyRule:
       o->golly_rule_dir = v;
-      if (o->golly_rule_dir.empty()) throw UsageError{name + ": empty folder name"};
+      if (o->golly_rule_dir.empty()) throw platform::FatalError{name + ": empty folder name"};
       break;
     default: break;
   }
@@ -84,7 +86,7 @@ std::string UsageText() { return "Usage: zelca-batch [options] [vert [horiz [rul
 Options ParseOptions(int argc, char** argv) {
   cli::ParsedArgs args;
   std::string error;
-  if (!cli::ParseArgs(kTable, "zelca-batch", argc, argv, &args, &error)) throw UsageError{error};
+  if (!cli::ParseArgs(kTable, "zelca-batch", argc, argv, &args, &error)) throw platform::FatalError{error};
   Options o;
   for (const cli::ParsedOption& p : args.options) Apply(p, &o);
   o.positional = std::move(args.positional);

@@ -6,11 +6,6 @@
 
 namespace zelca::batch {
 
-// An error in the arguments or the input: message on stderr, exit code 2.
-struct UsageError {
-  std::string message;
-};
-
 struct Options {
   bool help = false;
   bool rule_given = false;
@@ -30,8 +25,8 @@ struct Options {
 std::string UsageText();
 
 // Reads the options (argv[1] on); the other arguments are kept as the
-// positional numbers. Throws UsageError on an unknown option, a missing or
-// malformed value. Touches no file.
+// positional numbers. Throws platform::FatalError (exit code 2) on an
+// unknown option, a missing or malformed value. Touches no file.
 Options ParseOptions(int argc, char** argv);
 
 }  // namespace zelca::batch

@@ -1,5 +1,5 @@
 // The command line of the program: conversion, defaults, limits and messages.
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,5 +1,5 @@
 // The table-driven option parser and the usage text it writes.
-#include "options_table.h"
+#include "cmdline/options_table.h"
 
 #include <algorithm>
 #include <cstring>

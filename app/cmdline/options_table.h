@@ -1,7 +1,7 @@
 #pragma once
 // The options of a program described once, in a table that drives both the
 // parsing of the arguments and the options part of the usage text, so the
-// two cannot drift apart. Used by zelca and zelca-batch alike.
+// two cannot drift apart. Used by zelca, zelca-batch and zelca-atlas alike.
 //
 // An argument is an option when it begins with "--" followed by a name, or
 // with '-' followed by something other than a digit: "-5" is always a number.
@@ -51,7 +51,7 @@ std::string FormatOptions(std::span<const OptionSpec> table);
 const OptionSpec* NearestOption(std::span<const OptionSpec> table, const std::string& name);
 
 // A strict unsigned decimal number: digits only, no sign, no blanks, from min
-// to max. The one parser of option values in both programs.
+// to max. The one parser of option values in every program and tool.
 bool ParseNumber(const std::string& text, uint64_t min, uint64_t max, uint64_t* value);
 
 }  // namespace zelca::cli

@@ -1,6 +1,6 @@
 // The explorer page's module: the state of one universe and the calls the
 // page makes on it.
-#include "explorer.h"
+#include "explorer/explorer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,9 +13,10 @@
 
 #include "engine/engine.h"
 #include "engine/symmetry.h"
-#include "golly_rule.h"
-#include "pattern.h"
-#include "start_type.h"
+#include "common/cells.h"
+#include "common/golly_rule.h"
+#include "common/pattern.h"
+#include "common/start_type.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Explorer {
   int32_t rule = 31718;
   // The start: a type (pattern_start false) or the cells in `start`.
   bool pattern_start = false;
-  zelca::batch::StartType type;
+  zelca::common::StartType type;
   uint32_t seed = 1;
   int32_t pops[kStepLimit] = {};
   std::string input;
@@ -50,7 +51,7 @@ Explorer& X() {
     zelca::DH = 32;
     zelca::Gen_wbit(e->rule, zelca::wolf);
     zelca::GenNulla(&e->start);
-    zelca::batch::LayStart(e->type, e->seed, &e->start);
+    zelca::common::LayStart(e->type, e->seed, &e->start);
     e->grid[0] = e->start;
     return e;
   }();
@@ -66,7 +67,7 @@ void ShowStart(Explorer& x) {
 }
 
 // Lays the start type into `start` at the current size.
-void LayType(Explorer& x) { zelca::batch::LayStart(x.type, x.seed, &x.start); }
+void LayType(Explorer& x) { zelca::common::LayStart(x.type, x.seed, &x.start); }
 
 // Live cells of a universe (cells hold 0 or 1). In the browser 16 cells at
 // a time: it runs after every generation, as often as the step itself.
@@ -91,12 +92,7 @@ int CountLive(const Gen& g) {
   return wasm_i32x4_extract_lane(wide, 0) + wasm_i32x4_extract_lane(wide, 1) + wasm_i32x4_extract_lane(wide, 2) +
          wasm_i32x4_extract_lane(wide, 3);
 #else
-  int n = 0;
-  for (int v = 0; v < rows; ++v) {
-    const int8_t* r = &g.cell[v * kGenSide];
-    for (int h = 0; h < cols; ++h) n += r[h] != 0;
-  }
-  return n;
+  return zelca::common::CountLive(g, rows, cols);
 #endif
 }
 
@@ -189,10 +185,10 @@ int zx_is_own_mirror(int32_t rule) {
 
 int zx_set_start(const char* name, uint32_t seed) {
   Explorer& x = X();
-  zelca::batch::StartType st;
+  zelca::common::StartType st;
   std::string error;
   const std::string text = name != nullptr ? name : "";
-  if (!zelca::batch::ParseStartName(text, &st, &error)) {
+  if (!zelca::common::ParseStartName(text, &st, &error)) {
     x.error = error.empty() ? "unknown start type '" + text + "'" : error;
     return 0;
   }
@@ -207,7 +203,7 @@ int zx_set_start(const char* name, uint32_t seed) {
 
 const char* zx_start_name(void) {
   Explorer& x = X();
-  x.start_name = x.pattern_start ? std::string() : zelca::batch::StartName(x.type);
+  x.start_name = x.pattern_start ? std::string() : zelca::common::StartName(x.type);
   return x.start_name.c_str();
 }
 
@@ -299,7 +295,7 @@ int zx_read_rle(void) {
   const std::string text(x.input.c_str());
   int rows = zelca::DV, cols = zelca::DH;
   int header_rows = 0, header_cols = 0;
-  if (zelca::batch::RleHeaderSize(text, &header_cols, &header_rows) && header_rows >= 1 && header_cols >= 1) {
+  if (zelca::common::RleHeaderSize(text, &header_cols, &header_rows) && header_rows >= 1 && header_cols >= 1) {
     // A header larger than the largest universe: the reader says so.
     rows = std::min<int>(header_rows, zelca::MAXV);
     cols = std::min<int>(header_cols, zelca::MAXH);
@@ -308,8 +304,8 @@ int zx_read_rle(void) {
   zelca::DV = static_cast<int16_t>(rows);
   zelca::DH = static_cast<int16_t>(cols);
   zelca::GenNulla(&x.scratch);
-  zelca::batch::PatternError err;
-  if (!zelca::batch::ReadRle(text, rows, cols, &x.scratch, &err)) {
+  zelca::common::PatternError err;
+  if (!zelca::common::ReadRle(text, rows, cols, &x.scratch, &err)) {
     zelca::DV = old_rows;
     zelca::DH = old_cols;
     x.error = "line " + std::to_string(err.line) + ", column " + std::to_string(err.column) + ": " + err.message;
@@ -324,17 +320,17 @@ int zx_read_rle(void) {
 
 const char* zx_write_rle(void) {
   Explorer& x = X();
-  return Keep(x, zelca::batch::WriteRle(x.grid[x.cur], zelca::DV, zelca::DH, x.rule));
+  return Keep(x, zelca::common::WriteRle(x.grid[x.cur], zelca::DV, zelca::DH, x.rule));
 }
 
 const char* zx_start_rle(void) {
   Explorer& x = X();
-  return Keep(x, zelca::batch::WriteRle(x.start, zelca::DV, zelca::DH, x.rule));
+  return Keep(x, zelca::common::WriteRle(x.start, zelca::DV, zelca::DH, x.rule));
 }
 
 const char* zx_golly_rule(void) {
   Explorer& x = X();
-  return Keep(x, zelca::batch::GollyRuleFile(x.rule));
+  return Keep(x, zelca::common::GollyRuleFile(x.rule));
 }
 
 int zx_output_length(void) { return static_cast<int>(X().output.size()); }

@@ -1,7 +1,7 @@
 // The desktop program's option table: its parsing and its usage text.
 #include "options.h"
 
-#include "options_table.h"
+#include "cmdline/options_table.h"
 
 namespace zelca {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app.h"
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "options.h"
 #include "grafdsp/grafdsp.h"
 #include "int1_3/mouse.h"

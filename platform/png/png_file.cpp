@@ -2,14 +2,14 @@
 #include "platform/png.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/output_file.h"
 
 namespace zelca::platform {
 
@@ -34,35 +34,18 @@ bool fail(std::string* error, const std::string& what) {
   return false;
 }
 
-// Where the PNG writer's bytes go, and the reason the first failed write gave.
-struct Sink {
-  std::FILE* file = nullptr;
-  int error = 0;
-};
-
+// Where the PNG writer's bytes go: memory, written out whole afterwards.
 void on_write(png_structp png, png_bytep data, size_t n) {
-  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-  errno = 0;
-  if (std::fwrite(data, 1, n, sink->file) != n) {
-    sink->error = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
 }
 
-void on_flush(png_structp png) {
-  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-  errno = 0;
-  if (std::fflush(sink->file) != 0) {
-    sink->error = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
-  }
-}
+void on_flush(png_structp) {}
 
 // The work that may longjmp out is kept in functions with only trivially
 // destructible locals, so no destructor is skipped by the jump.
-bool write_rows(png_structp png, png_infop info, Sink* sink, const Screen& s) {
+bool write_indexed(png_structp png, png_infop info, std::string* out, const Screen& s) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, sink, on_write, on_flush);
+  png_set_write_fn(png, out, on_write, on_flush);
   png_set_IHDR(png, info, Screen::kWidth, Screen::kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
@@ -80,6 +63,47 @@ bool write_rows(png_structp png, png_infop info, Sink* sink, const Screen& s) {
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);
+  return true;
+}
+
+bool write_rgb(png_structp png, png_infop info, std::string* out, int w, int h, const uint8_t* rgb) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, on_write, on_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * w * 3);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// Where the PNG reader's bytes come from: memory.
+struct Source {
+  const std::string* bytes = nullptr;
+  size_t pos = 0;
+};
+
+void on_read(png_structp png, png_bytep data, size_t n) {
+  auto* src = static_cast<Source*>(png_get_io_ptr(png));
+  if (src->pos + n > src->bytes->size()) png_error(png, "truncated");
+  std::memcpy(data, src->bytes->data() + src->pos, n);
+  src->pos += n;
+}
+
+bool read_rgb_header(png_structp png, png_infop info, Source* src, png_uint_32* w, png_uint_32* h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, src, on_read);
+  png_read_info(png, info);
+  *w = png_get_image_width(png, info);
+  *h = png_get_image_height(png, info);
+  // Every kind of PNG as 8-bit RGB: palettes and grey expanded, 16 bits
+  // cut, alpha dropped.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
   return true;
 }
 
@@ -109,91 +133,16 @@ bool read_pixels(png_structp png, png_infop info, png_bytep* rows) {
   return true;
 }
 
-// A file is written under a temporary name beside it and renamed into place
-// when complete, so a failed write leaves the old file or none, never a
-// partial one. A device or a pipe is written in place.
-class FileTarget {
- public:
-  explicit FileTarget(const std::string& path) : target_(path) {
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (file_ == nullptr) error_ = errno;
-        return;
-      }
-      if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target_ = real;
-        std::free(real);
-      }
-      if (::access(target_.c_str(), W_OK) != 0) {
-        error_ = errno;
-        return;
-      }
-      mode = st.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    const size_t slash = target_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-      error_ = errno;
-      return;
-    }
-    temp_ = temp;
-    if (::fchmod(fd, mode) != 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
-      error_ = errno;
-      ::close(fd);
-    }
-  }
-  FileTarget(const FileTarget&) = delete;
-  FileTarget& operator=(const FileTarget&) = delete;
-  ~FileTarget() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-
-  std::FILE* file() const { return file_; }
-  int error() const { return error_; }
-
-  // Closes the file and puts it in place; false, with error() set, on failure.
-  bool commit() {
-    errno = 0;
-    bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0 && (temp_.empty() || ::fsync(::fileno(file_)) == 0);
-    int e = errno;
-    std::FILE* f = file_;
-    file_ = nullptr;
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      e = errno;
-    }
-    if (ok && !temp_.empty()) {
-      ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-      e = errno;
-      if (ok) temp_.clear();
-    }
-    if (!ok) error_ = e != 0 ? e : EIO;
-    return ok;
-  }
-
- private:
-  std::string target_;
-  std::string temp_;
-  std::FILE* file_ = nullptr;
-  int error_ = 0;
-};
+bool read_rgb_rows(png_structp png, png_infop info, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
 
 }  // namespace
 
 bool write_png(const std::string& path, const Screen& s, std::string* error) {
-  FileTarget out(path);
-  if (out.file() == nullptr) return fail(error, std::strerror(out.error()));
   PngError err;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -201,12 +150,65 @@ bool write_png(const std::string& path, const Screen& s, std::string* error) {
     png_destroy_write_struct(&png, nullptr);
     return fail(error, "out of memory for the PNG writer");
   }
-  Sink sink;
-  sink.file = out.file();
-  const bool ok = write_rows(png, info, &sink, s);
+  std::string bytes;
+  const bool ok = write_indexed(png, info, &bytes, s);
   png_destroy_write_struct(&png, &info);
-  if (!ok) return fail(error, sink.error != 0 ? std::strerror(sink.error) : err.message);
-  if (!out.commit()) return fail(error, std::strerror(out.error()));
+  if (!ok) return fail(error, err.message);
+  try {
+    write_file_atomic(path, bytes);
+  } catch (const FatalError& e) {
+    // The reason alone: the caller names the file.
+    const std::string prefix = "cannot write '" + path + "': ";
+    return fail(error, e.message.compare(0, prefix.size(), prefix) == 0 ? e.message.substr(prefix.size()) : e.message);
+  }
+  return true;
+}
+
+bool encode_rgb_png(int w, int h, const std::vector<uint8_t>& rgb, std::string* out, std::string* error) {
+  if (w <= 0 || h <= 0 || rgb.size() != static_cast<size_t>(w) * h * 3) return fail(error, "no picture to encode");
+  PngError err;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return fail(error, "out of memory for the PNG writer");
+  }
+  out->clear();
+  const bool ok = write_rgb(png, info, out, w, h, rgb.data());
+  png_destroy_write_struct(&png, &info);
+  if (!ok) return fail(error, err.message);
+  return true;
+}
+
+bool decode_rgb_png(const std::string& bytes, int* w, int* h, std::vector<uint8_t>* rgb, std::string* error) {
+  PngError err;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return fail(error, "out of memory for the PNG reader");
+  }
+  Source src;
+  src.bytes = &bytes;
+  png_uint_32 pw = 0, ph = 0;
+  std::string problem;
+  std::vector<uint8_t> pixels;
+  std::vector<png_bytep> rows;
+  if (!read_rgb_header(png, info, &src, &pw, &ph)) {
+    problem = std::string("not a readable PNG: ") + err.message;
+  } else if (pw == 0 || ph == 0 || pw > 65535 || ph > 65535 || png_get_rowbytes(png, info) != size_t{pw} * 3) {
+    problem = "unsupported PNG size";
+  } else {
+    pixels.resize(static_cast<size_t>(pw) * ph * 3);
+    rows.resize(ph);
+    for (png_uint_32 y = 0; y < ph; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * pw * 3;
+    if (!read_rgb_rows(png, info, rows.data())) problem = std::string("not a readable PNG: ") + err.message;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!problem.empty()) return fail(error, problem);
+  *w = static_cast<int>(pw);
+  *h = static_cast<int>(ph);
+  *rgb = std::move(pixels);
   return true;
 }
 

@@ -15,4 +15,14 @@ bool read_png_indices(const std::string& path, std::vector<uint8_t>*, int*, int*
   return false;
 }
 
+bool encode_rgb_png(int, int, const std::vector<uint8_t>&, std::string*, std::string* error) {
+  if (error) *error = "PNG files are not available in the web build";
+  return false;
+}
+
+bool decode_rgb_png(const std::string&, int*, int*, std::vector<uint8_t>*, std::string* error) {
+  if (error) *error = "PNG files are not available in the web build";
+  return false;
+}
+
 }  // namespace zelca::platform

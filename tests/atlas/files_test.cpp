@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "atlas.h"
+#include "atlas/csv.h"
+#include "atlas/map.h"
+#include "atlas/options.h"
+#include "atlas/part.h"
+#include "platform/fatal_error.h"
 
 namespace zelca::atlas {
 namespace {
@@ -21,7 +25,7 @@ TEST(AtlasRules, ListsAndRanges) {
   EXPECT_EQ(ParseRules("5,1-3,2,65535"), (std::vector<uint16_t>{1, 2, 3, 5, 65535}));
   EXPECT_EQ(RulesText(ParseRules("5,1-3,2,65535,9-10")), "1-3,5,9-10,65535");
   for (const char* bad : {"", "65536", "1-65536", "-1", "3-2", "a", "1,,2", "1-", "-", "1-2-3", " 1", "99999999999"}) {
-    EXPECT_THROW(ParseRules(bad), InputError) << "'" << bad << "'";
+    EXPECT_THROW(ParseRules(bad), platform::FatalError) << "'" << bad << "'";
   }
 }
 
@@ -85,7 +89,7 @@ TEST(AtlasCsv, BadRowsNameTheLine) {
     try {
       ReadCsvRows(c.text, 3, "x");
       ADD_FAILURE() << c.text;
-    } catch (const InputError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
+    } catch (const platform::FatalError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
   }
 }
 
@@ -130,12 +134,12 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
     try {
       MergeParts(c.parts, names);
       ADD_FAILURE() << c.message;
-    } catch (const InputError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
+    } catch (const platform::FatalError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
   }
   for (const std::string& bad : {std::string("rule,digits\n"), "# zelca-atlas part 3/2 " + OptionsLine(o) + "\n",
                                  "# zelca-atlas part 1/1 rows=20\n" + std::string(kCsvHeader) + "\n",
                                  "# zelca-atlas part 1/1 " + OptionsLine(o) + "\nrule\n"}) {
-    EXPECT_THROW(ReadPart(bad, "bad"), InputError) << bad;
+    EXPECT_THROW(ReadPart(bad, "bad"), platform::FatalError) << bad;
   }
 }
 
@@ -163,18 +167,20 @@ TEST(AtlasMap, PixelsByRuleAndThePngRoundTrip) {
   EXPECT_EQ(back.width, p.width);
   EXPECT_EQ(back.height, p.height);
   EXPECT_EQ(back.rgb, p.rgb);
-  EXPECT_THROW(DecodePng(EncodePng(p).substr(0, 100)), InputError);
+  EXPECT_THROW(DecodePng(EncodePng(p).substr(0, 100)), platform::FatalError);
 }
 
-TEST(AtlasFiles, AWriteThatFailsLeavesNothing) {
+TEST(AtlasFiles, APartFileThatCannotBeReadIsNamed) {
   const std::string dir = ::testing::TempDir() + "zelca_atlas_files_" + std::to_string(::getpid());
   ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-  WriteFileAtomic(dir + "/a.txt", "first");
-  WriteFileAtomic(dir + "/a.txt", "second");
-  EXPECT_EQ(ReadFileText(dir + "/a.txt"), "second");
-  EXPECT_THROW(WriteFileAtomic(dir + "/missing/a.txt", "x"), OutputError);
-  EXPECT_THROW(ReadFileText(dir + "/missing.txt"), InputError);
-  EXPECT_THROW(ReadFileText(dir), InputError);  // a folder
+  auto message = [](const std::string& path) {
+    try {
+      ReadPartFile(path);
+    } catch (const platform::FatalError& e) { return e.message; }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message(dir + "/missing.csv"), "cannot read '" + dir + "/missing.csv': No such file or directory");
+  EXPECT_EQ(message(dir), "cannot read '" + dir + "': Is a directory");
   ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 

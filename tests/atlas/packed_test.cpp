@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/engine.h"
-#include "packed.h"
+#include "atlas/packed.h"
 
 namespace zelca::atlas {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "run.h"
+#include "atlas/run.h"
 
 namespace zelca::atlas {
 namespace {

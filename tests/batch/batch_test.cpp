@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "golly_rule.h"
-#include "pattern.h"
+#include "common/golly_rule.h"
+#include "common/pattern.h"
 #include "program_run.h"
 
 namespace zelca {
@@ -47,7 +47,7 @@ std::string EngineRun(int dv, int dh, int16_t type, int16_t density, uint32_t se
     Itera_Rule(&g[cur], &g[1 - cur]);
     cur = 1 - cur;
   }
-  return batch::WriteRle(g[cur], dv, dh, rule);
+  return common::WriteRle(g[cur], dv, dh, rule);
 }
 
 TEST_F(BatchTest, SingleCellUnderTheDefaultRule) {
@@ -80,7 +80,7 @@ TEST_F(BatchTest, ExactDensityIsTheEnginesAndItsSeedIsPrinted) {
   LayDensity(0.25, 9, &g);
   Result r = Run({"30", "40", "-s", "density=.25", "--seed", "9", "-r", "0"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, batch::WriteRle(g, 30, 40, 0));
+  EXPECT_EQ(r.out, common::WriteRle(g, 30, 40, 0));
   // Without a seed the clock's is printed, and repeats the run.
   r = Run({"30", "40", "-s", "density=0.25"});
   ASSERT_EQ(r.err.rfind("zelca-batch: seed ", 0), 0u) << r.err;
@@ -269,7 +269,7 @@ TEST_F(BatchTest, BadInputWritesNoOutputFile) {
 TEST_F(BatchTest, GollyRuleFileBesideTheResult) {
   const Result r = Run({"9", "11", "-r", "40000", "-g", "3", "--golly-rule", dir_, "-o", Path("u.rle")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadFile(Path("Zelca-40000.rule")), batch::GollyRuleFile(40000));
+  EXPECT_EQ(ReadFile(Path("Zelca-40000.rule")), common::GollyRuleFile(40000));
   EXPECT_NE(ReadFile(Path("u.rle")).find("rule = Zelca-40000:P11,9\n"), std::string::npos);
   // A folder that cannot take the rule file: no result either.
   EXPECT_EQ(Run({"--golly-rule", Path("none"), "-o", Path("v.rle")}).code, 1);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "param_name.h"
 
 namespace zelca {

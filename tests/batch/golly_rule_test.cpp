@@ -1,7 +1,8 @@
 // The Golly rule tag and rule file of a rule number.
-#include "golly_rule.h"
+#include "common/golly_rule.h"
 
-#include "golly_rule_file.h"
+#include "common/golly_rule_file.h"
+#include "platform/fatal_error.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace zelca::batch {
+namespace zelca::common {
 namespace {
 
 TEST(GollyRuleTagTest, WrittenAndReadBack) {
@@ -161,7 +162,7 @@ TEST_F(GollyRuleWriteTest, AFolderThatCannotTakeItIsReported) {
   auto message = [](const std::string& dir) {
     try {
       WriteGollyRuleFile(dir, 7);
-    } catch (const OutputError& e) { return e.message; }
+    } catch (const platform::FatalError& e) { return e.message; }
     return std::string("no error");
   };
   EXPECT_EQ(message(dir_ + "/missing"), "cannot write '" + dir_ + "/missing/Zelca-7.rule': No such file or directory");
@@ -172,4 +173,4 @@ TEST_F(GollyRuleWriteTest, AFolderThatCannotTakeItIsReported) {
 }
 
 }  // namespace
-}  // namespace zelca::batch
+}  // namespace zelca::common

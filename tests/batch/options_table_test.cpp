@@ -1,11 +1,11 @@
-// The option table shared by both programs: splitting the arguments, values,
+// The option table the programs share: splitting the arguments, values,
 // errors with the nearest known option, and the usage text it writes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "options_table.h"
+#include "cmdline/options_table.h"
 
 namespace zelca::cli {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pattern.h"
+#include "common/pattern.h"
 
-namespace zelca::batch {
+namespace zelca::common {
 namespace {
 
 Gen Empty() {
@@ -229,4 +229,4 @@ TEST(PbmWriteTest, OneRowPerLine) {
 }
 
 }  // namespace
-}  // namespace zelca::batch
+}  // namespace zelca::common

@@ -1,5 +1,5 @@
 // Start type names as the batch runner and the explorer module read them.
-#include "start_type.h"
+#include "common/start_type.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-using zelca::batch::ParseStartName;
-using zelca::batch::StartName;
-using zelca::batch::StartType;
+using zelca::common::ParseStartName;
+using zelca::common::StartName;
+using zelca::common::StartType;
 
 // Every name reads back as itself, exact densities with their shortest
 // decimal, so the explorer page shows what it was given.
@@ -37,7 +37,7 @@ TEST(StartType, APathIsNoNameButAStartType) {
   std::string error;
   EXPECT_FALSE(ParseStartName("glider.rle", &st, &error));
   EXPECT_EQ(error, "");
-  ASSERT_TRUE(zelca::batch::ParseStartType("glider.rle", &st, &error));
+  ASSERT_TRUE(zelca::common::ParseStartType("glider.rle", &st, &error));
   EXPECT_EQ(st.path, "glider.rle");
   EXPECT_FALSE(ParseStartName("density=2", &st, &error));
   EXPECT_NE(error, "");
@@ -53,7 +53,7 @@ TEST(StartType, AnExactDensityLaysFromTheSeed) {
   static zelca::Gen a, b;
   std::memset(&a, 0, sizeof a);
   std::memset(&b, 0, sizeof b);
-  zelca::batch::LayStart(st, 42, &a);
+  zelca::common::LayStart(st, 42, &a);
   zelca::LayDensity(0.3, 42, &b);
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }

@@ -1,6 +1,6 @@
 // The explorer page's module, natively: its universes against zelca-batch's
 // on random cases, drawing, patterns in and out, and the calls that refuse.
-#include "explorer.h"
+#include "explorer/explorer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -4,17 +4,18 @@
 #include <string>
 
 #include "args.h"
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "engine/engine.h"
 #include "fuzz_check.h"
-#include "batch_options.h"
+#include "batch/batch_options.h"
+#include "platform/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelca::fuzz::Args args("zelca-batch", data, size);
   zelca::batch::Options o;
   try {
     o = zelca::batch::ParseOptions(args.argc(), args.argv());
-  } catch (const zelca::batch::UsageError& e) {
+  } catch (const zelca::platform::FatalError& e) {
     FUZZ_CHECK(!e.message.empty());
     return 0;
   }

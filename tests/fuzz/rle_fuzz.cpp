@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "pattern.h"
+#include "common/pattern.h"
 
 namespace {
 
@@ -36,19 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   int x = -1, y = -1;
-  if (zelca::batch::RleHeaderSize(text, &x, &y)) FUZZ_CHECK(x >= 0 && y >= 0);
+  if (zelca::common::RleHeaderSize(text, &x, &y)) FUZZ_CHECK(x >= 0 && y >= 0);
 
   std::memset(first.cell, 0, sizeof first.cell);
-  zelca::batch::PatternError error;
-  const bool ok = zelca::batch::ReadRle(text, rows, cols, &first, &error);
+  zelca::common::PatternError error;
+  const bool ok = zelca::common::ReadRle(text, rows, cols, &first, &error);
   FUZZ_CHECK(NothingOutside(first, rows, cols));
   if (!ok) {
     FUZZ_CHECK(error.line >= 1 && error.column >= 1 && !error.message.empty());
     return 0;
   }
-  const std::string written = zelca::batch::WriteRle(first, rows, cols, 31718);
+  const std::string written = zelca::common::WriteRle(first, rows, cols, 31718);
   std::memset(second.cell, 0, sizeof second.cell);
-  FUZZ_CHECK(zelca::batch::ReadRle(written, rows, cols, &second, &error));
+  FUZZ_CHECK(zelca::common::ReadRle(written, rows, cols, &second, &error));
   FUZZ_CHECK(SameCells(rows, cols));
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "args.h"
-#include "cmdline.h"
+#include "cmdline/cmdline.h"
 #include "engine/engine.h"
 #include "fuzz_check.h"
 #include "options.h"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fatal_error.h"
+
 namespace zelca::platform {
 
 // Window: the desktop's (or the page's canvas); Headless: no screen, a
@@ -49,16 +51,12 @@ struct QuitRequest {
   const char* why;
 };
 
-// Thrown from a driver or keyboard query, or from initgraph, when the session
-// cannot go on: a headless script failed ("script:LINE: what": a screenshot
-// that cannot be written, a wait for idle that never ends) or the screen
-// could not open. Every later query throws it again. The program's top level
-// ends the session (stop), prints the message after its own name and exits
-// with exit_code.
-struct FatalError {
-  std::string message;
-  int exit_code = 2;
-};
+// FatalError (platform/fatal_error.h) is thrown from a driver or keyboard
+// query, or from initgraph, when the session cannot go on: a headless script
+// failed ("script:LINE: what": a screenshot that cannot be written, a wait
+// for idle that never ends) or the screen could not open. Every later query
+// throws it again. The program's top level ends the session (stop), prints
+// the message after its own name and exits with exit_code.
 
 // Ends the process at once, for a backend whose host gives it no way back
 // (the window system's callback for a lost connection must not return):

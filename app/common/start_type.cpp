@@ -1,12 +1,15 @@
 // Start type names of the batch runner's --start.
-#include "start_type.h"
+#include "common/start_type.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace zelca::batch {
+#include "cmdline/options_table.h"
+#include "platform/fatal_error.h"
+
+namespace zelca::common {
 
 namespace {
 
@@ -38,6 +41,18 @@ bool ParseUnitDecimal(const std::string& s, double* out) {
 }
 
 }  // namespace
+
+const char* const kStartTypeList =
+    "mid | random1 | all | random | p=0.01 ... p=0.99 | alt\n"
+    "| density=X | PATH";
+
+uint32_t ParseSeedOption(const std::string& name, const std::string& text) {
+  uint64_t n = 0;
+  if (!cli::ParseNumber(text, 0, UINT32_MAX, &n)) {
+    throw platform::FatalError{name + ": '" + text + "' is not a seed from 0 to 4294967295"};
+  }
+  return static_cast<uint32_t>(n);
+}
 
 bool ParseStartName(const std::string& s, StartType* out, std::string* error) {
   error->clear();
@@ -117,4 +132,4 @@ void LayStart(const StartType& st, uint32_t seed, Gen* g) {
   Start_Gen(st.type, g);
 }
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zelca::batch {
+namespace zelca::common {
 
 enum GollyState : int {
   kGollyDeadBorder = 0,
@@ -57,4 +57,4 @@ std::string GollyRuleFileName(int32_t rule);
 // and @COLORS (dead black, live white).
 std::string GollyRuleFile(int32_t rule);
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

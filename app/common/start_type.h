@@ -1,13 +1,13 @@
 #pragma once
 // Start configurations named as zelca-batch's --start names them, shared by
-// the batch runner, the explorer page's module and any other front end that
-// names start types the same way.
+// the batch runner, the atlas, the explorer page's module and any other
+// front end that names start types the same way.
 #include <cstdint>
 #include <string>
 
 #include "engine/engine.h"
 
-namespace zelca::batch {
+namespace zelca::common {
 
 // A start configuration: a type of the start menu (1 to 6, see MenuStart;
 // type 5 with a density index 1 to 11 into kDensity), an exact density, or
@@ -43,9 +43,17 @@ bool ParseStartType(const std::string& s, StartType* out, std::string* error);
 // it); empty for a pattern file.
 std::string StartName(const StartType& st);
 
+// The start types as a usage text lists them (two lines, '\n' between).
+extern const char* const kStartTypeList;
+
+// The value of a --seed option: a number from 0 to 4294967295 (see
+// cli::ParseNumber); throws platform::FatalError "NAME: 'TEXT' is not a seed
+// from 0 to 4294967295" (exit code 2) for anything else.
+uint32_t ParseSeedOption(const std::string& name, const std::string& text);
+
 // Lays a start type that is not a pattern file into g: the menu's types
 // through the engine's Start_Gen (the random ones after srand(seed), type 5
 // with its density index), an exact density through LayDensity from seed.
 void LayStart(const StartType& st, uint32_t seed, Gen* g);
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

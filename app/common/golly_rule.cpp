@@ -1,9 +1,9 @@
 // The Golly rule tag and rule file of a rule number.
-#include "golly_rule.h"
+#include "common/golly_rule.h"
 
 #include <cstdio>
 
-namespace zelca::batch {
+namespace zelca::common {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::string GollyRuleFile(int32_t rule) {
   return out;
 }
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

@@ -1,13 +1,10 @@
 // The start configuration of a batch run.
-#include "start_config.h"
+#include "common/start_config.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "common/pattern.h"
+#include "platform/read_file.h"
 
-#include "pattern.h"
-
-namespace zelca::batch {
+namespace zelca::common {
 
 namespace {
 // A pattern has at most 158 by 158 cells: even written one cell a run, with
@@ -19,24 +16,18 @@ constexpr size_t kPatternFileLimit = size_t{4} << 20;
 StartType ResolveStart(const std::string& s) {
   StartType st;
   std::string error;
-  if (!ParseStartType(s, &st, &error)) throw StartError{"--start: " + error};
+  if (!ParseStartType(s, &st, &error)) throw platform::FatalError{"--start: " + error};
   return st;
 }
 
 std::string ReadPatternFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw StartError{"cannot read pattern '" + path + "': " + std::strerror(errno)};
-  std::string text;
-  char buf[4096];
-  size_t n = 0;
-  errno = 0;
-  while (text.size() <= kPatternFileLimit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  const int e = errno;
-  std::fclose(f);
-  if (failed) { throw StartError{"cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error")}; }
-  if (text.size() > kPatternFileLimit) {
-    throw StartError{"pattern '" + path + "' is larger than 4 MB: not a pattern of at most 158 by 158 cells"};
+  std::string text, error;
+  switch (platform::read_file_limited(path, kPatternFileLimit, &text, &error)) {
+    case platform::ReadStatus::kRead: break;
+    case platform::ReadStatus::kFailed: throw platform::FatalError{"cannot read pattern '" + path + "': " + error};
+    case platform::ReadStatus::kTooLarge:
+      throw platform::FatalError{"pattern '" + path +
+                                 "' is larger than 4 MB: not a pattern of at most 158 by 158 cells"};
   }
   return text;
 }
@@ -51,7 +42,8 @@ void MakeStart(const StartType& st, const std::string& pattern, uint32_t seed, G
   PatternError err;
   std::vector<PatternError> sloppy;
   if (!ReadRle(pattern, DV, DH, g, &err, &sloppy)) {
-    throw StartError{st.path + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) + ": " + err.message};
+    throw platform::FatalError{st.path + ":" + std::to_string(err.line) + ":" + std::to_string(err.column) + ": " +
+                               err.message};
   }
   if (warnings != nullptr) {
     for (const PatternError& w : sloppy)
@@ -60,4 +52,4 @@ void MakeStart(const StartType& st, const std::string& pattern, uint32_t seed, G
   }
 }
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

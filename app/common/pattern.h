@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 
-namespace zelca::batch {
+namespace zelca::common {
 
 // Where and why a pattern could not be read; line and column count from 1.
 struct PatternError {
@@ -52,4 +52,4 @@ std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule);
 // The universe as a plain bitmap (P1): 1 for a live cell, one row per line.
 std::string WritePbm(const Gen& g, int rows, int cols);
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

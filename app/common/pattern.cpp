@@ -1,12 +1,12 @@
 // Reading and writing run-length encoded patterns and plain bitmaps.
-#include "pattern.h"
+#include "common/pattern.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "golly_rule.h"
+#include "common/golly_rule.h"
 
-namespace zelca::batch {
+namespace zelca::common {
 
 namespace {
 
@@ -347,4 +347,4 @@ std::string WritePbm(const Gen& g, int rows, int cols) {
   return out;
 }
 
-}  // namespace zelca::batch
+}  // namespace zelca::common

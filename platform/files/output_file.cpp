@@ -1,5 +1,5 @@
 // Output files written under a temporary name and renamed into place.
-#include "output.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,16 +11,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-namespace zelca::batch {
+namespace zelca::platform {
 
 namespace {
 
 // The temporary files being written, for the signal handler: a name is
 // complete before its slot is marked used, and unmarked before it changes.
-constexpr int kSlots = 4;
+constexpr int kSlots = 16;
 char g_temp_names[kSlots][PATH_MAX];
-volatile std::sig_atomic_t g_temp_used[kSlots] = {0, 0, 0, 0};
+volatile std::sig_atomic_t g_temp_used[kSlots] = {};
 
 int RegisterTemp(const std::string& name) {
   if (name.size() >= PATH_MAX) return -1;
@@ -103,14 +104,14 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool SameOutput(const std::string& a, const std::string& b) {
+bool same_output(const std::string& a, const std::string& b) {
   const Place pa = Locate(a), pb = Locate(b);
   if (pa.exists != pb.exists) return false;
   if (!pa.exists) return pa.path == pb.path;
   return pa.dev == pb.dev && pa.ino == pb.ino && !pa.null_device;
 }
 
-void PrepareOutputSignals() {
+void prepare_output_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction sa {};
@@ -124,7 +125,7 @@ void PrepareOutputSignals() {
   }
 }
 
-Output::Output(const std::string& path) {
+OutputFile::OutputFile(const std::string& path) {
   if (path == "-") {
     file_ = stdout;
     name_ = "standard output";
@@ -140,7 +141,7 @@ Output::Output(const std::string& path) {
     in_place = !S_ISREG(st.st_mode) || IsStandardOutput(st);
     if (!in_place) {
       target_ = RealPath(path);  // through links, to the file itself
-      if (::access(target_.c_str(), W_OK) != 0) Fail(errno);
+      if (::access(target_.c_str(), W_OK) != 0) fail(errno);
       mode = st.st_mode & 07777;
     }
   } else {
@@ -152,44 +153,55 @@ Output::Output(const std::string& path) {
   if (in_place) {
     target_ = path;
     file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) Fail(errno);
+    if (file_ == nullptr) fail(errno);
     return;
   }
   std::string temp = DirectoryOf(target_) + "/." + BaseOf(target_) + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) Fail(errno);
+  if (fd < 0) fail(errno);
   temp_ = temp;
   slot_ = RegisterTemp(temp_);
   if (::fchmod(fd, mode) != 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
     const int e = errno;
     ::close(fd);
-    Fail(e);
+    fail(e);
   }
 }
 
-Output::~Output() { Discard(); }
+OutputFile::~OutputFile() { discard(); }
 
-void Output::Write(const std::string& s) {
+void OutputFile::write(const std::string& s) { write(s.data(), s.size()); }
+
+void OutputFile::write(const void* data, size_t n) {
   errno = 0;
-  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file_) != s.size()) Fail(errno);
+  if (n > 0 && std::fwrite(data, 1, n, file_) != n) fail(errno);
 }
 
-void Output::Commit() {
+void OutputFile::commit() {
+  finish();
+  place();
+}
+
+void OutputFile::finish() {
+  if (file_ == nullptr) return;
   errno = 0;
-  if (std::fflush(file_) != 0 || std::ferror(file_)) Fail(errno);
+  if (std::fflush(file_) != 0 || std::ferror(file_)) fail(errno);
   if (file_ == stdout) return;
-  if (!temp_.empty() && ::fsync(::fileno(file_)) != 0) Fail(errno);
+  if (!temp_.empty() && ::fsync(::fileno(file_)) != 0) fail(errno);
   std::FILE* f = file_;
   file_ = nullptr;
-  if (std::fclose(f) != 0) Fail(errno);
+  if (std::fclose(f) != 0) fail(errno);
+}
+
+void OutputFile::place() {
   if (temp_.empty()) return;
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
   UnregisterTemp(slot_);
   slot_ = -1;
   temp_.clear();
 }
 
-void Output::Discard() {
+void OutputFile::discard() {
   if (file_ != nullptr && file_ != stdout) std::fclose(file_);
   file_ = nullptr;
   if (!temp_.empty()) {
@@ -200,9 +212,26 @@ void Output::Discard() {
   }
 }
 
-void Output::Fail(int error) {
-  Discard();
-  throw OutputError{"cannot write " + name_ + ": " + (error != 0 ? std::strerror(error) : "write error")};
+void OutputFile::fail(int error) {
+  discard();
+  throw FatalError{"cannot write " + name_ + ": " + (error != 0 ? std::strerror(error) : "write error"),
+                   kExitOutputFailed};
 }
 
-}  // namespace zelca::batch
+void write_file_atomic(const std::string& path, const std::string& data) {
+  OutputFile out(path);
+  out.write(data);
+  out.commit();
+}
+
+void write_files_atomic(const std::vector<NamedContent>& files) {
+  std::vector<std::unique_ptr<OutputFile>> outs;
+  for (const NamedContent& f : files) {
+    outs.push_back(std::make_unique<OutputFile>(f.path));
+    outs.back()->write(f.data);
+    outs.back()->finish();
+  }
+  for (auto& out : outs) out->place();
+}
+
+}  // namespace zelca::platform

@@ -1,0 +1,35 @@
+#pragma once
+// What decides an atlas's results, its rule lists, and the options line
+// that its parts carry.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelca::atlas {
+
+// Everything that decides an atlas's results.
+struct AtlasOptions {
+  int rows = 158;
+  int cols = 158;
+  std::string start = "random";
+  uint32_t seed = 1;
+  uint32_t generations = 1000;
+  std::vector<uint16_t> rules;  // ascending, each once
+};
+
+// Reads "A-B" or a comma list of numbers and ranges (0 .. 65535); ascending,
+// duplicates removed. Throws platform::FatalError (exit code 2) naming the text.
+std::vector<uint16_t> ParseRules(const std::string& text);
+// The shortest comma list of ranges of an ascending rule list.
+std::string RulesText(const std::vector<uint16_t>& rules);
+
+// The options as one line ("rows=158 columns=158 start=random seed=1
+// generations=1000 rules=0-65535"), as the parts of a sharded atlas carry
+// them; ParseOptionsLine reads it back (throws platform::FatalError).
+std::string OptionsLine(const AtlasOptions& o);
+AtlasOptions ParseOptionsLine(const std::string& line);
+
+// The rules of part k (1..n) of n: every n-th rule of the list from the k-th.
+std::vector<uint16_t> ShardRules(const std::vector<uint16_t>& rules, int k, int n);
+
+}  // namespace zelca::atlas
