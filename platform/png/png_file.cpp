@@ -140,9 +140,9 @@ bool read_rgb_rows(png_structp png, png_infop info, png_bytep* rows) {
   return true;
 }
 
-}  // namespace
-
-bool write_png(const std::string& path, const Screen& s, std::string* error) {
+// Encodes a PNG into *out with write(png, info, out), one of the writers above.
+template <class Write>
+bool encode(std::string* out, std::string* error, Write write) {
   PngError err;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -150,10 +150,21 @@ bool write_png(const std::string& path, const Screen& s, std::string* error) {
     png_destroy_write_struct(&png, nullptr);
     return fail(error, "out of memory for the PNG writer");
   }
-  std::string bytes;
-  const bool ok = write_indexed(png, info, &bytes, s);
+  out->clear();
+  const bool ok = write(png, info, out);
   png_destroy_write_struct(&png, &info);
   if (!ok) return fail(error, err.message);
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const Screen& s, std::string* error) {
+  std::string bytes;
+  if (!encode(&bytes, error,
+              [&s](png_structp png, png_infop info, std::string* out) { return write_indexed(png, info, out, s); })) {
+    return false;
+  }
   try {
     write_file_atomic(path, bytes);
   } catch (const FatalError& e) {
@@ -166,18 +177,9 @@ bool write_png(const std::string& path, const Screen& s, std::string* error) {
 
 bool encode_rgb_png(int w, int h, const std::vector<uint8_t>& rgb, std::string* out, std::string* error) {
   if (w <= 0 || h <= 0 || rgb.size() != static_cast<size_t>(w) * h * 3) return fail(error, "no picture to encode");
-  PngError err;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, on_error, on_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return fail(error, "out of memory for the PNG writer");
-  }
-  out->clear();
-  const bool ok = write_rgb(png, info, out, w, h, rgb.data());
-  png_destroy_write_struct(&png, &info);
-  if (!ok) return fail(error, err.message);
-  return true;
+  return encode(out, error, [&](png_structp png, png_infop info, std::string* bytes) {
+    return write_rgb(png, info, bytes, w, h, rgb.data());
+  });
 }
 
 bool decode_rgb_png(const std::string& bytes, int* w, int* h, std::vector<uint8_t>* rgb, std::string* error) {
