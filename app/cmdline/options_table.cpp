@@ -95,11 +95,14 @@ const OptionSpec* NearestOption(std::span<const OptionSpec> table, const std::st
 }
 
 bool ParseArgs(std::span<const OptionSpec> table, const char* program, int argc, const char* const* argv,
-               ParsedArgs* out, std::string* error) {
+               ParsedArgs* out, std::string* error, UnknownShort unknown_short) {
+  auto is_short = [&](const std::string& a) {
+    return IsShort(a) && (unknown_short == UnknownShort::Error || FindShort(table, a[1]) != nullptr);
+  };
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i] != nullptr ? argv[i] : "";
-    if (options_ended || (!IsLong(a) && !IsShort(a) && a != "--")) {
+    if (options_ended || (!IsLong(a) && !is_short(a) && a != "--")) {
       out->positional.push_back(a);
       continue;
     }
