@@ -173,7 +173,9 @@ std::string FormatOptions(std::span<const OptionSpec> table) {
 }
 
 bool ParseNumber(const std::string& text, uint64_t min, uint64_t max, uint64_t* value) {
-  if (text.empty() || text.size() > 20) return false;
+  // Any number of leading zeros: the check against max below, not the
+  // length, keeps the value in range.
+  if (text.empty()) return false;
   uint64_t v = 0;
   for (char c : text) {
     if (!IsDigit(c)) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The options of a program described once, in a table that drives both the
 // parsing of the arguments and the options part of the usage text, so the
-// two cannot drift apart. Used by zelca and zelca-batch alike.
+// two cannot drift apart. Used by zelca, zelca-batch and zelca-atlas.
 //
 // An argument is an option when it begins with "--" followed by a name, or
 // with '-' followed by something other than a digit: "-5" is always a number.
@@ -58,8 +58,9 @@ std::string FormatOptions(std::span<const OptionSpec> table);
 // none is near enough to be what the user meant.
 const OptionSpec* NearestOption(std::span<const OptionSpec> table, const std::string& name);
 
-// A strict unsigned decimal number: digits only, no sign, no blanks, from min
-// to max. The one parser of option values in both programs.
+// A strict unsigned decimal number: digits only (leading zeros, however many,
+// change nothing), no sign, no blanks, from min to max. The one parser of
+// option values in the programs.
 bool ParseNumber(const std::string& text, uint64_t min, uint64_t max, uint64_t* value);
 
 }  // namespace zelca::cli

@@ -93,5 +93,20 @@ TEST(DesktopCommandLine, OptionsAndTheirErrorsStay) {
   EXPECT_TRUE(Read({"-h", "-x"}).options.help);
 }
 
+// An option's value is its digits, however many leading zeros come first.
+TEST(DesktopCommandLine, OptionNumbersTakeLeadingZerosOfAnyLength) {
+  const std::string zeros(40, '0');
+  const std::string seed = zeros + "4294967295", rule = zeros + "65535", scale = zeros + "7";
+  const Outcome o = Read({"--seed", seed.c_str(), "-r", rule.c_str(), "--scale", scale.c_str()});
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.options.seed, 4294967295u);
+  EXPECT_EQ(o.options.rule, 65535);
+  EXPECT_EQ(o.options.scale, 7);
+  const std::string over = zeros + "4294967296";
+  const Outcome bad = Read({"--seed", over.c_str()});
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.error, "invalid value for --seed: '" + over + "' (a number from 0 to 4294967295)");
+}
+
 }  // namespace
 }  // namespace zelca::test
