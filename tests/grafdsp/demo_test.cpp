@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "program_run.h"
+#include "temp_dir.h"
 #include "toolkit_support.h"
 
 namespace zelca::test {
@@ -14,7 +16,7 @@ namespace {
 
 int run_demo(const std::string& script_text, const std::string& script_file) {
   std::ofstream(script_file) << script_text;
-  const std::string command = std::string(GRAFDSP_DEMO_PATH) + " --headless --script " + script_file;
+  const std::string command = ShellQuote(GRAFDSP_DEMO_PATH) + " --headless --script " + ShellQuote(script_file);
   return std::system(command.c_str());
 }
 
@@ -26,9 +28,10 @@ bool is_colour(const Image& image, int x, int y, int r, int g, int b) {
 }
 
 TEST(Demo, ShowsTheToolkitInBothSchemes) {
-  const std::string green = temp_file("green.png");
-  const std::string gray = temp_file("gray.png");
-  const std::string script = temp_file("demo.txt");
+  const ScopedTempDir dir;
+  const std::string green = dir.file("green.png");
+  const std::string gray = dir.file("gray.png");
+  const std::string script = dir.file("demo.txt");
   // Screenshot, click "Scheme", screenshot again, then a key ends the demo.
   const int status = run_demo("wait idle\nscreenshot " + green +
                                   "\nmove 140 275\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait idle\nscreenshot " +
@@ -51,9 +54,10 @@ TEST(Demo, ShowsTheToolkitInBothSchemes) {
 // "Menu" opens its menu around the pointer: the pointer starts inside it,
 // so the first motion walks its items instead of cancelling it.
 TEST(Demo, TheMenuOpensWhereThePointerIs) {
-  const std::string before = temp_file("before.png");
-  const std::string open = temp_file("open.png");
-  const std::string script = temp_file("menu.txt");
+  const ScopedTempDir dir;
+  const std::string before = dir.file("before.png");
+  const std::string open = dir.file("open.png");
+  const std::string script = dir.file("menu.txt");
   const int status = run_demo("wait idle\nmove 40 270\nwait idle\nscreenshot " + before +
                                   "\ndown left\nwait 20 ms\nup left\nwait idle\nmove 40 256\nwait idle\n"
                                   "move 40 244\nwait idle\nscreenshot " +

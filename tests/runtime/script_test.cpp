@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "temp_dir.h"
 
 namespace zelca {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using platform::ScriptCommand;
 using test::HeadlessSession;
 using test::poll_until;
+using test::ScopedTempDir;
 
 TEST(ScriptParse, SyntaxErrorsNameTheirLine) {
   struct Case {
@@ -209,11 +211,10 @@ void scribble() {
 }
 
 TEST(ScriptScreenshot, SameScriptGivesTheSamePixels) {
-  const std::string dir = ::testing::TempDir();
+  const ScopedTempDir dir;
   std::string shots[2];
   for (int run = 0; run < 2; ++run) {
-    const std::string file = dir + "zelca_determinism_" + std::to_string(run) + ".png";
-    std::remove(file.c_str());
+    const std::string file = dir.file("shot" + std::to_string(run) + ".png");
     {
       HeadlessSession s(
           "move 10 10\ndown left\nmove 50 20\nwait 3 ms\nmove 80 90\nup left\n"
@@ -223,7 +224,6 @@ TEST(ScriptScreenshot, SameScriptGivesTheSamePixels) {
       scribble();
     }
     shots[run] = read_file(file);
-    std::remove(file.c_str());
   }
   ASSERT_FALSE(shots[0].empty());
   EXPECT_EQ(shots[0], shots[1]);
