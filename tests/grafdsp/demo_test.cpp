@@ -12,8 +12,6 @@
 namespace zelca::test {
 namespace {
 
-#if defined(GRAFDSP_DEMO_PATH)
-
 int run_demo(const std::string& script_text, const std::string& script_file) {
   std::ofstream(script_file) << script_text;
   const std::string command = ShellQuote(GRAFDSP_DEMO_PATH) + " --headless --script " + ShellQuote(script_file);
@@ -74,8 +72,6 @@ TEST(Demo, TheMenuOpensWhereThePointerIs) {
     for (int x = 8; x < 30; ++x) changed += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
   EXPECT_GT(changed, 100) << "the menu is not open after two motions inside it";
 }
-
-#endif
 
 }  // namespace
 }  // namespace zelca::test
