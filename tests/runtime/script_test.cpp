@@ -60,6 +60,17 @@ TEST(ScriptParse, SyntaxErrorsNameTheirLine) {
   }
 }
 
+// The longest waits the docs give are taken as they are written.
+TEST(ScriptParse, TheLongestWaitsAreTaken) {
+  std::vector<ScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(platform::parse_script("wait 9223372036854775 ms\nwait 999999999999999999 polls\n", &cmds, &error))
+      << error;
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_EQ(cmds[0].amount, 9223372036854775u);
+  EXPECT_EQ(cmds[1].amount, 999999999999999999u);
+}
+
 TEST(ScriptParse, StartReportsTheSyntaxErrorWithExitCode2) {
   platform::Config c;
   c.backend = platform::BackendKind::Headless;
