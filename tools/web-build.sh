@@ -28,7 +28,7 @@ if ! out="$(emcmake cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   echo "$out" >&2
   exit 1
 fi
-cmake --build "$BUILD" --target zelca-web zelca-explorer
+cmake --build "$BUILD" -j "$(nproc)" --target zelca-web zelca-explorer
 
 SITE="$BUILD/site"
 mkdir -p "$SITE"

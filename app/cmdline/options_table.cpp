@@ -95,11 +95,14 @@ const OptionSpec* NearestOption(std::span<const OptionSpec> table, const std::st
 }
 
 bool ParseArgs(std::span<const OptionSpec> table, const char* program, int argc, const char* const* argv,
-               ParsedArgs* out, std::string* error) {
+               ParsedArgs* out, std::string* error, UnknownShort unknown_short) {
+  auto is_short = [&](const std::string& a) {
+    return IsShort(a) && (unknown_short == UnknownShort::Error || FindShort(table, a[1]) != nullptr);
+  };
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i] != nullptr ? argv[i] : "";
-    if (options_ended || (!IsLong(a) && !IsShort(a) && a != "--")) {
+    if (options_ended || (!IsLong(a) && !is_short(a) && a != "--")) {
       out->positional.push_back(a);
       continue;
     }
@@ -170,7 +173,9 @@ std::string FormatOptions(std::span<const OptionSpec> table) {
 }
 
 bool ParseNumber(const std::string& text, uint64_t min, uint64_t max, uint64_t* value) {
-  if (text.empty() || text.size() > 20) return false;
+  // Any number of leading zeros: the check against max below, not the
+  // length, keeps the value in range.
+  if (text.empty()) return false;
   uint64_t v = 0;
   for (char c : text) {
     if (!IsDigit(c)) return false;

@@ -91,7 +91,9 @@ bool Apply(const cli::ParsedOption& p, Options* o, std::string* error) {
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
   cli::ParsedArgs args;
-  if (!cli::ParseArgs(kTable, "zelca", argc, argv, &args, error)) return false;
+  // The numbers are read as the standard conversion reads them, with no
+  // errors: "-x7" or "- 5" is text that counts as 0, not an unknown option.
+  if (!cli::ParseArgs(kTable, "zelca", argc, argv, &args, error, cli::UnknownShort::Positional)) return false;
   for (const cli::ParsedOption& p : args.options)
     if (!Apply(p, options, error)) return false;
   options->positional = std::move(args.positional);
@@ -118,7 +120,8 @@ std::string UsageText() {
          "Options:\n" +
          cli::FormatOptions(kTable) +
          "\n"
-         "An option begins with '-'; a negative number (\"-5\") is a number, not an option.\n";
+         "An option begins with '--', '-r' or '-h'; any other argument is a number:\n"
+         "blanks, a sign, then digits up to the first other character (no digits: 0).\n";
 }
 
 }  // namespace zelca

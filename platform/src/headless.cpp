@@ -67,10 +67,26 @@ class HeadlessBackend final : public Backend {
     rt::script_failure("script:" + std::to_string(c.line) + ": " + what);
   }
 
+  // Whether the script waits at a `wait N ms` or `wait N polls` whose end
+  // has not come: then this query has nothing to run. Most queries of a
+  // script are spent so.
+  bool still_waiting() const {
+    if (!waiting_) return false;
+    const ScriptCommand::Op op = script_[pc_].op;
+    if (op == ScriptCommand::Op::WaitMs) return rt::clock_us() < until_;
+    if (op == ScriptCommand::Op::WaitPolls) return query_count() < until_;
+    return false;
+  }
+
   // Runs commands until one waits or the script ends.
   void run_script(std::vector<HostEvent>& out) {
     if (!open_ || ended_) return;
     watch_quiet();
+    if (still_waiting()) return;
+    run_commands(out);
+  }
+
+  void run_commands(std::vector<HostEvent>& out) {
     const uint64_t now = rt::clock_us();
     const size_t before = out.size();
     while (pc_ < script_.size()) {

@@ -10,9 +10,9 @@
 
 namespace zelca::platform::rt {
 
-namespace {
-
 volatile std::sig_atomic_t g_interrupt = 0;
+
+namespace {
 
 bool on_interrupt() {
   if (g_interrupt || !running()) return false;
@@ -25,7 +25,6 @@ bool on_interrupt() {
 
 void ensure_signal_handlers() { signals::set_interrupt_hook(on_interrupt); }
 
-bool interrupt_pending() { return g_interrupt != 0; }
 void clear_interrupt() { g_interrupt = 0; }
 
 }  // namespace zelca::platform::rt

@@ -26,6 +26,7 @@ namespace zelca::platform {
 namespace rt {
 uint64_t g_queries = 0;
 std::atomic<bool> g_tick_due{false};
+bool g_ending = false;
 }  // namespace rt
 
 namespace {
@@ -162,6 +163,7 @@ uint64_t present_now(uint64_t now) {
 
 void set_quit(const char* why) {
   if (!g_s.quit_why) g_s.quit_why = why;
+  rt::g_ending = true;
   rt::g_tick_due.store(true, std::memory_order_relaxed);
 }
 
@@ -172,6 +174,7 @@ const char* quit_event_why() { return g_s.virtual_clock ? "the script ended" : "
 // the program's polls and can take a long time to drain after a burst. A
 // script's end stays behind the script's events.
 void take_host_events() {
+  if (g_s.scratch.empty()) return;  // the common case: nothing came
   if (!g_s.virtual_clock) {
     for (const HostEvent& e : g_s.scratch)
       if (e.type == HostEvent::Type::Quit) set_quit(quit_event_why());
@@ -192,6 +195,7 @@ void wait_backend(uint64_t timeout_us) {
 }
 
 void apply_input() {
+  if (input::events().empty()) return;
   const input::Applied done = input::apply(g_s.clock, rt::g_queries);
   if (done.any) g_s.input_arrived = true;
   if (done.quit) set_quit(quit_event_why());
@@ -207,6 +211,7 @@ void set_idle(bool idle) {
 // queries throw it again until the session stops.
 [[noreturn]] void fail(const std::string& message, int exit_code) {
   g_s.failure = FatalError{message, exit_code};
+  rt::g_ending = true;
   rt::g_tick_due.store(true, std::memory_order_relaxed);
   throw *g_s.failure;
 }
@@ -229,7 +234,7 @@ void drop_queued_motion() {
   input::drop_motion();
 }
 
-void check_quit() {
+void check_quit_slow() {
   if (!g_started) return;
   if (g_s.failure) throw *g_s.failure;
   if (interrupt_pending()) set_quit("interrupted");
@@ -302,6 +307,7 @@ void begin(std::unique_ptr<Backend> backend, const Config& config) {
   g_queries = 0;
   g_screen.open = false;
   g_s = SessionState{};
+  g_ending = false;
   g_s.config = config;
   g_s.seen_changes = g_screen.changes;
   g_backend = std::move(backend);
@@ -331,6 +337,7 @@ void end() {
   g_started = false;
   g_tick_due.store(false, std::memory_order_relaxed);
   g_s = SessionState{};
+  g_ending = false;
   input::reset();
 }
 

@@ -9,6 +9,7 @@
 // to quit). A real-clock build without threads (the web page) has no timer:
 // the slow tick counts the queries and does its work every 64th.
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -45,10 +46,21 @@ void drop_queued_motion();
 // puts the terminal back and sets a flag; the next tick turns it into a
 // Quit. Hooked in by start() and by the first raw terminal read.
 void ensure_signal_handlers();
-bool interrupt_pending();
+extern volatile std::sig_atomic_t g_interrupt;  // set by the signal handler
+inline bool interrupt_pending() { return g_interrupt != 0; }
+
+// Set once the session has failed or has been asked to end (cleared when a
+// session begins or ends): with the interrupt flag, all that the check of
+// every query reads while the session goes on.
+extern bool g_ending;
+// What check_quit does once it has something to do: throws the failure or
+// the Quit, or returns when no session runs.
+void check_quit_slow();
 // Throws FatalError when the session has failed, QuitRequest when it has
 // been asked to end (a pending interrupt counts); a no-op otherwise.
-void check_quit();
+inline void check_quit() {
+  if (g_ending || interrupt_pending()) check_quit_slow();
+}
 
 // The headless backend ends the session with a script failure: throws
 // FatalError with the message ("script:LINE: what") and exit code 2, and

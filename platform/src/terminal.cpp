@@ -236,8 +236,6 @@ void restore() {
   if (g_raw.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }
 
-bool raw_active() { return g_raw.load(); }
-
 void reset() { g_pending.clear(); }
 
 int read_key() {

@@ -29,8 +29,6 @@ bool key_waiting();
 // Puts the terminal back as it was (a no-op when it is not changed).
 // Async-signal-safe.
 void restore();
-// True while a key read holds the terminal in its raw mode.
-bool raw_active();
 // Drops codes left over from an extended key (between sessions).
 void reset();
 

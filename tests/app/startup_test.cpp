@@ -25,6 +25,9 @@ TEST(Console, CommandLineMessagesThenUsageThenFarewell) {
       {{"--scale=2", "--", "40", "-7"}, "Horizontal # of cells out of range: -7, using 32!\n"},
       // The number as typed, not as it is after the cut to 16 bits (-25536).
       {{"32", "32", "40000"}, "Rule number out of range: 40000, using 31718!\n"},
+      // Words that are no option are numbers without digits: 0, the default.
+      {{"-x7", "- 5", "-.5"}, ""},
+      {{"-x", "-+5"}, ""},
   };
   for (const Case& c : cases) {
     const RunResult r = RunScript("wait 1 ms\n", c.args);
@@ -53,19 +56,10 @@ TEST(Options, HelpVersionAndBadOptions) {
   EXPECT_EQ(r.out, "zelca 0.1.0\n");
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--frobnicate"},
-      {"--scale"},
-      {"--scale", "x"},
-      {"--scale", "0"},
-      {"--speed", "fast"},
-      {"--seed", "-1"},
-      {"--headless=yes"},
-      {"--script", "s.txt"},
-      {"--no-mouse"},
-      {"--headless", "--script"},
-      {"-x"},
-      {"--rule", "-1"},
-      {"-r"},
+      {"--frobnicate"},           {"--scale"},           {"--scale", "x"},
+      {"--scale", "0"},           {"--speed", "fast"},   {"--seed", "-1"},
+      {"--headless=yes"},         {"--script", "s.txt"}, {"--no-mouse"},
+      {"--headless", "--script"}, {"--rule", "-1"},      {"-r"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 #include "pixel_table.h"
 #include "platform/runtime.h"
+#include "temp_dir.h"
 #include "toolkit_support.h"
 
 namespace zelca::test {
@@ -116,8 +117,9 @@ TEST_F(Buttons, SelectButtonTakesOnlyCompletedLeftClicks) {
 }
 
 TEST_F(Buttons, HeldPressShowsSunkenButtonThenRaisedAgain) {
-  const std::string held = temp_file("held.png");
-  const std::string after = temp_file("after.png");
+  const ScopedTempDir dir;
+  const std::string held = dir.file("held.png");
+  const std::string after = dir.file("after.png");
   Open("move 120 110\nwait 5 ms\ndown left\nwait 20 ms\nscreenshot " + held +
        "\nmove 400 400\nwait 5 ms\nup left\nwait 20 ms\nscreenshot " + after + "\nwait 5 ms\n");
   fill_screen(9);

@@ -5,16 +5,16 @@
 #include <fstream>
 #include <string>
 
+#include "program_run.h"
+#include "temp_dir.h"
 #include "toolkit_support.h"
 
 namespace zelca::test {
 namespace {
 
-#if defined(GRAFDSP_DEMO_PATH)
-
 int run_demo(const std::string& script_text, const std::string& script_file) {
   std::ofstream(script_file) << script_text;
-  const std::string command = std::string(GRAFDSP_DEMO_PATH) + " --headless --script " + script_file;
+  const std::string command = ShellQuote(GRAFDSP_DEMO_PATH) + " --headless --script " + ShellQuote(script_file);
   return std::system(command.c_str());
 }
 
@@ -26,9 +26,10 @@ bool is_colour(const Image& image, int x, int y, int r, int g, int b) {
 }
 
 TEST(Demo, ShowsTheToolkitInBothSchemes) {
-  const std::string green = temp_file("green.png");
-  const std::string gray = temp_file("gray.png");
-  const std::string script = temp_file("demo.txt");
+  const ScopedTempDir dir;
+  const std::string green = dir.file("green.png");
+  const std::string gray = dir.file("gray.png");
+  const std::string script = dir.file("demo.txt");
   // Screenshot, click "Scheme", screenshot again, then a key ends the demo.
   const int status = run_demo("wait idle\nscreenshot " + green +
                                   "\nmove 140 275\nwait 5 ms\ndown left\nwait 20 ms\nup left\nwait idle\nscreenshot " +
@@ -51,9 +52,10 @@ TEST(Demo, ShowsTheToolkitInBothSchemes) {
 // "Menu" opens its menu around the pointer: the pointer starts inside it,
 // so the first motion walks its items instead of cancelling it.
 TEST(Demo, TheMenuOpensWhereThePointerIs) {
-  const std::string before = temp_file("before.png");
-  const std::string open = temp_file("open.png");
-  const std::string script = temp_file("menu.txt");
+  const ScopedTempDir dir;
+  const std::string before = dir.file("before.png");
+  const std::string open = dir.file("open.png");
+  const std::string script = dir.file("menu.txt");
   const int status = run_demo("wait idle\nmove 40 270\nwait idle\nscreenshot " + before +
                                   "\ndown left\nwait 20 ms\nup left\nwait idle\nmove 40 256\nwait idle\n"
                                   "move 40 244\nwait idle\nscreenshot " +
@@ -70,8 +72,6 @@ TEST(Demo, TheMenuOpensWhereThePointerIs) {
     for (int x = 8; x < 30; ++x) changed += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
   EXPECT_GT(changed, 100) << "the menu is not open after two motions inside it";
 }
-
-#endif
 
 }  // namespace
 }  // namespace zelca::test

@@ -5,6 +5,7 @@
 #include "int1_3/mouse.h"
 #include "platform/graphics.h"
 #include "platform/runtime.h"
+#include "temp_dir.h"
 #include "toolkit_support.h"
 
 namespace zelca::test {
@@ -64,7 +65,8 @@ TEST_F(Menu, MaskGeometryOfSevenItemsAt305) {
 }
 
 TEST_F(Menu, HighlightFrameOfItem5CoversItsBand) {
-  const std::string shot = temp_file("band.png");
+  const ScopedTempDir dir;
+  const std::string shot = dir.file("band.png");
   Open("move 160 300\nwait 5 ms\nmove 160 378\nwait 30 ms\nscreenshot " + shot +
        "\ndown right\nwait 20 ms\nup right\nwait 20 ms\nmove 161 378\nwait 50 ms\n");
   fill_pattern();
@@ -114,7 +116,8 @@ TEST_F(Menu, GetItemOptsOutcomes) {
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string shot = temp_file("menu.png");
+    const ScopedTempDir dir;
+    const std::string shot = dir.file("menu.png");
     Open("move 160 85\nwait 5 ms\nmove 160 " + std::to_string(c.start_y) + "\nwait 30 ms\nscreenshot " + shot + "\n" +
          c.action + "wait 50 ms\n");
     const Snapshot expected = after_menu();
@@ -176,7 +179,8 @@ TEST_F(Menu, AReleaseBeforeTheMenuOpenedNeitherChoosesNorCancels) {
 }
 
 TEST_F(Menu, MenuPastTheLeftEdgeRestoresTheScreenExactly) {
-  const std::string shot = temp_file("left.png");
+  const ScopedTempDir dir;
+  const std::string shot = dir.file("left.png");
   Open("move 40 85\nwait 5 ms\nmove 40 130\nwait 30 ms\nscreenshot " + shot +
        "\ndown left\nwait 20 ms\nup left\nwait 20 ms\nmove 41 130\nwait 50 ms\n");
   const Snapshot expected = after_menu();

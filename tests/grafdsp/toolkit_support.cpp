@@ -1,12 +1,9 @@
 #include "toolkit_support.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
 
 #include "int1_3/mouse.h"
 #include "mouse_driver.h"
@@ -58,16 +55,6 @@ int index_at(const Image& image, int x, int y) {
     if (platform::expand6(c[0]) == p[0] && platform::expand6(c[1]) == p[1] && platform::expand6(c[2]) == p[2]) return k;
   }
   return -1;
-}
-
-std::string temp_file(const std::string& name) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string stem = std::string(info->test_suite_name()) + "_" + info->name() + "_" + name;
-  std::string safe;
-  for (char c : stem) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.') ? c : '_';
-  // The process id keeps two checkouts' test runs on one machine apart.
-  return (std::filesystem::temp_directory_path() / ("zelca_grafdsp_" + std::to_string(::getpid()) + "_" + safe))
-      .string();
 }
 
 void Toolkit::Open(const std::string& script) {

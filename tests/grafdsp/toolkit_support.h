@@ -38,8 +38,6 @@ Image read_png(const std::string& path);
 // The palette index (under the palette in force now) whose colour the
 // image shows at (x, y), or -1.
 int index_at(const Image& image, int x, int y);
-// A file name in the test's temporary directory.
-std::string temp_file(const std::string& name);
 
 // Starts the headless platform with a script, opens the screen, sets the
 // full-screen pointer range and shows the pointer, as the program does.

@@ -7,6 +7,7 @@
 
 #include "headless_session.h"
 #include "int1_3/mouse.h"
+#include "platform/console.h"
 #include "platform/runtime.h"
 
 namespace zelca {
@@ -119,6 +120,32 @@ TEST(InputOrder, SettingThePositionDropsQueuedMotion) {
   const pointtype p = MOUSEPOS();
   EXPECT_EQ(p.x, 20);
   EXPECT_EQ(p.y, 30);
+}
+
+// After a button change the next one waits until the state has been
+// reported by exactly two function-3 queries (the one that saw the change
+// counting as the first) or for 50 ms, and for at least 10 ms in any case.
+// Queries that report no state (the release count, the keyboard) do not
+// count.
+TEST(InputOrder, TheNextChangeWaitsForTwoReportsOfTheStateOr50ms) {
+  {
+    HeadlessSession s(std::string("click left\n") + kStayAlive);
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; }));  // the first report
+    for (int i = 0; i < 20'000; ++i) kbhit();                                  // 20 ms: past the gap between changes
+    EXPECT_EQ(MOUSE_RELEASED(0), 0) << "one report is not enough";
+    EXPECT_EQ(IN_MOUSE(0, 0, 999, 999, 1), 0) << "the second report still sees the press";
+    kbhit();
+    EXPECT_EQ(MOUSE_RELEASED(0), 1) << "the release comes right after the second report";
+  }
+  {
+    HeadlessSession s(std::string("click left\n") + kStayAlive);
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(poll_until([] { return IN_MOUSE(0, 0, 999, 999, 1) == 0; }));
+    const uint64_t pressed_at = platform::now_us();
+    ASSERT_TRUE(poll_until([] { return MOUSE_RELEASED(0) == 1; }));
+    EXPECT_EQ(platform::now_us() - pressed_at, 50'000u) << "with one report, the release waits 50 ms";
+  }
 }
 
 // Holds from the script: "wait N ms" on the virtual clock (1 us a query),

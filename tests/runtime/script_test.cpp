@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "temp_dir.h"
 
 namespace zelca {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using platform::ScriptCommand;
 using test::HeadlessSession;
 using test::poll_until;
+using test::ScopedTempDir;
 
 TEST(ScriptParse, SyntaxErrorsNameTheirLine) {
   struct Case {
@@ -56,6 +58,17 @@ TEST(ScriptParse, SyntaxErrorsNameTheirLine) {
     EXPECT_FALSE(platform::parse_script(c.text, &cmds, &error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+// The longest waits the docs give are taken as they are written.
+TEST(ScriptParse, TheLongestWaitsAreTaken) {
+  std::vector<ScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(platform::parse_script("wait 9223372036854775 ms\nwait 999999999999999999 polls\n", &cmds, &error))
+      << error;
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_EQ(cmds[0].amount, 9223372036854775u);
+  EXPECT_EQ(cmds[1].amount, 999999999999999999u);
 }
 
 TEST(ScriptParse, StartReportsTheSyntaxErrorWithExitCode2) {
@@ -209,11 +222,10 @@ void scribble() {
 }
 
 TEST(ScriptScreenshot, SameScriptGivesTheSamePixels) {
-  const std::string dir = ::testing::TempDir();
+  const ScopedTempDir dir;
   std::string shots[2];
   for (int run = 0; run < 2; ++run) {
-    const std::string file = dir + "zelca_determinism_" + std::to_string(run) + ".png";
-    std::remove(file.c_str());
+    const std::string file = dir.file("shot" + std::to_string(run) + ".png");
     {
       HeadlessSession s(
           "move 10 10\ndown left\nmove 50 20\nwait 3 ms\nmove 80 90\nup left\n"
@@ -223,7 +235,6 @@ TEST(ScriptScreenshot, SameScriptGivesTheSamePixels) {
       scribble();
     }
     shots[run] = read_file(file);
-    std::remove(file.c_str());
   }
   ASSERT_FALSE(shots[0].empty());
   EXPECT_EQ(shots[0], shots[1]);

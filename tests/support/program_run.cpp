@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,18 +28,11 @@ std::string ShellQuote(const std::string& s) {
 }
 
 void TempDirTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string stem = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : stem)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  std::string templ = ::testing::TempDir() + "zelca_" + stem + "_XXXXXX";
-  ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
-  dir_ = templ;
+  temp_ = std::make_unique<ScopedTempDir>();
+  dir_ = temp_->path();
 }
 
-void TempDirTest::TearDown() {
-  if (!dir_.empty()) std::system(("rm -rf " + ShellQuote(dir_)).c_str());
-}
+void TempDirTest::TearDown() { temp_.reset(); }
 
 ProgramResult TempDirTest::RunProgram(const std::string& exe, const std::vector<std::string>& args) const {
   std::string cmd = ShellQuote(exe);

@@ -4,8 +4,11 @@
 // with its exit code and both output streams.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace zelca::test {
 
@@ -35,6 +38,9 @@ class TempDirTest : public ::testing::Test {
   ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>& args) const;
 
   std::string dir_;
+
+ private:
+  std::unique_ptr<ScopedTempDir> temp_;
 };
 
 }  // namespace zelca::test

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
 #include "x11_harness.h"
 
 namespace zelca::x11test {
@@ -262,9 +264,8 @@ namespace {
 // first thing the script does, where the program has put the pointer), a
 // held press elsewhere, a right and a middle click, and an extended key.
 TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
-  char path[] = "/tmp/zelca-demo-script-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
+  const test::ScopedTempDir dir;
+  const std::string path = dir.file("script.txt");
   const std::string script =
       "click left\n"
       "wait 30 ms\n"
@@ -279,13 +280,11 @@ TEST(DemoHeadless, ReportsClicksAndKeysFromAScript) {
       "wait 30 ms\n"
       "key F1\n"
       "wait 30 ms\n";
-  ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
-  close(fd);
+  std::ofstream(path) << script;
   Child demo;
   ASSERT_TRUE(demo.spawn({kDemo, "--script", path}, {"DISPLAY"}));
   EXPECT_EQ(demo.wait_exit(10000), 0) << demo.err();
   EXPECT_EQ(demo.out(), "click 200 150\nclick 600 400\nclick right 300 250\nclick middle 310 260\nkey 0 59\n");
-  unlink(path);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // the module alone (node) and in the native zelca-batch.
 //
 //   node web/bench/explorer.mjs [seconds]   (after tools/web-test.sh, which
-//                                            also builds build-webhost/)
+//                                            also builds build/)
 //   ZOOM=1 node web/bench/explorer.mjs      another zoom than fit
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,7 +13,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import * as h from '../tests/harness.mjs';
 
-if (!process.env.ZELCA_BATCH) process.env.ZELCA_BATCH = path.join(h.root, 'build-webhost', 'app', 'zelca-batch');
+if (!process.env.ZELCA_BATCH) process.env.ZELCA_BATCH = path.join(h.root, 'build', 'app', 'zelca-batch');
 
 const seconds = Number(process.argv[2] || 5);
 const query = 'vert=158&horiz=158&rule=31718&start=random&seed=1&zoom=' + (process.env.ZOOM || 'fit');

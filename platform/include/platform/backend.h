@@ -38,9 +38,6 @@ PointerView pointer_view();
 struct PointerRange {
   int min_x = 0, max_x = Screen::kWidth - 1;
   int min_y = 0, max_y = Screen::kHeight - 1;
-  bool whole_screen() const {
-    return min_x <= 0 && min_y <= 0 && max_x >= Screen::kWidth - 1 && max_y >= Screen::kHeight - 1;
-  }
 };
 PointerRange pointer_range();
 
