@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "app.h"
 #include "monkey_script.h"
 #include "mouse_driver.h"
+#include "temp_dir.h"
 
 namespace zelca::test {
 namespace {
@@ -34,8 +34,8 @@ struct Outcome {
 
 // Runs the program headless on the script, standard input at its end.
 Outcome RunInProcess(const std::string& script) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("zelca_monkey_" + std::to_string(::getpid()) + ".txt")).string();
+  const ScopedTempDir dir;
+  const std::string path = dir.file("script.txt");
   std::ofstream(path, std::ios::binary) << script;
   EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
   std::vector<std::string> words = {"zelca", "--headless", "--seed", "1", "--script", path};
@@ -47,7 +47,6 @@ Outcome RunInProcess(const std::string& script) {
   o.code = ZelcaMain(static_cast<int>(words.size()), argv.data());
   o.out = ::testing::internal::GetCapturedStdout();
   o.hide_count = platform::g_mouse.cursor;
-  std::filesystem::remove(path);
   return o;
 }
 
