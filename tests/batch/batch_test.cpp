@@ -184,10 +184,17 @@ TEST_F(BatchTest, SeedFromTheClockIsPrinted) {
   EXPECT_EQ(Run({"8", "8"}).err, "");  // no random start: no seed
 }
 
-TEST_F(BatchTest, HelpGoesToStandardOutput) {
-  const Result r = Run({"--help"});
+TEST_F(BatchTest, HelpAndVersionGoToStandardOutput) {
+  Result r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("Usage: zelca-batch [options] [vert [horiz [rule]]]\n", 0), 0u);
+  // The version as the desktop program gives its own: the name and the
+  // project's version, nothing else run.
+  r = Run({"--version", "-o", Path("never.rle")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("zelca-batch ") + ZELCA_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(std::filesystem::exists(Path("never.rle")));
 }
 
 struct ErrorCase {
