@@ -56,8 +56,9 @@ struct GollyTag {
 bool ParseGollyRuleTag(const std::string& text, GollyTag* tag);
 
 // The colours Golly shows each state in (the rule file's @COLORS), red,
-// green and blue: the border and everything outside the universe grey, so
-// the universe stands out; dead interior cells black, live ones white, a
+// green and blue: the border dark grey, apart from the dead interior (Golly
+// paints the outside of a bounded plane in a grey of its own); dead interior
+// cells black, live ones white, a
 // live border cell (only in a start configuration) amber. A picture of a
 // universe (zelca-batch's GIF) uses the same.
 struct GollyColour {
