@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libsdl2-dev libx11-dev
+  libpng-dev libgif-dev libsdl2-dev libx11-dev
   xvfb xdotool x11-apps tmux
   emscripten chromium
   golly libopenmpi-dev openmpi-bin

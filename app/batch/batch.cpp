@@ -1,12 +1,14 @@
 // zelca-batch: runs the automaton without display. Lays a start configuration
 // into the first grid, builds the rule table and computes a number of
-// generations alternating the two grids, then writes the final universe.
+// generations alternating the two grids, then writes the final universe
+// (and, when asked, a trace of the live counts and an animated GIF).
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/gif_animation.h"
 #include "cmdline/cmdline.h"
 #include "common/cells.h"
 #include "common/golly_rule_file.h"
@@ -39,14 +42,27 @@ zelca::Gen grids[2];
 
 int Run(int argc, char** argv) {
   const Options o = zelca::batch::ParseOptions(argc, argv);
-  if (o.help) {
-    std::fputs(zelca::batch::UsageText().c_str(), stdout);
+  if (o.help || o.version) {
+    const std::string text = o.help ? zelca::batch::UsageText() : zelca::batch::VersionText() + "\n";
+    std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  // One file cannot hold both results: the second would replace the first.
-  if (!o.trace.empty() && zelca::platform::same_output(o.output, o.trace)) {
+  // One file cannot hold two results: the second would replace the first.
+  {
+    struct Named {
+      const char* what;
+      const std::string& name;
+    };
+    const Named outputs[] = {{"output", o.output}, {"trace", o.trace}, {"GIF", o.gif}};
     auto named = [](const std::string& n) { return n == "-" ? std::string("standard output") : "'" + n + "'"; };
-    throw FatalError{"the output (" + named(o.output) + ") and the trace (" + named(o.trace) + ") are the same file"};
+    for (size_t i = 0; i < std::size(outputs); ++i)
+      for (size_t j = i + 1; j < std::size(outputs); ++j) {
+        const Named& a = outputs[i];
+        const Named& b = outputs[j];
+        if (a.name.empty() || b.name.empty() || !zelca::platform::same_output(a.name, b.name)) continue;
+        throw FatalError{std::string("the ") + a.what + " (" + named(a.name) + ") and the " + b.what + " (" +
+                         named(b.name) + ") are the same file"};
+      }
   }
   const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional, o.rule_given ? o.rule : -1);
   for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
@@ -55,6 +71,13 @@ int Run(int argc, char** argv) {
 
   zelca::DV = cl.dv;
   zelca::DH = cl.dh;
+
+  // The animation's frame size is checked before anything is read or run.
+  const int gif_scale = o.gif_scale != 0 ? o.gif_scale : zelca::batch::DefaultGifScale(zelca::DV, zelca::DH);
+  if (!o.gif.empty()) {
+    const std::string too_large = zelca::batch::GifFrameTooLarge(zelca::DV, zelca::DH, gif_scale);
+    if (!too_large.empty()) throw FatalError{(o.gif_scale != 0 ? "--gif-scale: " : "--gif: ") + too_large};
+  }
 
   std::string pattern;
   if (!start.path.empty()) pattern = zelca::common::ReadPatternFile(start.path);
@@ -80,6 +103,21 @@ int Run(int argc, char** argv) {
   OutputFile out(o.output);
   std::unique_ptr<OutputFile> trace;
   if (!o.trace.empty()) trace = std::make_unique<OutputFile>(o.trace);
+  std::unique_ptr<OutputFile> gif_file;
+  std::unique_ptr<zelca::batch::GifAnimation> gif;
+  auto gif_frame = [&gif](const zelca::Gen& g) {
+    zelca::batch::CellGrid cells;
+    cells.rows = zelca::DV;
+    cells.cols = zelca::DH;
+    cells.live = [&g](int v, int h) { return g.cell[v * zelca::kGenSide + h] != 0; };
+    gif->AddFrame(cells);
+  };
+  if (!o.gif.empty()) {
+    gif_file = std::make_unique<OutputFile>(o.gif);
+    gif = std::make_unique<zelca::batch::GifAnimation>(gif_file.get(), o.gif, zelca::DV, zelca::DH, gif_scale,
+                                                       zelca::batch::GifDelayHundredths(o.gif_delay_ms));
+    gif_frame(grids[0]);
+  }
 
   std::string trace_text;
   auto trace_line = [&trace_text](uint64_t gen, int live) {
@@ -107,6 +145,8 @@ int Run(int argc, char** argv) {
         trace_text.clear();
       }
     }
+    // Every K-th generation, and the last, whatever K.
+    if (gif && (t % o.gif_every == 0 || t == o.generations)) gif_frame(grids[cur]);
     if (progress && (t & 4095u) == 0) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last_shown >= std::chrono::milliseconds(250)) {
@@ -125,6 +165,10 @@ int Run(int argc, char** argv) {
   if (trace) {
     trace->write(trace_text);
     trace->commit();
+  }
+  if (gif) {
+    gif->Finish();
+    gif_file->commit();
   }
   out.write(format == "pbm" ? zelca::common::WritePbm(grids[cur], zelca::DV, zelca::DH)
                             : zelca::common::WriteRle(grids[cur], zelca::DV, zelca::DH, rule));

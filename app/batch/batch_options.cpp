@@ -9,7 +9,22 @@ namespace zelca::batch {
 
 namespace {
 
-enum OptionId { kRule, kGenerations, kStart, kSeed, kOutput, kFormat, kTrace, kGollyRule, kHelp };
+enum OptionId {
+  kRule,
+  kGenerations,
+  kStart,
+  kSeed,
+  kOutput,
+  kFormat,
+  kTrace,
+  kGollyRule,
+  kGif,
+  kGifScale,
+  kGifEvery,
+  kGifDelay,
+  kHelp,
+  kVersion
+};
 
 // The --start help: the start types as every tool lists them, then what
 // zelca-batch adds about them.
@@ -31,7 +46,18 @@ const cli::OptionSpec kTable[] = {
     {kFormat, 'f', "format", "rle|pbm", "default: from the output file's extension, else rle"},
     {kTrace, 0, "trace", "FILE", "CSV \"generation,live\" for generations 0 to N"},
     {kGollyRule, 0, "golly-rule", "DIR", "also write the rule's Golly rule file\n(Zelca-<rule>.rule) into DIR"},
+    {kGif, 0, "gif", "FILE",
+     "also an animated GIF of generations 0 to N (live white,\n"
+     "dead black, the border grey)"},
+    {kGifScale, 0, "gif-scale", "N",
+     "pixels a cell, 1 to 64 (default: 8 or fewer, so that a\n"
+     "side is at most 512 pixels); a frame at most 4096 a side"},
+    {kGifEvery, 0, "gif-every", "K", "a frame every K generations, and the last (default 1)"},
+    {kGifDelay, 0, "gif-delay", "MS",
+     "a frame's time in ms, 20 to 655350, to the nearest 10\n"
+     "(default 100)"},
     {kHelp, 'h', "help", nullptr, "usage"},
+    {kVersion, 0, "version", nullptr, "the program's version"},
 };
 
 void Apply(const cli::ParsedOption& p, Options* o) {
@@ -40,6 +66,7 @@ void Apply(const cli::ParsedOption& p, Options* o) {
   uint64_t n = 0;
   switch (p.spec->id) {
     case kHelp: o->help = true; break;
+    case kVersion: o->version = true; break;
     case kRule:
       if (!cli::ParseNumber(v, 0, 65535, &n)) {
         throw platform::FatalError{name + ": '" + v + "' is not a rule number from 0 to 65535"};
@@ -75,11 +102,34 @@ void Apply(const cli::ParsedOption& p, Options* o) {
       o->golly_rule_dir = v;
       if (o->golly_rule_dir.empty()) throw platform::FatalError{name + ": empty folder name"};
       break;
+    case kGif:
+      o->gif = v;
+      if (o->gif.empty()) throw platform::FatalError{name + ": empty file name"};
+      break;
+    case kGifScale:
+      if (!cli::ParseNumber(v, 1, 64, &n)) {
+        throw platform::FatalError{name + ": '" + v + "' is not a number of pixels a cell from 1 to 64"};
+      }
+      o->gif_scale = static_cast<int>(n);
+      break;
+    case kGifEvery:
+      if (!cli::ParseNumber(v, 1, UINT64_MAX, &o->gif_every)) {
+        throw platform::FatalError{name + ": '" + v + "' is not a number of generations a frame (1 or more)"};
+      }
+      break;
+    case kGifDelay:
+      if (!cli::ParseNumber(v, 20, 655350, &n)) {
+        throw platform::FatalError{name + ": '" + v + "' is not a frame time in milliseconds from 20 to 655350"};
+      }
+      o->gif_delay_ms = static_cast<int>(n);
+      break;
     default: break;
   }
 }
 
 }  // namespace
+
+std::string VersionText() { return std::string("zelca-batch ") + ZELCA_VERSION; }
 
 std::string UsageText() { return "Usage: zelca-batch [options] [vert [horiz [rule]]]\n" + cli::FormatOptions(kTable); }
 
@@ -88,7 +138,15 @@ Options ParseOptions(int argc, char** argv) {
   std::string error;
   if (!cli::ParseArgs(kTable, "zelca-batch", argc, argv, &args, &error)) throw platform::FatalError{error};
   Options o;
-  for (const cli::ParsedOption& p : args.options) Apply(p, &o);
+  const cli::ParsedOption* animation_option = nullptr;
+  for (const cli::ParsedOption& p : args.options) {
+    Apply(p, &o);
+    if (p.spec->id == kGifScale || p.spec->id == kGifEvery || p.spec->id == kGifDelay) animation_option = &p;
+  }
+  // Help and the version are answered whatever else is given.
+  if (animation_option != nullptr && o.gif.empty() && !o.help && !o.version) {
+    throw platform::FatalError{animation_option->name + ": no animation to apply it to (--gif FILE)"};
+  }
   o.positional = std::move(args.positional);
   return o;
 }

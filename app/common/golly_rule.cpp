@@ -55,23 +55,39 @@ bool ParseGollyRuleTag(const std::string& text, GollyTag* tag) {
   if (text.compare(0, prefix.size(), prefix) != 0) return false;
   size_t p = prefix.size();
   const size_t digits = p;
-  long long rule = 0;
-  if (!ReadNumber(text, &p, &rule) || rule > 65535) return false;
-  // Only the name we write: no leading zeros, so that it is the file's name.
-  if (text[digits] == '0' && p - digits > 1) return false;
+  while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p;
+  // Only the name we write: digits without leading zeros, so that it is the
+  // file's name, and nothing but a topology after them.
+  if (p == digits || (text[digits] == '0' && p - digits > 1)) return false;
   if (p < text.size() && text[p] != ':') return false;
   *tag = GollyTag{};
+  const std::string named = "rule tag '" + text + "': ";
+  size_t q = digits;
+  long long rule = 0;
+  if (!ReadNumber(text, &q, &rule) || rule > 65535) {
+    tag->problem = named + "rule number " + text.substr(digits, p - digits) + " is not from 0 to 65535";
+    return true;
+  }
   tag->rule = static_cast<int32_t>(rule);
   if (p == text.size()) return true;
   ++p;
-  if (p >= text.size() || (text[p] != 'P' && text[p] != 'p')) return true;
+  const char topology = p < text.size() ? text[p] : '\0';
+  if (topology == 'T' || topology == 't') {
+    tag->problem = named + "a torus is not read on a bounded universe";
+    return true;
+  }
+  if (topology != 'P' && topology != 'p') {
+    tag->problem = named + "only a bounded plane (:P<columns>,<rows>) is read";
+    return true;
+  }
   ++p;
   long long cols = 0, rows = 0;
-  if (!ReadNumber(text, &p, &cols) || p >= text.size() || text[p] != ',') return true;
-  ++p;
-  if (!ReadNumber(text, &p, &rows) || p != text.size()) return true;
-  // A width or height of 0 is an unbounded plane, not a universe.
-  if (cols == 0 || rows == 0) return true;
+  // A width or height of 0 is an unbounded side, not a universe.
+  if (!ReadNumber(text, &p, &cols) || p >= text.size() || text[p] != ',' || (++p, !ReadNumber(text, &p, &rows)) ||
+      p != text.size() || cols == 0 || rows == 0) {
+    tag->problem = named + "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)";
+    return true;
+  }
   tag->plane = true;
   tag->cols = cols;
   tag->rows = rows;
@@ -92,7 +108,10 @@ std::string GollyRuleFile(int32_t rule) {
          "state live when bit 15 - code of the rule number is 1.\n"
          "States: 0 dead border cell (and everything outside the universe),\n"
          "1 dead cell, 2 live cell, 3 live border cell (start configurations\n"
-         "only). Border cells are dead after the first generation.\n\n";
+         "only). Border cells are dead after the first generation.\n"
+         "Draw inside the universe with state 2 (live) and state 1 (dead); a\n"
+         "state-0 cell inside stays dead for ever. Golly's Population counts\n"
+         "states 1 to 3, so every dead interior cell too.\n\n";
   out += "@TABLE\n";
   out += "n_states:4\n";
   out += "neighborhood:vonNeumann\n";
@@ -108,10 +127,15 @@ std::string GollyRuleFile(int32_t rule) {
             out += line;
           }
   out += "\n@COLORS\n";
-  out += "0 0 0 0\n";
-  out += "1 0 0 0\n";
-  out += "2 255 255 255\n";
-  out += "3 255 255 255\n";
+  static constexpr const char* kWhat[kStates] = {"border and outside", "dead", "live", "live border"};
+  for (int state = 0; state < kStates; ++state) {
+    const GollyColour& c = kGollyColours[state];
+    std::snprintf(line, sizeof line, "%d %d %d %d", state, c.red, c.green, c.blue);
+    out += line;
+    out += "  ";
+    out += kWhat[state];
+    out += '\n';
+  }
   return out;
 }
 

@@ -42,19 +42,41 @@ struct GollyTag {
   bool plane = false;  // a bounded plane ":P<cols>,<rows>" follows the name
   long long cols = 0;
   long long rows = 0;
+  // Non-empty when the tag has our name's form ("Zelca-" and a number
+  // without leading zeros) but cannot be read onto a universe: why, naming
+  // the tag ("rule tag 'Zelca-70000': rule number 70000 is not from 0 to
+  // 65535"; a torus, an unbounded or empty plane, another topology).
+  std::string problem;
 };
 
 // Reads a rule tag as GollyRuleTag writes it (the plane's letter may be
 // lower case, as Golly allows). Returns false when the text names another
-// rule; a name of ours with another topology or none gives plane = false.
+// rule. A name of ours without a topology gives plane = false and no
+// problem; one whose number or topology cannot be read gives the problem.
 bool ParseGollyRuleTag(const std::string& text, GollyTag* tag);
+
+// The colours Golly shows each state in (the rule file's @COLORS), red,
+// green and blue: the border dark grey, apart from the dead interior (Golly
+// paints the outside of a bounded plane in a grey of its own); dead interior
+// cells black, live ones white, a
+// live border cell (only in a start configuration) amber. A picture of a
+// universe (zelca-batch's GIF) uses the same.
+struct GollyColour {
+  uint8_t red, green, blue;
+};
+inline constexpr GollyColour kGollyColours[4] = {
+    {96, 96, 96},     // kGollyDeadBorder
+    {0, 0, 0},        // kGollyDead
+    {255, 255, 255},  // kGollyLive
+    {255, 176, 0},    // kGollyLiveBorder
+};
 
 // The rule file's name, "Zelca-31718.rule".
 std::string GollyRuleFileName(int32_t rule);
 
 // The whole rule file: @RULE, a description, @TABLE with every one of the
 // 4^5 input combinations listed (von Neumann neighbourhood, no symmetries),
-// and @COLORS (dead black, live white).
+// and @COLORS (kGollyColours).
 std::string GollyRuleFile(int32_t rule);
 
 }  // namespace zelca::common

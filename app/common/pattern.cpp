@@ -66,20 +66,44 @@ bool ReadSigned(const std::string& line, size_t* pos, long long* value) {
   return true;
 }
 
-// The place of the pattern's top-left cell from a "#CXRLE ... Pos=x,y" line.
-bool ReadPosition(const std::string& line, size_t first, long long* x, long long* y) {
-  if (line.compare(first, 6, "#CXRLE") != 0) return false;
-  const size_t at = line.find("Pos=", first + 6);
-  if (at == std::string::npos) return false;
-  size_t p = at + 4;
-  if (!ReadSigned(line, &p, x) || p >= line.size() || line[p] != ',') return false;
-  ++p;
-  return ReadSigned(line, &p, y);
+// What a "#CXRLE" line says of the place of the pattern's top-left cell.
+enum class Position { kNone, kGiven, kMalformed };
+
+// Reads "Pos=<x>,<y>" (each an optionally negative number, ended by a blank
+// or the line's end) from a "#CXRLE" line. kMalformed gives where "Pos="
+// begins (*at) and the text up to the next blank (*as_written).
+Position ReadPosition(const std::string& line, size_t first, long long* x, long long* y, size_t* at,
+                      std::string* as_written) {
+  if (line.compare(first, 6, "#CXRLE") != 0) return Position::kNone;
+  const size_t found = line.find("Pos=", first + 6);
+  if (found == std::string::npos) return Position::kNone;
+  size_t p = found + 4;
+  long long vx = 0, vy = 0;
+  if (ReadSigned(line, &p, &vx) && p < line.size() && line[p] == ',' && (++p, ReadSigned(line, &p, &vy)) &&
+      (p == line.size() || IsBlank(line[p]))) {
+    *x = vx;
+    *y = vy;
+    return Position::kGiven;
+  }
+  size_t end = found;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  *at = found;
+  *as_written = line.substr(found, end - found);
+  return Position::kMalformed;
+}
+
+// Whether a line begins a Macrocell file: "[M2]" (any version number).
+bool IsMacrocellHeader(const std::string& line, size_t first) {
+  if (line.compare(first, 2, "[M") != 0) return false;
+  size_t p = first + 2;
+  if (p >= line.size() || !IsDigit(line[p])) return false;
+  while (p < line.size() && IsDigit(line[p])) ++p;
+  return p < line.size() && line[p] == ']';
 }
 
 // The rule tag of a header line after the comma that ends "y = <rows>":
-// "rule = <tag>", the tag up to the end of the line.
-std::string ReadRuleTag(const std::string& line, size_t pos) {
+// "rule = <tag>", the tag up to the end of the line; *at is where it begins.
+std::string ReadRuleTag(const std::string& line, size_t pos, size_t* at = nullptr) {
   size_t p = pos;
   while (p < line.size() && IsBlank(line[p])) ++p;
   if (line.compare(p, 4, "rule") != 0) return std::string();
@@ -90,6 +114,7 @@ std::string ReadRuleTag(const std::string& line, size_t pos) {
   while (p < line.size() && IsBlank(line[p])) ++p;
   size_t end = line.size();
   while (end > p && IsBlank(line[end - 1])) --end;
+  if (at != nullptr) *at = p;
   return line.substr(p, end - p);
 }
 
@@ -122,21 +147,35 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   long long header_x = 0, header_y = 0;
   bool pos_given = false;
   long long pos_x = 0, pos_y = 0;
+  // A "Pos=" that could not be read: where, and as written.
+  bool pos_malformed = false;
+  int pos_line = 0, pos_column = 0;
+  std::string pos_text;
   GollyTag tag;
+  std::string tag_text;
   bool golly = false;  // the header names one of our Golly rules
-  // The universe cell of the pattern's top-left cell.
+  // The universe cell of the pattern's top-left cell, and the bounds the
+  // cells must keep to: the universe, or the plane placed on it.
   long long row0 = 0, col0 = 0;
+  long long limit_rows = rows, limit_cols = cols;
   long long row = 0;
   long long col = 0;
   long long count = 0;  // pending run count, 0: none given
   int count_line = 0, count_column = 0;
   int line_no = 0;
   int last_line = 1, last_column = 1;
-  bool warned_wide = false, warned_tall = false;
+  bool warned_wide = false, warned_tall = false, warned_hole = false;
+  // Under our rules, whether the cells are all 'b' and 'o' (Golly's letters
+  // for the dead states 0 and 1), and where the first 'o' is.
+  bool only_b_and_o = true;
+  int first_o_line = 0, first_o_column = 0;
   auto warn = [warnings](bool* once, int line, int column, std::string message) {
     if (*once || warnings == nullptr) return;
     *once = true;
     warnings->push_back(PatternError{line, column, std::move(message)});
+  };
+  auto sizes = [](long long c, long long r) {
+    return std::to_string(c) + " columns by " + std::to_string(r) + " rows";
   };
   size_t start = 0;
   while (start <= text.size()) {
@@ -149,10 +188,32 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
 
     size_t first = 0;
     while (first < line.size() && IsBlank(line[first])) ++first;
+    if (!header_seen && !body_seen && count == 0 && IsMacrocellHeader(line, first)) {
+      return fail(line_no, static_cast<int>(first) + 1,
+                  "Macrocell file (" + line.substr(first, line.find(']', first) + 1 - first) +
+                      "): a format not read (only RLE is)");
+    }
     if (!body_seen && count == 0 && first < line.size() && line[first] == '#') {
       last_line = line_no;
       last_column = static_cast<int>(line.size()) + 1;
-      if (!header_seen && ReadPosition(line, first, &pos_x, &pos_y)) pos_given = true;
+      if (!header_seen) {
+        size_t at = 0;
+        std::string as_written;
+        switch (ReadPosition(line, first, &pos_x, &pos_y, &at, &as_written)) {
+          case Position::kNone: break;
+          case Position::kGiven:
+            pos_given = true;
+            pos_malformed = false;
+            break;
+          case Position::kMalformed:
+            pos_given = false;
+            pos_malformed = true;
+            pos_line = line_no;
+            pos_column = static_cast<int>(at) + 1;
+            pos_text = as_written;
+            break;
+        }
+      }
       continue;
     }
     if (!header_seen && !body_seen && first < line.size() && line[first] == 'x') {
@@ -177,13 +238,25 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       if (x.value > cols || y.value > rows) {
         return fail(line_no, static_cast<int>(first) + 1,
                     "pattern of " + x.digits + " columns by " + y.digits + " rows is larger than the universe of " +
-                        std::to_string(cols) + " columns by " + std::to_string(rows) + " rows");
+                        sizes(cols, rows));
       }
       header_x = x.value;
       header_y = y.value;
       // Our own Golly rules give the cell states and the place; any other
-      // rule is ignored.
-      if (p < line.size()) golly = ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag);
+      // rule is ignored. A tag of ours that cannot be read onto the
+      // universe is named, not read as a foreign rule.
+      if (p < line.size()) {
+        size_t at = p + 1;
+        tag_text = ReadRuleTag(line, p + 1, &at);
+        golly = ParseGollyRuleTag(tag_text, &tag);
+        const int tag_column = static_cast<int>(at) + 1;
+        if (golly && !tag.problem.empty()) return fail(line_no, tag_column, tag.problem);
+        if (golly && tag.plane && (tag.cols > cols || tag.rows > rows)) {
+          return fail(line_no, tag_column,
+                      "plane of " + sizes(tag.cols, tag.rows) + " (rule tag '" + tag_text +
+                          "') is larger than the universe of " + sizes(cols, rows));
+        }
+      }
       continue;
     }
     for (size_t i = 0; i < line.size(); ++i) {
@@ -192,6 +265,17 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       last_line = line_no;
       last_column = column + 1;
       if (IsBlank(c)) continue;
+      if (!body_seen) {
+        const bool placed_by_position = golly && tag.plane;
+        if (pos_malformed && placed_by_position) {
+          return fail(pos_line, pos_column, "malformed position '" + pos_text + "' (expected Pos=<x>,<y>)");
+        }
+        if (pos_malformed) {
+          bool once = false;
+          warn(&once, pos_line, pos_column,
+               "malformed position '" + pos_text + "' (expected Pos=<x>,<y>; not used without a plane of ours)");
+        }
+      }
       if (!body_seen && golly && tag.plane) {
         // Placed as Golly places it on the plane, whose top-left cell is
         // the universe's cell (0, 0): at its position if given, else
@@ -206,6 +290,8 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         }
         col0 = x + tag.cols / 2;
         row0 = y + tag.rows / 2;
+        limit_rows = tag.rows;
+        limit_cols = tag.cols;
       }
       body_seen = true;
       if (IsDigit(c)) {
@@ -220,25 +306,47 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       const long long n = count == 0 ? 1 : count;
       const int live = CellLetter(c, golly);
       if (live >= 0) {
+        const int at_line = count != 0 ? count_line : line_no;
+        const int at_column = count != 0 ? count_column : column;
         const long long v = row0 + row;
         const long long h = col0 + col;
-        if (v < 0 || h < 0) {
-          return fail(count != 0 ? count_line : line_no, count != 0 ? count_column : column,
-                      "pattern outside the universe");
-        }
-        if (v >= rows || h + n > cols) {
-          return fail(count != 0 ? count_line : line_no, count != 0 ? count_column : column,
-                      "pattern larger than the universe");
+        if (v < 0 || h < 0 || v >= limit_rows || h + n > limit_cols) {
+          if (golly && tag.plane && pos_given) {
+            return fail(at_line, at_column,
+                        "pattern at Pos=" + std::to_string(pos_x) + "," + std::to_string(pos_y) +
+                            " reaches beyond the plane of " + sizes(tag.cols, tag.rows));
+          }
+          if (golly && tag.plane) {
+            return fail(at_line, at_column, "pattern larger than the plane of " + sizes(tag.cols, tag.rows));
+          }
+          return fail(at_line, at_column, "pattern larger than the universe");
         }
         if (header_seen && col + n > header_x) {
-          warn(&warned_wide, count != 0 ? count_line : line_no, count != 0 ? count_column : column,
+          warn(&warned_wide, at_line, at_column,
                "row " + std::to_string(row + 1) + " is longer than the header's width of " + std::to_string(header_x) +
                    " columns (read as it stands)");
         }
         if (header_seen && row >= header_y) {
-          warn(&warned_tall, count != 0 ? count_line : line_no, count != 0 ? count_column : column,
+          warn(&warned_tall, at_line, at_column,
                "row " + std::to_string(row + 1) + " is below the header's height of " + std::to_string(header_y) +
                    " rows (read as it stands)");
+        }
+        if (golly) {
+          if (c == 'o' && first_o_line == 0) {
+            first_o_line = at_line;
+            first_o_column = at_column;
+          }
+          if (c != 'b' && c != 'o') only_b_and_o = false;
+          // State 0 is the border's: inside, Golly keeps such a cell dead
+          // for ever (its pencil makes one when it clicks a dead cell).
+          const long long inside_first = h > 1 ? h : 1;
+          const long long inside_last = h + n - 1 < cols - 2 ? h + n - 1 : cols - 2;
+          if (c == '.' && v >= 1 && v <= rows - 2 && inside_first <= inside_last) {
+            warn(&warned_hole, at_line, at_column,
+                 "cell (" + std::to_string(v) + ", " + std::to_string(inside_first) +
+                     ") inside the universe is '.', the border's state 0: read as a dead cell (in Golly it stays "
+                     "dead for ever; dead cells inside are 'A')");
+          }
         }
         if (live != 0) {
           for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;
@@ -251,6 +359,12 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         count = 0;
       } else if (c == '!') {
         if (count != 0) return fail(line_no, column, "run count without a cell before '!'");
+        if (golly && only_b_and_o && first_o_line != 0) {
+          bool once = false;
+          warn(&once, first_o_line, first_o_column,
+               "the pattern has only 'b' and 'o', which under rule tag '" + tag_text +
+                   "' are dead cells (states 0 and 1): its live cells are 'B'");
+        }
         return true;
       } else {
         return fail(line_no, column, "unexpected character " + Printable(c));

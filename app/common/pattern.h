@@ -25,13 +25,20 @@ struct PatternError {
 // states ('.' or 'b', 'A' or 'o', 'B', 'C'; 'B' and 'C' live), and with a
 // bounded plane the pattern is placed as Golly places it on that plane, whose
 // top-left cell is cell (0, 0): at "#CXRLE Pos=<x>,<y>" if given, else
-// centred on the plane. A pattern larger than rows by cols, or any cell
-// beyond them, is an error. Returns false and fills *error on failure; g may
-// then hold part of the pattern.
-// A row longer than the header's width, or a row below its height, is read
-// as it stands when it fits the universe (other programs' files can be
-// sloppy there), but never silently: the first of each kind is added to
-// *warnings (when given) with its line and column.
+// centred on the plane.
+// Errors: a pattern larger than rows by cols, or any cell beyond them (beyond
+// the plane, when there is one); a plane larger than the universe; a tag of
+// ours that cannot be read onto the universe (a rule number above 65535, a
+// torus, another topology, a plane without a positive size); a "Pos=" that
+// cannot be read where it places the pattern; a Macrocell file. Returns
+// false and fills *error on failure; g may then hold part of the pattern.
+// What is read but may not be what the file meant is never silent: the first
+// of each kind is added to *warnings (when given) with its line and column.
+// Such are a row longer than the header's width or below its height (read
+// as it stands when it fits: other programs' files can be sloppy there); a
+// "Pos=" that cannot be read where none is used; under our rules, a '.'
+// (state 0) inside the universe (read as dead) and a pattern of only 'b' and
+// 'o' (dead states there, so no cell is live).
 bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
              std::vector<PatternError>* warnings = nullptr);
 

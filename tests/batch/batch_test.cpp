@@ -184,10 +184,17 @@ TEST_F(BatchTest, SeedFromTheClockIsPrinted) {
   EXPECT_EQ(Run({"8", "8"}).err, "");  // no random start: no seed
 }
 
-TEST_F(BatchTest, HelpGoesToStandardOutput) {
-  const Result r = Run({"--help"});
+TEST_F(BatchTest, HelpAndVersionGoToStandardOutput) {
+  Result r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("Usage: zelca-batch [options] [vert [horiz [rule]]]\n", 0), 0u);
+  // The version as the desktop program gives its own: the name and the
+  // project's version, nothing else run.
+  r = Run({"--version", "-o", Path("never.rle")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("zelca-batch ") + ZELCA_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(std::filesystem::exists(Path("never.rle")));
 }
 
 struct ErrorCase {
@@ -199,6 +206,8 @@ struct ErrorCase {
 TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
   WriteFile(Path("bad.rle"), "x = 3, y = 3\nbo$\n2ox!\n");
   WriteFile(Path("big.rle"), "x = 9, y = 2\n9o!\n");
+  WriteFile(Path("torus.rle"), "x = 2, y = 1, rule = Zelca-5:T5,5\n2B!\n");
+  WriteFile(Path("golly.mc"), "[M2] (golly 3.3)\n#R Zelca-5:P5,5\n1 0 0 2 0\n");
   const ErrorCase cases[] = {
       {{"--frobnicate"}, 2, "zelca-batch: unknown option --frobnicate (see zelca-batch --help)\n"},
       {{"--generation", "5"}, 2, "zelca-batch: unknown option --generation; did you mean --generations?\n"},
@@ -235,6 +244,13 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
        2,
        "zelca-batch: " + Path("big.rle") +
            ":1:1: pattern of 9 columns by 2 rows is larger than the universe of 5 columns by 5 rows\n"},
+      {{"5", "5", "-s", Path("torus.rle")},
+       2,
+       "zelca-batch: " + Path("torus.rle") +
+           ":1:22: rule tag 'Zelca-5:T5,5': a torus is not read on a bounded universe\n"},
+      {{"5", "5", "-s", Path("golly.mc")},
+       2,
+       "zelca-batch: " + Path("golly.mc") + ":1:1: Macrocell file ([M2]): a format not read (only RLE is)\n"},
       {{"-s", Path("missing.rle")},
        2,
        "zelca-batch: cannot read pattern '" + Path("missing.rle") + "': No such file or directory\n"},

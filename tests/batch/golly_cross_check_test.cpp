@@ -229,4 +229,27 @@ TEST_F(GollyCrossCheckTest, GollyEvolvesOurUniverseExactly) {
   }
 }
 
+// A state-0 cell inside the universe, as Golly's pencil makes it on a dead
+// cell: zelca-batch reads it as a dead cell and says so, naming the line, the
+// column and the cell; Golly keeps it dead for ever. Under rule 65535 every
+// interior cell is live after a step, so the two differ at that cell alone.
+TEST_F(GollyCrossCheckTest, AStateZeroCellInsideIsNamedWhereGollyDiffers) {
+  ASSERT_EQ(::mkdir(Path("rules").c_str(), 0755), 0);
+  std::ofstream(Path("hole.rle"), std::ios::binary)
+      << "#CXRLE Pos=-3,-2\nx = 6, y = 5, rule = Zelca-65535:P6,5\n$.A.2A$.4A$.4A!\n";
+  Batch({"5", "6", "-r", "65535", "-s", Path("hole.rle"), "-g", "3", "-o", Path("want.rle"), "--golly-rule",
+         Path("rules")});
+  EXPECT_EQ(ReadFile(Path("stderr")),
+            "zelca-batch: " + Path("hole.rle") +
+                ":3:4: warning: cell (1, 2) inside the universe is '.', the border's state 0: read as a dead cell (in "
+                "Golly it stays dead for ever; dead cells inside are 'A')\n");
+  States want = ReadOurRle(ReadFile(Path("want.rle")), 5, 6, 65535);
+  for (int v = 1; v < 4; ++v)
+    for (int h = 1; h < 5; ++h) EXPECT_EQ(want[v][h], 2) << v << "," << h;
+  Golly("hole.rle", 3, "golly.mc");
+  const States got = OnThePlane(ReadMacrocell(ReadFile(Path("golly.mc"))), 5, 6);
+  want[1][2] = 0;
+  EXPECT_EQ(got, want) << "Golly:\n" << Dump(got);
+}
+
 }  // namespace

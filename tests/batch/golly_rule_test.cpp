@@ -29,30 +29,46 @@ TEST(GollyRuleTagTest, WrittenAndReadBack) {
     int32_t rule;
     bool plane;
     long long cols, rows;
+    const char* problem;  // after "rule tag '<text>': "
   };
   const Case cases[] = {
-      {"Zelca-31718:P30,20", true, 31718, true, 30, 20},
-      {"Zelca-0:p1,158", true, 0, true, 1, 158},  // Golly also takes a lower-case letter
-      {"Zelca-65535", true, 65535, false, 0, 0},
-      // Ours, but not a universe: another topology, an unbounded side, junk after it.
-      {"Zelca-9:T30,20", true, 9, false, 0, 0},
-      {"Zelca-9:P0,20", true, 9, false, 0, 0},
-      {"Zelca-9:P30,20x", true, 9, false, 0, 0},
-      {"Zelca-9:P30", true, 9, false, 0, 0},
-      // Not ours: the old tag, foreign rules, numbers that name no rule file of ours.
-      {"W4N31718", false, 0, false, 0, 0},
-      {"B3/S23:P30,20", false, 0, false, 0, 0},
-      {"Zelca-", false, 0, false, 0, 0},
-      {"Zelca-65536:P5,5", false, 0, false, 0, 0},
-      {"Zelca-0070", false, 0, false, 0, 0},
-      {"Zelca-70b", false, 0, false, 0, 0},
-      {"zelca-70", false, 0, false, 0, 0},
-      {"Zelca-99999999999999999999999", false, 0, false, 0, 0},
+      {"Zelca-31718:P30,20", true, 31718, true, 30, 20, ""},
+      {"Zelca-0:p1,158", true, 0, true, 1, 158, ""},  // Golly also takes a lower-case letter
+      {"Zelca-65535", true, 65535, false, 0, 0, ""},
+      // Ours, but not a universe: named, never read as something else.
+      {"Zelca-9:T30,20", true, 9, false, 0, 0, "a torus is not read on a bounded universe"},
+      {"Zelca-9:t30,20", true, 9, false, 0, 0, "a torus is not read on a bounded universe"},
+      {"Zelca-9:K30*,20", true, 9, false, 0, 0, "only a bounded plane (:P<columns>,<rows>) is read"},
+      {"Zelca-9:", true, 9, false, 0, 0, "only a bounded plane (:P<columns>,<rows>) is read"},
+      {"Zelca-9:P0,20", true, 9, false, 0, 0,
+       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
+      {"Zelca-9:P0,0", true, 9, false, 0, 0,
+       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
+      {"Zelca-9:P-5,-5", true, 9, false, 0, 0,
+       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
+      {"Zelca-9:P30,20x", true, 9, false, 0, 0,
+       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
+      {"Zelca-9:P30", true, 9, false, 0, 0,
+       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
+      {"Zelca-65536:P5,5", true, 0, false, 0, 0, "rule number 65536 is not from 0 to 65535"},
+      {"Zelca-99999999999999999999999", true, 0, false, 0, 0,
+       "rule number 99999999999999999999999 is not from 0 to 65535"},
+      // Not ours: the old tag, foreign rules, names that are not a rule file of ours.
+      {"W4N31718", false, 0, false, 0, 0, ""},
+      {"B3/S23:P30,20", false, 0, false, 0, 0, ""},
+      {"Zelca-", false, 0, false, 0, 0, ""},
+      {"Zelca-:P5,5", false, 0, false, 0, 0, ""},
+      {"Zelca-0070", false, 0, false, 0, 0, ""},
+      {"Zelca-70b", false, 0, false, 0, 0, ""},
+      {"zelca-70", false, 0, false, 0, 0, ""},
   };
   for (const Case& c : cases) {
     GollyTag tag;
     EXPECT_EQ(ParseGollyRuleTag(c.text, &tag), c.ours) << c.text;
     if (!c.ours) continue;
+    EXPECT_EQ(tag.problem, *c.problem == '\0' ? std::string() : "rule tag '" + std::string(c.text) + "': " + c.problem)
+        << c.text;
+    if (*c.problem != '\0') continue;
     EXPECT_EQ(tag.rule, c.rule) << c.text;
     EXPECT_EQ(tag.plane, c.plane) << c.text;
     if (c.plane) {
@@ -60,6 +76,32 @@ TEST(GollyRuleTagTest, WrittenAndReadBack) {
       EXPECT_EQ(tag.rows, c.rows) << c.text;
     }
   }
+}
+
+// Golly shows the border (and the outside) apart from the dead interior, and
+// the live states apart from both: the four colours differ.
+TEST(GollyRuleFileTest, ColoursTellTheStatesApart) {
+  const std::string file = GollyRuleFile(31718);
+  const size_t at = file.find("\n@COLORS\n");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(file.substr(at + 9));
+  std::set<std::vector<int>> colours;
+  std::set<int> states;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    int state = -1, r = -1, g = -1, b = -1;
+    fields >> state >> r >> g >> b;
+    ASSERT_TRUE(fields) << line;
+    EXPECT_TRUE(r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 && b <= 255) << line;
+    states.insert(state);
+    colours.insert({r, g, b});
+  }
+  EXPECT_EQ(states, (std::set<int>{0, 1, 2, 3}));
+  EXPECT_EQ(colours.size(), 4u) << "two states share a colour";
+  EXPECT_NE(file.find("\n1 0 0 0 "), std::string::npos) << "dead cells black";
+  EXPECT_NE(file.find("\n2 255 255 255 "), std::string::npos) << "live cells white";
 }
 
 // The table's lines "C,N,E,S,W,C'" of a rule file, by their five inputs.

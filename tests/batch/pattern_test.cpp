@@ -176,11 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"StatesUnderAForeignRule", "x = 3, y = 1, rule = B3/S23\nAB!", 5, 5, 2, 1, "unexpected character 'A'"},
         BadCase{"StatesUnderAMalformedRuleName", "x = 3, y = 1, rule = Zelca-070:P5,5\nAB!", 5, 5, 2, 1,
                 "unexpected character 'A'"},
-        // A position beyond the plane's edges.
+        // A position too far in any direction: one message.
         BadCase{"PositionLeftOfThePlane", "#CXRLE Pos=-3,0\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 3, 1,
-                "pattern outside the universe"},
-        BadCase{"PositionAboveThePlane", "#CXRLE Pos=0,-2\nx = 4, y = 1, rule = Zelca-5:P5,5\n4B!", 5, 5, 3, 1,
-                "pattern larger than the universe"}),
+                "pattern at Pos=-3,0 reaches beyond the plane of 5 columns by 5 rows"},
+        BadCase{"PositionRightOfThePlane", "#CXRLE Pos=0,-2\nx = 4, y = 1, rule = Zelca-5:P5,5\n4B!", 5, 5, 3, 1,
+                "pattern at Pos=0,-2 reaches beyond the plane of 5 columns by 5 rows"},
+        BadCase{"PositionAboveThePlane", "#CXRLE Pos=0,-9\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 3, 1,
+                "pattern at Pos=0,-9 reaches beyond the plane of 5 columns by 5 rows"},
+        BadCase{"PositionBelowThePlane", "#CXRLE Pos=0,1\nx = 1, y = 3, rule = Zelca-5:P5,5\n$\n$\n2B!", 5, 5, 5, 1,
+                "pattern at Pos=0,1 reaches beyond the plane of 5 columns by 5 rows"},
+        // Without a position, a row beyond the plane placed on a larger universe.
+        BadCase{"RowBeyondAPlaneSmallerThanTheUniverse", "x = 1, y = 1, rule = Zelca-5:P3,3\n3B!", 5, 5, 2, 1,
+                "pattern larger than the plane of 3 columns by 3 rows"},
+        // A position that cannot be read where it would place the pattern.
+        BadCase{"PositionNotANumber", "#CXRLE Pos=a,b\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 1, 8,
+                "malformed position 'Pos=a,b' (expected Pos=<x>,<y>)"},
+        BadCase{"PositionWithOneNumber", "#CXRLE Gen=4 Pos=5\nx = 1, y = 1, rule = Zelca-5:P5,5\nB!", 5, 5, 1, 14,
+                "malformed position 'Pos=5' (expected Pos=<x>,<y>)"},
+        // Tags of ours that cannot be read onto the universe name the tag.
+        BadCase{"EmptyPlane", "x = 1, y = 1, rule = Zelca-5:P0,0\nB!", 5, 5, 1, 22,
+                "rule tag 'Zelca-5:P0,0': a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
+        BadCase{"NegativePlane", "x = 1, y = 1, rule = Zelca-5:P-5,-5\nB!", 5, 5, 1, 22,
+                "rule tag 'Zelca-5:P-5,-5': a bounded plane has a width and a height of 1 or more "
+                "(:P<columns>,<rows>)"},
+        BadCase{"Torus", "x = 1, y = 1, rule = Zelca-5:T5,5\nB!", 5, 5, 1, 22,
+                "rule tag 'Zelca-5:T5,5': a torus is not read on a bounded universe"},
+        BadCase{"KleinBottle", "x = 1, y = 1, rule = Zelca-5:K5*,5\nB!", 5, 5, 1, 22,
+                "rule tag 'Zelca-5:K5*,5': only a bounded plane (:P<columns>,<rows>) is read"},
+        BadCase{"RuleNumberOutOfRange", "x = 1, y = 1, rule = Zelca-70000:P5,5\nB!", 5, 5, 1, 22,
+                "rule tag 'Zelca-70000:P5,5': rule number 70000 is not from 0 to 65535"},
+        BadCase{"PlaneLargerThanTheUniverse", "x = 1, y = 1, rule = Zelca-5:P8,6\nB!", 5, 5, 1, 22,
+                "plane of 8 columns by 6 rows (rule tag 'Zelca-5:P8,6') is larger than the universe of 5 columns by 5 "
+                "rows"},
+        BadCase{"Macrocell", "[M2] (golly 3.3)\n#R Zelca-5:P5,5\n1 0 0 2 0\n", 5, 5, 1, 1,
+                "Macrocell file ([M2]): a format not read (only RLE is)"}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 
 // A row longer or lower than the header says is read as it stands, with a
@@ -219,6 +248,59 @@ TEST(RleReadTest, RowsBeyondTheHeaderAreReadWithAWarning) {
   ASSERT_TRUE(ReadRle("x = 3, y = 1\nbo$5o!", 5, 5, &g, &err));
   EXPECT_EQ(At(g, 0, 1), 1);
   EXPECT_EQ(At(g, 1, 4), 1);
+}
+
+// Under our rules, cells whose letters mean other than they seem are read
+// as the rule file says, with one warning of each kind; a position that
+// places nothing (no plane of ours) is named too.
+TEST(RleReadTest, GollyCellsThatMeanOtherThanTheySeemAreNamed) {
+  const std::string hole =
+      "inside the universe is '.', the border's state 0: read as a dead cell (in Golly it stays dead for ever; dead "
+      "cells inside are 'A')";
+  const std::string only = "the pattern has only 'b' and 'o', which under rule tag ";
+  struct Case {
+    const char* text;
+    std::vector<std::string> warnings;  // "line:column: message"
+  };
+  const Case cases[] = {
+      // A state-0 cell inside the universe, as Golly's pencil makes it; and a
+      // run of them from the border into the interior.
+      {"#CXRLE Pos=-2,-2\nx = 5, y = 5, rule = Zelca-5:P5,5\n$.A.2A$.3A$.3A!", {"3:4: cell (1, 2) " + hole}},
+      {"#CXRLE Pos=-2,-2\nx = 5, y = 5, rule = Zelca-5:P5,5\n$3.A$.3.$.3A!", {"3:2: cell (1, 1) " + hole}},
+      {"x = 2, y = 2, rule = Zelca-5\n$.B!", {}},  // '.' on the border
+      {"#CXRLE Pos=-2,-2\nx = 5, y = 5, rule = Zelca-5:P5,5\n$.3A$.ABA$.3A!", {}},
+      // Only 'b' and 'o': dead cells under our rules, live elsewhere.
+      {"x = 3, y = 1, rule = Zelca-5:P5,5\nb2o!",
+       {"2:2: " + only + "'Zelca-5:P5,5' are dead cells (states 0 and 1): its live cells are 'B'"}},
+      {"x = 3, y = 2, rule = Zelca-5\n3b$\nbo!",
+       {"3:2: " + only + "'Zelca-5' are dead cells (states 0 and 1): its live cells are 'B'"}},
+      {"x = 3, y = 1, rule = Zelca-5:P5,5\nboB!", {}},
+      {"x = 3, y = 1, rule = Zelca-5:P5,5\n3b!", {}},
+      {"x = 3, y = 1, rule = B3/S23\nbo!", {}},
+      // A position that cannot be read where none is used.
+      {"#CXRLE Pos=5\nx = 1, y = 1\no!",
+       {"1:8: malformed position 'Pos=5' (expected Pos=<x>,<y>; not used without a plane of ours)"}},
+      {"#CXRLE Pos=1,x\no!",
+       {"1:8: malformed position 'Pos=1,x' (expected Pos=<x>,<y>; not used without a plane of ours)"}},
+      {"#CXRLE Pos=1,2 Gen=7\nx = 1, y = 1\no!", {}},
+  };
+  for (const Case& c : cases) {
+    Gen g = Empty();
+    PatternError err;
+    std::vector<PatternError> warnings;
+    ASSERT_TRUE(ReadRle(c.text, 5, 5, &g, &err, &warnings)) << c.text << ": " << err.message;
+    std::vector<std::string> got;
+    for (const PatternError& w : warnings)
+      got.push_back(std::to_string(w.line) + ":" + std::to_string(w.column) + ": " + w.message);
+    EXPECT_EQ(got, c.warnings) << c.text;
+  }
+  // The hole is read as a dead cell, its neighbours as they are.
+  Gen g = Empty();
+  PatternError err;
+  ASSERT_TRUE(ReadRle("#CXRLE Pos=-2,-2\nx = 5, y = 5, rule = Zelca-5:P5,5\n$.B.B$.3A$.3A!", 5, 5, &g, &err));
+  EXPECT_EQ(At(g, 1, 1), 1);
+  EXPECT_EQ(At(g, 1, 2), 0);
+  EXPECT_EQ(At(g, 1, 3), 1);
 }
 
 TEST(PbmWriteTest, OneRowPerLine) {
