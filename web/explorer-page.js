@@ -534,7 +534,7 @@
   }
   function ticksOf(lo, hi, step) {
     const out = [];
-    for (let k = Math.ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; ++k) out.push(k * step);
+    for (let k = Math.ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; ++k) out.push(k * step + 0);
     return out;
   }
   function decimals(step) { return Math.max(0, -Math.floor(Math.log10(step) + 1e-9)); }
@@ -693,9 +693,14 @@
   // --- The link -------------------------------------------------------------
   // ?vert&horiz&rule&seed as the program's page names them, start as
   // zelca-batch -s names it (a drawn or opened start: start=pattern and its
-  // cells in `cells`, the body of the start's RLE compressed with deflate in
-  // base64url; the older `rle`, the body as it is, is still read), gen0 the
-  // start's generation number when it is not 0, gen, zoom.
+  // cells packed in `cells`; the older `rle`, the body of the start's RLE as
+  // it is, is still read), gen0 the start's generation number when it is not
+  // 0, gen, zoom.
+  //
+  // `cells` is base64url of deflate (raw) of one of two forms, whichever
+  // packs smaller: byte 0 and the RLE body as text, or byte 1 and the live
+  // cells as chains of steps to a neighbour (what strokes make: a straight
+  // stroke is a repeating run of steps, which deflate packs into a few bytes).
   const CELLS_LIMIT = 4 << 20;  // the longest RLE body a link may unpack to
 
   function toBase64Url(bytes) {
@@ -710,12 +715,12 @@
     for (let i = 0; i < bin.length; ++i) out[i] = bin.charCodeAt(i);
     return out;
   }
-  async function deflate(text) {
-    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
     return toBase64Url(new Uint8Array(await new Response(stream).arrayBuffer()));
   }
-  // The text packed in `code`; refused past `limit` bytes unpacked, so that a
-  // short link cannot fill the memory.
+  // The bytes packed in `code`; refused past `limit` bytes unpacked, so that
+  // a short link cannot fill the memory.
   async function inflate(code, limit) {
     const stream = new Blob([fromBase64Url(code)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
     const reader = stream.getReader();
@@ -731,7 +736,90 @@
       }
       parts.push(value);
     }
-    return new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  // The chains: for each, the distance in cells (row by row) from the last
+  // chain's first cell to its own, as a base-128 varint; then its steps, 0
+  // to 7 (east, south-east, south, ... north-east), each to a live cell not
+  // yet taken, straight on where it can; then CHAIN_END. Every live cell is
+  // in exactly one chain.
+  const STEPS = [[0, 1], [1, 1], [1, 0], [1, -1], [0, -1], [-1, -1], [-1, 0], [-1, 1]];
+  const TURNS = [0, 1, 7, 2, 6, 3, 5, 4];
+  const CHAIN_END = 8;
+  function chainCode(cells, R, C) {
+    const taken = new Uint8Array(R * C);
+    let out = new Uint8Array(1024), len = 0;
+    const put = (b) => {
+      if (len === out.length) { const o = new Uint8Array(out.length * 2); o.set(out); out = o; }
+      out[len++] = b;
+    };
+    let last = 0;
+    for (let i = 0; i < R * C; ++i) {
+      let v = Math.floor(i / C), h = i % C;
+      if (!cells[v * STRIDE + h] || taken[i]) continue;
+      for (let gap = i - last; ; gap >>>= 7) {
+        if (gap < 128) { put(gap); break; }
+        put((gap & 127) | 128);
+      }
+      last = i;
+      taken[i] = 1;
+      let d = 0;
+      for (;;) {
+        let next = -1;
+        for (const t of TURNS) {
+          const k = (d + t) & 7;
+          const nv = v + STEPS[k][0], nh = h + STEPS[k][1];
+          if (nv < 0 || nv >= R || nh < 0 || nh >= C || !cells[nv * STRIDE + nh] || taken[nv * C + nh]) continue;
+          next = k;
+          break;
+        }
+        if (next < 0) break;
+        put(next);
+        d = next;
+        v += STEPS[d][0];
+        h += STEPS[d][1];
+        taken[v * C + h] = 1;
+      }
+      put(CHAIN_END);
+    }
+    return out.subarray(0, len);
+  }
+  // The live cells of chains (from bytes[from] on) in an R by C universe,
+  // each given to set(v, h); throws on anything that is not such chains.
+  function unchain(bytes, from, R, C, set) {
+    let i = from, last = 0;
+    while (i < bytes.length) {
+      let gap = 0;
+      for (let shift = 0; ; shift += 7) {
+        if (i >= bytes.length || shift > 28) throw new Error('a chain without its start');
+        const b = bytes[i++];
+        gap += (b & 127) * 2 ** shift;
+        if (b < 128) break;
+      }
+      last += gap;
+      if (last >= R * C) throw new Error('a cell outside the universe');
+      let v = Math.floor(last / C), h = last % C;
+      set(v, h);
+      for (;;) {
+        if (i >= bytes.length) throw new Error('a chain without its end');
+        const d = bytes[i++];
+        if (d === CHAIN_END) break;
+        if (d > CHAIN_END) throw new Error('not a step');
+        v += STEPS[d][0];
+        h += STEPS[d][1];
+        if (v < 0 || v >= R || h < 0 || h >= C) throw new Error('a cell outside the universe');
+        set(v, h);
+      }
+    }
+  }
+  // The two forms of the start, packed; the shorter.
+  async function packStart(body, cells, R, C) {
+    const text = new TextEncoder().encode(body);
+    const chains = chainCode(cells, R, C);
+    const withKind = (kind, data) => { const b = new Uint8Array(data.length + 1); b[0] = kind; b.set(data, 1); return b; };
+    const [a, b] = await Promise.all([deflate(withKind(0, text)), deflate(withKind(1, chains))]);
+    return a.length <= b.length ? a : b;
   }
 
   // The start's RLE body, and its packed form once it is ready: packing is
@@ -749,7 +837,9 @@
     if (packed.body === body) return packed.code;
     packed.body = body;
     packed.code = null;
-    deflate(body).then((code) => {
+    const R = rows(), C = cols();
+    const cells = new Int8Array(m.HEAP8.buffer, m._zx_start_cells(), STRIDE * R).slice();
+    packStart(body, cells, R, C).then((code) => {
       if (packed.body !== body) return;
       packed.code = code;
       linkShown = '';
@@ -803,18 +893,32 @@
     const start = q.get('start');
     if (start === 'pattern' || start === 'draw') {
       let body = '!';
+      let chains = null;
       if (start === 'pattern' && q.has('cells')) {
         try {
-          body = await inflate(q.get('cells'), CELLS_LIMIT);
+          const bytes = await inflate(q.get('cells'), CELLS_LIMIT);
+          if (bytes[0] === 0) body = new TextDecoder().decode(bytes.subarray(1));
+          else if (bytes[0] === 1) chains = bytes;
+          else throw new Error('not a start of this page');
         } catch (e) {
           problems.push(`cells: cannot be unpacked (${e.message})`);
         }
       } else if (start === 'pattern') {
         body = q.get('rle') || '!';
       }
-      const size = [rows(), cols()];
-      const r = ruleNumber();
-      const err = readRle(`x = ${size[1]}, y = ${size[0]}, rule = Zelca-${r}:P${size[1]},${size[0]}\n${body}\n`);
+      const R = rows(), C = cols();
+      const header = `x = ${C}, y = ${R}, rule = Zelca-${ruleNumber()}:P${C},${R}\n`;
+      let err = readRle(header + (chains ? '!' : body) + '\n');
+      if (!err && chains) {
+        // Read whole before anything is drawn: a faulty one changes nothing.
+        const live = [];
+        try {
+          unchain(chains, 1, R, C, (v, h) => live.push(v, h));
+          for (let i = 0; i < live.length; i += 2) m._zx_set_cell(live[i], live[i + 1], 1);
+        } catch (e) {
+          err = e.message;
+        }
+      }
       if (err) problems.push((q.has('cells') ? 'cells: ' : 'rle: ') + err);
       else if (gen0 !== null && gen0 > 0) m._zx_set_start_generation(gen0);
     } else if (start !== null || seed !== null) {

@@ -275,6 +275,7 @@ const int8_t* zx_cells(void) {
   return x.grid[x.cur].cell;
 }
 int zx_stride(void) { return kGenSide; }
+const int8_t* zx_start_cells(void) { return X().start.cell; }
 
 void zx_set_cell(int v, int h, int state) {
   Explorer& x = X();

@@ -74,6 +74,8 @@ int zx_population(void);
 // 0 or 1, for v below zx_rows() and h below zx_cols().
 const int8_t* zx_cells(void);
 int zx_stride(void);
+// The start (the generation zx_reset shows), laid out as zx_cells.
+const int8_t* zx_start_cells(void);
 
 // Drawing. At generation 0 these change the start configuration; at a later
 // generation the universe shown first becomes the start configuration
