@@ -697,10 +697,12 @@
   // it is, is still read), gen0 the start's generation number when it is not
   // 0, gen, zoom.
   //
-  // `cells` is base64url of deflate (raw) of one of two forms, whichever
-  // packs smaller: byte 0 and the RLE body as text, or byte 1 and the live
+  // `cells` is base64url of deflate (raw) of one of three forms, whichever
+  // packs smallest: byte 0 and the RLE body as text; byte 1 and the live
   // cells as chains of steps to a neighbour (what strokes make: a straight
-  // stroke is a repeating run of steps, which deflate packs into a few bytes).
+  // stroke is a repeating run of steps, which deflate packs into a few
+  // bytes); byte 2 and the cells as bits, row by row, the first cell in the
+  // first byte's highest bit (what a random universe packs best as).
   const CELLS_LIMIT = 4 << 20;  // the longest RLE body a link may unpack to
 
   function toBase64Url(bytes) {
@@ -813,13 +815,26 @@
       }
     }
   }
-  // The two forms of the start, packed; the shorter.
+  function bitsOf(cells, R, C) {
+    const out = new Uint8Array(Math.ceil((R * C) / 8));
+    for (let i = 0; i < R * C; ++i) {
+      if (cells[Math.floor(i / C) * STRIDE + (i % C)]) out[i >> 3] |= 0x80 >> (i & 7);
+    }
+    return out;
+  }
+  function unbits(bytes, from, R, C, set) {
+    if (bytes.length - from !== Math.ceil((R * C) / 8)) throw new Error('not the bits of this size');
+    for (let i = 0; i < R * C; ++i) if (bytes[from + (i >> 3)] & (0x80 >> (i & 7))) set(Math.floor(i / C), i % C);
+  }
+  // The three forms of the start, packed; the shortest.
   async function packStart(body, cells, R, C) {
-    const text = new TextEncoder().encode(body);
-    const chains = chainCode(cells, R, C);
     const withKind = (kind, data) => { const b = new Uint8Array(data.length + 1); b[0] = kind; b.set(data, 1); return b; };
-    const [a, b] = await Promise.all([deflate(withKind(0, text)), deflate(withKind(1, chains))]);
-    return a.length <= b.length ? a : b;
+    const codes = await Promise.all([
+      deflate(withKind(0, new TextEncoder().encode(body))),
+      deflate(withKind(1, chainCode(cells, R, C))),
+      deflate(withKind(2, bitsOf(cells, R, C))),
+    ]);
+    return codes.reduce((a, b) => (b.length < a.length ? b : a));
   }
 
   // The start's RLE body, and its packed form once it is ready: packing is
@@ -898,7 +913,7 @@
         try {
           const bytes = await inflate(q.get('cells'), CELLS_LIMIT);
           if (bytes[0] === 0) body = new TextDecoder().decode(bytes.subarray(1));
-          else if (bytes[0] === 1) chains = bytes;
+          else if (bytes[0] === 1 || bytes[0] === 2) chains = bytes;
           else throw new Error('not a start of this page');
         } catch (e) {
           problems.push(`cells: cannot be unpacked (${e.message})`);
@@ -913,7 +928,7 @@
         // Read whole before anything is drawn: a faulty one changes nothing.
         const live = [];
         try {
-          unchain(chains, 1, R, C, (v, h) => live.push(v, h));
+          (chains[0] === 1 ? unchain : unbits)(chains, 1, R, C, (v, h) => live.push(v, h));
           for (let i = 0; i < live.length; i += 2) m._zx_set_cell(live[i], live[i + 1], 1);
         } catch (e) {
           err = e.message;

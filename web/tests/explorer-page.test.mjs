@@ -740,6 +740,8 @@ test('a link beyond the limits is refused with the limit named, and a packed sta
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from('\x0010o!')))}`, /cells: line 2, column 1: pattern larger than the universe/],
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 24, 0, 8])))}`, /cells: a cell outside the universe/],
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 3, 2, 2])))}`, /cells: a chain without its end/],
+    // The bits form (byte 2, then 5 by 5 bits: four bytes) one byte short.
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([2, 255, 255, 255])))}`, /cells: not the bits of this size/],
     [`start=pattern&gen0=10&gen=3&cells=${b64(deflateRawSync(Buffer.from('\x003o!')))}`, /gen=3 \(the start is generation 10\)/],
   ];
   for (const [query, message] of cases) {
