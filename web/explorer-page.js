@@ -537,7 +537,12 @@
     for (let k = Math.ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; ++k) out.push(k * step + 0);
     return out;
   }
-  function decimals(step) { return Math.max(0, -Math.floor(Math.log10(step) + 1e-9)); }
+  // The fewest decimals that write every multiple of step exactly.
+  function decimals(step) {
+    let d = 0;
+    while (d < 8 && Math.abs(Math.round(step * 10 ** d) - step * 10 ** d) > 1e-6) ++d;
+    return d;
+  }
   function shareRange(area) {
     if (plotFixed.checked || hist.len === 0) return { lo: 0, hi: 1, step: 0.25 };
     let lo = hist.lo / area, hi = hist.hi / area;
@@ -551,9 +556,12 @@
     hi = Math.min(1, Math.ceil(hi / step - 1e-9) * step);
     return { lo, hi, step };
   }
+  // A generation on the axis: 12k, 3.5M, 2.5e12.
   function genLabel(g) {
-    return g >= 1e6 ? (g / 1e6).toPrecision(g >= 1e7 ? 4 : 3).replace(/\.?0+$/, '') + 'M' :
-      g >= 1e4 ? (g / 1e3).toPrecision(g >= 1e5 ? 4 : 3).replace(/\.?0+$/, '') + 'k' : String(g);
+    if (g >= 1e9) return g.toExponential(3).replace(/\.?0+e/, 'e').replace('e+', 'e');
+    if (g >= 1e6) return String(Number((g / 1e6).toPrecision(4))) + 'M';
+    if (g >= 1e4) return String(Number((g / 1e3).toPrecision(4))) + 'k';
+    return String(g);
   }
 
   function drawPlot() {
@@ -1616,6 +1624,7 @@
     history: () => Array.from(hist.pops.subarray(0, hist.len)),
     historyFirst: () => hist.first,
     plotAxes: () => { drawPlot(); return axes; },
+    plotLabels: (values) => ({ generations: values.map(genLabel), digits: values.map(decimals) }),
     equivalentGeneration,
     openText,
     ready: true,

@@ -921,6 +921,11 @@ test('the plot has numbered axes over the run\'s range (or 0 to 1), and says the
   await page.check('#plot-fixed');
   const fixed = await page.evaluate(() => window.zelcaExplorer.plotAxes());
   assert.deepEqual([fixed.y.lo, fixed.y.hi, fixed.y.ticks], [0, 1, [0, 0.25, 0.5, 0.75, 1]]);
+  // The numbers as written on the axes: generations short, shares with the
+  // decimals their step needs.
+  const labels = await page.evaluate(() => window.zelcaExplorer.plotLabels([400, 25000, 3500000, 1e15, 0.25, 0.05, 0.2]));
+  assert.deepEqual(labels.generations.slice(0, 4), ['400', '25k', '3.5M', '1e15']);
+  assert.deepEqual(labels.digits.slice(4), [2, 2, 1]);
   // The pointer a quarter of the way along the generations: generation 100.
   const box = await page.locator('#plot').boundingBox();
   const x = box.x + fixed.frame.left + 0.25 * (fixed.frame.right - fixed.frame.left);
