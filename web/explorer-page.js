@@ -1,7 +1,8 @@
 // The explorer page: one universe of the engine's WebAssembly module
-// (zelca-explorer.js) on a zoomable canvas, with the run controls, the rule
-// as a number and as its 16 digits, the start types, drawing, pattern files,
-// a plot of the live share and a link that reproduces the view.
+// (zelca-explorer.js) on a zoomable canvas, with the run controls, going to
+// a generation, the rule as a number and as its 16 digits, the start types,
+// drawing with undo and redo, pattern files, pictures and recordings of the
+// run, a plot of the live share and a link that reproduces the view.
 'use strict';
 
 (async function () {
@@ -37,6 +38,8 @@
   const rows = () => m._zx_rows();
   const cols = () => m._zx_cols();
   const generation = () => m._zx_generation();
+  const startGeneration = () => m._zx_start_generation();
+  const MAX_SIDE = 158;  // the module's largest universe, rows and columns
   const STRIDE = m._zx_stride();
   const STEP_LIMIT = m._zx_step_limit();
 
@@ -70,22 +73,40 @@
 
   // The live counts over the generations: every `stride`-th generation, up
   // to CAP of them (then every other one is dropped and the stride doubles).
+  // Entry i is generation first + i * stride.
   const CAP = 1 << 18;
-  const hist = { pops: new Int32Array(CAP), len: 0, stride: 1 };
+  const hist = { pops: new Int32Array(CAP), len: 0, stride: 1, first: 0, lo: 0, hi: 0 };
   function histRestart() {
     hist.len = 0;
     hist.stride = 1;
-    hist.pops[hist.len++] = m._zx_population();
+    hist.first = generation();
+    const pop = m._zx_population();
+    hist.pops[hist.len++] = pop;
+    hist.lo = hist.hi = pop;
+  }
+  function histExtremes() {
+    let lo = Infinity, hi = -Infinity;
+    for (let i = 0; i < hist.len; ++i) { const p = hist.pops[i]; if (p < lo) lo = p; if (p > hi) hi = p; }
+    hist.lo = lo; hist.hi = hi;
   }
   function histAdd(gen, pop) {
-    if (gen % hist.stride !== 0) return;
+    if ((gen - hist.first) % hist.stride !== 0) return;
     if (hist.len === CAP) {
       for (let i = 0; i < CAP / 2; ++i) hist.pops[i] = hist.pops[2 * i];
       hist.len = CAP / 2;
       hist.stride *= 2;
-      if (gen % hist.stride !== 0) return;
+      histExtremes();
+      if ((gen - hist.first) % hist.stride !== 0) return;
     }
     hist.pops[hist.len++] = pop;
+    if (pop < hist.lo) hist.lo = pop;
+    if (pop > hist.hi) hist.hi = pop;
+  }
+  // Back at generation g (the start again): the entries after it go.
+  function histCut(g) {
+    if (g < hist.first) { histRestart(); return; }
+    hist.len = Math.min(hist.len, Math.floor((g - hist.first) / hist.stride) + 1);
+    histExtremes();
   }
 
   // n more generations (n at most STEP_LIMIT), their populations recorded.
@@ -122,6 +143,11 @@
   for (const p of MENU_DENSITIES) probSelect.add(new Option(p, p));
   probSelect.value = 'p=0.10';
   for (let z = 1; z <= 16; ++z) zoomSelect.add(new Option(z + ' px a cell', String(z)));
+  for (let z = 1; z <= 16; ++z) $('rec-zoom').add(new Option(z + ' px', String(z)));
+  $('rec-zoom').value = '4';
+  for (let z = 1; z <= 16; ++z) $('png-scale').add(new Option(z + ' px a cell', String(z)));
+  $('png-scale').add(new Option('The view as shown', 'view'));
+  $('png-scale').value = '4';
 
   // Neighbourhood codes: next row 8, previous column 4, next column 2,
   // previous row 1.
@@ -190,10 +216,20 @@
     }
   }
 
+  // A new rule. By default the run goes on from the generation shown (that
+  // universe becomes the start, under its generation number, and the plot
+  // goes on); with "A new rule restarts" ticked it goes back to generation 0.
   function setRule(rule) {
     if (!Number.isInteger(rule) || rule < 0 || rule > 65535) return false;
-    m._zx_set_rule(rule);
-    afterRestart();
+    if ($('rule-restarts').checked) {
+      m._zx_set_rule(rule);
+      afterRestart();
+    } else {
+      const before = m.UTF8ToString(m._zx_start_name());
+      m._zx_keep_rule(rule);
+      if (before !== '' && m.UTF8ToString(m._zx_start_name()) === '') markPattern();
+      touch();
+    }
     showRule();
     return true;
   }
@@ -282,10 +318,13 @@
     setPlaying(false);
     stepChunk(1);
   }
+  // Back to the start: the plot keeps what led up to it.
   function reset() {
     setPlaying(false);
     m._zx_reset();
-    afterRestart();
+    histCut(generation());
+    if (state.zoom === 'fit') fit();
+    touch();
   }
 
   // Each display frame: the generations due since the last one, then the
@@ -436,6 +475,7 @@
       }
     }
     ctx.putImageData(image.data, 0, 0);
+    if (rec.on) recordFrame();
     // While it runs, the figures and the plot follow at most 15 times a
     // second: each of them costs the page a layout and a paint.
     const now = performance.now();
@@ -447,7 +487,7 @@
     state.frames++;
   }
 
-  // The view as it is on the screen, for "Save PNG".
+  // The view as it is on the screen, for "Save PNG" with "The view as shown".
   function viewImage() {
     const dpr = window.devicePixelRatio || 1;
     const out = document.createElement('canvas');
@@ -462,44 +502,177 @@
     g.drawImage(overlay, 0, 0);
     return out;
   }
+  // The whole universe, z pixels a cell, without the grid. The universe
+  // canvas holds the generation shown once draw() has run.
+  function universeImage(z) {
+    const out = document.createElement('canvas');
+    out.width = cols() * z;
+    out.height = rows() * z;
+    const g = out.getContext('2d', { alpha: false });
+    g.imageSmoothingEnabled = false;
+    g.drawImage(canvas, 0, 0, out.width, out.height);
+    return out;
+  }
+
+  // --- The plot ---------------------------------------------------------------
+  // The live share against the generation, with numbered axes. The share's
+  // range is the least to the most of the run so far, widened to round
+  // numbers (or 0 to 1 fixed); the generations from the first recorded to
+  // the newest.
+  const plotFixed = $('plot-fixed');
+  const plotReadout = $('plot-readout');
+  let plotPointer = null;  // the pointer's x over the plot (CSS pixels), or null
+  let axes = null;         // what drawPlot drew last (the tests read it)
+
+  // Round steps (1, 2 or 5 times a power of ten) that split lo..hi into
+  // about n parts; their multiples inside lo..hi.
+  function niceStep(span, n) {
+    const raw = span / n;
+    const p = Math.pow(10, Math.floor(Math.log10(raw)));
+    const f = raw / p;
+    return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * p;
+  }
+  function ticksOf(lo, hi, step) {
+    const out = [];
+    for (let k = Math.ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; ++k) out.push(k * step + 0);
+    return out;
+  }
+  // The fewest decimals that write every multiple of step exactly.
+  function decimals(step) {
+    let d = 0;
+    while (d < 8 && Math.abs(Math.round(step * 10 ** d) - step * 10 ** d) > 1e-6) ++d;
+    return d;
+  }
+  function shareRange(area) {
+    if (plotFixed.checked || hist.len === 0) return { lo: 0, hi: 1, step: 0.25 };
+    let lo = hist.lo / area, hi = hist.hi / area;
+    if (hi - lo < 1e-6) {
+      // A flat line: a small range about it.
+      const d = Math.max(0.005, lo * 0.05);
+      lo -= d; hi += d;
+    }
+    const step = niceStep(hi - lo, 3);
+    lo = Math.max(0, Math.floor(lo / step + 1e-9) * step);
+    hi = Math.min(1, Math.ceil(hi / step - 1e-9) * step);
+    return { lo, hi, step };
+  }
+  // A generation on the axis: 12k, 3.5M, 2.5e12.
+  function genLabel(g) {
+    if (g >= 1e9) return g.toExponential(3).replace(/\.?0+e/, 'e').replace('e+', 'e');
+    if (g >= 1e6) return String(Number((g / 1e6).toPrecision(4))) + 'M';
+    if (g >= 1e4) return String(Number((g / 1e3).toPrecision(4))) + 'k';
+    return String(g);
+  }
 
   function drawPlot() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(plot.clientWidth * dpr));
     const h = Math.max(1, Math.round(plot.clientHeight * dpr));
     if (plot.width !== w || plot.height !== h) { plot.width = w; plot.height = h; }
+    pctx.setTransform(1, 0, 0, 1, 0, 0);
     pctx.fillStyle = '#101114';
     pctx.fillRect(0, 0, w, h);
-    pctx.strokeStyle = '#2a2e36';
-    pctx.beginPath();
-    for (const f of [0.25, 0.5, 0.75]) { const y = Math.round((1 - f) * (h - 1)) + 0.5; pctx.moveTo(0, y); pctx.lineTo(w, y); }
-    pctx.stroke();
     const area = rows() * cols();
     const n = hist.len;
+    // The frame: the share's numbers on the left, the generations below.
+    const font = Math.round(10 * dpr);
+    const left = Math.round(40 * dpr), right = w - Math.round(8 * dpr);
+    const top = Math.round(6 * dpr), bottom = h - Math.round(14 * dpr);
+    const pw = Math.max(1, right - left), ph = Math.max(1, bottom - top);
+    const y = shareRange(area);
+    const g0 = hist.first;
+    const g1 = hist.first + Math.max(0, n - 1) * hist.stride;
+    const gSpan = Math.max(1, g1 - g0);
+    const xStep = Math.max(1, niceStep(gSpan, Math.max(2, Math.floor(pw / (70 * dpr)))));
+    const xTicks = ticksOf(g0, g0 + gSpan, xStep);
+    const yTicks = ticksOf(y.lo, y.hi, y.step);
+    const xOf = (g) => left + ((g - g0) / gSpan) * pw;
+    const yOf = (share) => bottom - ((share - y.lo) / (y.hi - y.lo)) * ph;
+    pctx.font = `${font}px monospace`;
+    pctx.lineWidth = 1;
+    pctx.strokeStyle = '#2a2e36';
+    pctx.fillStyle = '#98a2b3';
+    pctx.beginPath();
+    pctx.textAlign = 'right';
+    pctx.textBaseline = 'middle';
+    const yDigits = decimals(y.step);
+    for (const t of yTicks) {
+      const py = Math.round(yOf(t)) + 0.5;
+      pctx.moveTo(left, py); pctx.lineTo(right, py);
+      pctx.fillText(t.toFixed(yDigits), left - 3 * dpr, Math.min(Math.max(py, font / 2), h - font / 2));
+    }
+    pctx.textAlign = 'center';
+    pctx.textBaseline = 'top';
+    for (const t of xTicks) {
+      const px = Math.round(xOf(t)) + 0.5;
+      pctx.moveTo(px, top); pctx.lineTo(px, bottom);
+      pctx.fillText(genLabel(t), Math.min(Math.max(px, left), w - 12 * dpr), bottom + 2 * dpr);
+    }
+    pctx.stroke();
+    pctx.strokeStyle = '#4a505c';
+    pctx.strokeRect(left + 0.5, top + 0.5, pw - 1, ph - 1);
+    axes = { x: { lo: g0, hi: g0 + gSpan, ticks: xTicks }, y: { lo: y.lo, hi: y.hi, ticks: yTicks },
+      frame: { left: left / dpr, right: right / dpr, top: top / dpr, bottom: bottom / dpr } };
     if (n === 0) return;
+    pctx.save();
+    pctx.beginPath();
+    pctx.rect(left, top, pw, ph);
+    pctx.clip();
     // One column of the plot: the least and the most of its samples.
     pctx.strokeStyle = '#7fd0a0';
     pctx.lineWidth = Math.max(1, dpr);
     pctx.beginPath();
-    // Whole rows, inside the frame: a line of 0 or 1 is drawn in full.
-    const yOf = (pop) => Math.round((1 - pop / area) * (h - 3)) + 1.5;
-    if (n <= w) {
+    // Whole rows, inside the frame: a line at the range's ends is drawn in full.
+    const rowOf = (pop) => Math.round(Math.min(bottom - 1, Math.max(top + 1, yOf(pop / area)))) + 0.5;
+    if (n <= pw) {
       for (let i = 0; i < n; ++i) {
-        const x = n === 1 ? 0 : (i / (n - 1)) * (w - 1);
-        const y = yOf(hist.pops[i]);
-        if (i === 0) pctx.moveTo(x, y); else pctx.lineTo(x, y);
+        const px = n === 1 ? left : left + (i / (n - 1)) * (pw - 1);
+        const py = rowOf(hist.pops[i]);
+        if (i === 0) pctx.moveTo(px, py); else pctx.lineTo(px, py);
       }
+      if (n === 1) pctx.lineTo(left + 2 * dpr, rowOf(hist.pops[0]));
     } else {
-      for (let x = 0; x < w; ++x) {
-        const a = Math.floor((x * n) / w), b = Math.max(a + 1, Math.floor(((x + 1) * n) / w));
+      for (let x = 0; x < pw; ++x) {
+        const a = Math.floor((x * n) / pw), b = Math.max(a + 1, Math.floor(((x + 1) * n) / pw));
         let lo = Infinity, hi = -Infinity;
         for (let i = a; i < b; ++i) { const p = hist.pops[i]; if (p < lo) lo = p; if (p > hi) hi = p; }
-        pctx.moveTo(x + 0.5, yOf(hi) - 0.5);
-        pctx.lineTo(x + 0.5, yOf(lo) + 0.5);
+        pctx.moveTo(left + x + 0.5, rowOf(hi) - 0.5);
+        pctx.lineTo(left + x + 0.5, rowOf(lo) + 0.5);
       }
     }
     pctx.stroke();
+    // The generation under the pointer: a line and its figures.
+    const at = plotSample();
+    if (at) {
+      const px = Math.round(xOf(at.generation)) + 0.5;
+      pctx.strokeStyle = '#e0c080';
+      pctx.beginPath();
+      pctx.moveTo(px, top); pctx.lineTo(px, bottom);
+      pctx.stroke();
+    }
+    pctx.restore();
+    showPlotReadout(at);
   }
+  // The recorded generation nearest the pointer's column, or null.
+  function plotSample() {
+    if (plotPointer === null || !axes || hist.len === 0) return null;
+    const f = (plotPointer - axes.frame.left) / (axes.frame.right - axes.frame.left);
+    if (f < -0.02 || f > 1.02) return null;
+    const g = axes.x.lo + Math.min(1, Math.max(0, f)) * (axes.x.hi - axes.x.lo);
+    const i = Math.min(hist.len - 1, Math.max(0, Math.round((g - hist.first) / hist.stride)));
+    const live = hist.pops[i];
+    return { generation: hist.first + i * hist.stride, live, share: live / (rows() * cols()) };
+  }
+  function showPlotReadout(at) {
+    const text = at ? `Generation ${at.generation}: ${at.live} live (${at.share.toFixed(4)})` : '';
+    if (plotReadout.textContent !== text) plotReadout.textContent = text;
+  }
+  plot.addEventListener('pointermove', (e) => {
+    plotPointer = e.clientX - plot.getBoundingClientRect().left;
+    drawPlot();
+  });
+  plot.addEventListener('pointerleave', () => { plotPointer = null; drawPlot(); });
+  plotFixed.addEventListener('change', () => drawPlot());
 
   let linkShown = '';
   let linkTime = 0;
@@ -513,6 +686,9 @@
     const now = performance.now();
     if (state.playing && now - linkTime < 500) return;
     linkTime = now;
+    showLink();
+  }
+  function showLink() {
     const url = link();
     if (url !== linkShown) {
       linkShown = url;
@@ -525,7 +701,175 @@
   // --- The link -------------------------------------------------------------
   // ?vert&horiz&rule&seed as the program's page names them, start as
   // zelca-batch -s names it (a drawn or opened start: start=pattern and its
-  // cells in rle, the body of the start's RLE), gen, zoom.
+  // cells packed in `cells`; the older `rle`, the body of the start's RLE as
+  // it is, is still read), gen0 the start's generation number when it is not
+  // 0, gen, zoom.
+  //
+  // `cells` is base64url of deflate (raw) of one of three forms, whichever
+  // packs smallest: byte 0 and the RLE body as text; byte 1 and the live
+  // cells as chains of steps to a neighbour (what strokes make: a straight
+  // stroke is a repeating run of steps, which deflate packs into a few
+  // bytes); byte 2 and the cells as bits, row by row, the first cell in the
+  // first byte's highest bit (what a random universe packs best as).
+  const CELLS_LIMIT = 4 << 20;  // the longest RLE body a link may unpack to
+
+  function toBase64Url(bytes) {
+    let bin = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(bin).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function fromBase64Url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('not base64url');
+    const bin = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const out = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; ++i) out[i] = bin.charCodeAt(i);
+    return out;
+  }
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    return toBase64Url(new Uint8Array(await new Response(stream).arrayBuffer()));
+  }
+  // The bytes packed in `code`; refused past `limit` bytes unpacked, so that
+  // a short link cannot fill the memory.
+  async function inflate(code, limit) {
+    const stream = new Blob([fromBase64Url(code)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    const reader = stream.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > limit) {
+        await reader.cancel();
+        throw new Error(`more than ${limit} bytes unpacked`);
+      }
+      parts.push(value);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  // The chains: for each, the distance in cells (row by row) from the last
+  // chain's first cell to its own, as a base-128 varint; then its steps, 0
+  // to 7 (east, south-east, south, ... north-east), each to a live cell not
+  // yet taken, straight on where it can; then CHAIN_END. Every live cell is
+  // in exactly one chain.
+  const STEPS = [[0, 1], [1, 1], [1, 0], [1, -1], [0, -1], [-1, -1], [-1, 0], [-1, 1]];
+  const TURNS = [0, 1, 7, 2, 6, 3, 5, 4];
+  const CHAIN_END = 8;
+  function chainCode(cells, R, C) {
+    const taken = new Uint8Array(R * C);
+    let out = new Uint8Array(1024), len = 0;
+    const put = (b) => {
+      if (len === out.length) { const o = new Uint8Array(out.length * 2); o.set(out); out = o; }
+      out[len++] = b;
+    };
+    let last = 0;
+    for (let i = 0; i < R * C; ++i) {
+      let v = Math.floor(i / C), h = i % C;
+      if (!cells[v * STRIDE + h] || taken[i]) continue;
+      for (let gap = i - last; ; gap >>>= 7) {
+        if (gap < 128) { put(gap); break; }
+        put((gap & 127) | 128);
+      }
+      last = i;
+      taken[i] = 1;
+      let d = 0;
+      for (;;) {
+        let next = -1;
+        for (const t of TURNS) {
+          const k = (d + t) & 7;
+          const nv = v + STEPS[k][0], nh = h + STEPS[k][1];
+          if (nv < 0 || nv >= R || nh < 0 || nh >= C || !cells[nv * STRIDE + nh] || taken[nv * C + nh]) continue;
+          next = k;
+          break;
+        }
+        if (next < 0) break;
+        put(next);
+        d = next;
+        v += STEPS[d][0];
+        h += STEPS[d][1];
+        taken[v * C + h] = 1;
+      }
+      put(CHAIN_END);
+    }
+    return out.subarray(0, len);
+  }
+  // The live cells of chains (from bytes[from] on) in an R by C universe,
+  // each given to set(v, h); throws on anything that is not such chains.
+  function unchain(bytes, from, R, C, set) {
+    let i = from, last = 0;
+    while (i < bytes.length) {
+      let gap = 0;
+      for (let shift = 0; ; shift += 7) {
+        if (i >= bytes.length || shift > 28) throw new Error('a chain without its start');
+        const b = bytes[i++];
+        gap += (b & 127) * 2 ** shift;
+        if (b < 128) break;
+      }
+      last += gap;
+      if (last >= R * C) throw new Error('a cell outside the universe');
+      let v = Math.floor(last / C), h = last % C;
+      set(v, h);
+      for (;;) {
+        if (i >= bytes.length) throw new Error('a chain without its end');
+        const d = bytes[i++];
+        if (d === CHAIN_END) break;
+        if (d > CHAIN_END) throw new Error('not a step');
+        v += STEPS[d][0];
+        h += STEPS[d][1];
+        if (v < 0 || v >= R || h < 0 || h >= C) throw new Error('a cell outside the universe');
+        set(v, h);
+      }
+    }
+  }
+  function bitsOf(cells, R, C) {
+    const out = new Uint8Array(Math.ceil((R * C) / 8));
+    for (let i = 0; i < R * C; ++i) {
+      if (cells[Math.floor(i / C) * STRIDE + (i % C)]) out[i >> 3] |= 0x80 >> (i & 7);
+    }
+    return out;
+  }
+  function unbits(bytes, from, R, C, set) {
+    if (bytes.length - from !== Math.ceil((R * C) / 8)) throw new Error('not the bits of this size');
+    for (let i = 0; i < R * C; ++i) if (bytes[from + (i >> 3)] & (0x80 >> (i & 7))) set(Math.floor(i / C), i % C);
+  }
+  // The three forms of the start, packed; the shortest.
+  async function packStart(body, cells, R, C) {
+    const withKind = (kind, data) => { const b = new Uint8Array(data.length + 1); b[0] = kind; b.set(data, 1); return b; };
+    const codes = await Promise.all([
+      deflate(withKind(0, new TextEncoder().encode(body))),
+      deflate(withKind(1, chainCode(cells, R, C))),
+      deflate(withKind(2, bitsOf(cells, R, C))),
+    ]);
+    return codes.reduce((a, b) => (b.length < a.length ? b : a));
+  }
+
+  // The start's RLE body, and its packed form once it is ready: packing is
+  // asynchronous, so until then the link carries the body as it is.
+  const packed = { body: null, code: null };
+  function startBody() {
+    const text = m.UTF8ToString(m._zx_start_rle());
+    // The cells' states without the comment and header lines: the header
+    // is made again from vert, horiz and rule.
+    const lines = text.split('\n');
+    const header = lines.findIndex((l) => !l.startsWith('#'));
+    return lines.slice(header + 1).join('');
+  }
+  function packedCells(body) {
+    if (packed.body === body) return packed.code;
+    packed.body = body;
+    packed.code = null;
+    const R = rows(), C = cols();
+    const cells = new Int8Array(m.HEAP8.buffer, m._zx_start_cells(), STRIDE * R).slice();
+    packStart(body, cells, R, C).then((code) => {
+      if (packed.body !== body) return;
+      packed.code = code;
+      linkShown = '';
+      showLink();
+    }, () => { /* the link keeps the plain body */ });
+    return null;
+  }
   function link() {
     const q = new URLSearchParams();
     q.set('vert', String(rows()));
@@ -534,12 +878,10 @@
     const name = m.UTF8ToString(m._zx_start_name());
     if (name === '') {
       q.set('start', 'pattern');
-      const text = m.UTF8ToString(m._zx_start_rle());
-      // The cells' states without the comment and header lines: the
-      // header is made again from vert, horiz and rule.
-      const lines = text.split('\n');
-      const header = lines.findIndex((l) => !l.startsWith('#'));
-      q.set('rle', lines.slice(header + 1).join(''));
+      const body = startBody();
+      const code = packedCells(body);
+      if (code !== null) q.set('cells', code); else q.set('rle', body);
+      if (startGeneration() > 0) q.set('gen0', String(startGeneration()));
     } else {
       q.set('start', name);
       q.set('seed', String(m._zx_seed()));
@@ -552,33 +894,63 @@
 
   // The view a query string asks for; what it gets wrong is said in the
   // status line and left at its default.
-  function applyQuery(search) {
+  async function applyQuery(search) {
     const q = new URLSearchParams(search);
     const problems = [];
-    const whole = (key, lo, hi) => {
+    const whole = (key, lo, hi, what) => {
       if (!q.has(key)) return null;
       const text = q.get(key).trim();
       const n = /^\d+$/.test(text) ? Number(text) : NaN;
-      if (!(n >= lo && n <= hi)) { problems.push(`${key}=${q.get(key)}`); return null; }
+      if (!(n >= lo && n <= hi)) { problems.push(`${key}=${q.get(key)}${what ? ` (${what})` : ''}`); return null; }
       return n;
     };
-    const vert = whole('vert', 1, 158);
-    const horiz = whole('horiz', 1, 158);
-    const rule = whole('rule', 0, 65535);
-    const seed = whole('seed', 0, 4294967295);
-    const gen = whole('gen', 0, Number.MAX_SAFE_INTEGER);
+    const side = `rows and columns are 1 to ${MAX_SIDE}`;
+    const vert = whole('vert', 1, MAX_SIDE, side);
+    const horiz = whole('horiz', 1, MAX_SIDE, side);
+    const rule = whole('rule', 0, 65535, '0 to 65535');
+    const seed = whole('seed', 0, 4294967295, '0 to 4294967295');
+    const gen0 = whole('gen0', 0, Number.MAX_SAFE_INTEGER);
+    let gen = whole('gen', 0, Number.MAX_SAFE_INTEGER);
     if (vert !== null || horiz !== null) m._zx_set_size(vert ?? rows(), horiz ?? cols());
     if (rule !== null) m._zx_set_rule(rule);
     const start = q.get('start');
     if (start === 'pattern' || start === 'draw') {
-      const body = start === 'pattern' ? (q.get('rle') || '!') : '!';
-      const size = [rows(), cols()];
-      const r = ruleNumber();
-      const err = readRle(`x = ${size[1]}, y = ${size[0]}, rule = Zelca-${r}:P${size[1]},${size[0]}\n${body}\n`);
-      if (err) problems.push('rle: ' + err);
+      let body = '!';
+      let chains = null;
+      if (start === 'pattern' && q.has('cells')) {
+        try {
+          const bytes = await inflate(q.get('cells'), CELLS_LIMIT);
+          if (bytes[0] === 0) body = new TextDecoder().decode(bytes.subarray(1));
+          else if (bytes[0] === 1 || bytes[0] === 2) chains = bytes;
+          else throw new Error('not a start of this page');
+        } catch (e) {
+          problems.push(`cells: cannot be unpacked (${e.message})`);
+        }
+      } else if (start === 'pattern') {
+        body = q.get('rle') || '!';
+      }
+      const R = rows(), C = cols();
+      const header = `x = ${C}, y = ${R}, rule = Zelca-${ruleNumber()}:P${C},${R}\n`;
+      let err = readRle(header + (chains ? '!' : body) + '\n');
+      if (!err && chains) {
+        // Read whole before anything is drawn: a faulty one changes nothing.
+        const live = [];
+        try {
+          (chains[0] === 1 ? unchain : unbits)(chains, 1, R, C, (v, h) => live.push(v, h));
+          for (let i = 0; i < live.length; i += 2) m._zx_set_cell(live[i], live[i + 1], 1);
+        } catch (e) {
+          err = e.message;
+        }
+      }
+      if (err) problems.push((q.has('cells') ? 'cells: ' : 'rle: ') + err);
+      else if (gen0 !== null && gen0 > 0) m._zx_set_start_generation(gen0);
     } else if (start !== null || seed !== null) {
       const name = start ?? m.UTF8ToString(m._zx_start_name()) ?? 'mid';
       if (setStart(name || 'mid', seed ?? m._zx_seed()) !== 1) problems.push(`start=${start}: ${errorText()}`);
+    }
+    if (gen !== null && gen < startGeneration()) {
+      problems.push(`gen=${gen} (the start is generation ${startGeneration()})`);
+      gen = null;
     }
     if (q.has('zoom')) {
       const z = q.get('zoom');
@@ -592,12 +964,76 @@
     zoomSelect.value = String(state.zoom);
     if (state.zoom !== 'fit') { state.z = state.zoom; centre(); }
     afterRestart();
-    if (gen !== null && gen > 0) {
-      // Far generations are computed over several frames.
-      if (gen <= 20000) stepMany(gen);
-      else { setPlaying(true); state.target = gen; status(`Going to generation ${gen}…`); }
-    }
+    if (gen !== null && gen > generation()) goTo(gen);
     if (problems.length) status('Not understood in the link, left as it was: ' + problems.join('; '));
+  }
+
+  // --- Going to a generation ---------------------------------------------------
+  // Up to 10^15. Near ones are computed at once, far ones over the frames
+  // with their progress in the status line (Pause stops there); one before
+  // the generation shown starts again from the start.
+  const GOTO_LIMIT = 10n ** 15n;
+  const NEAR = 20000;
+
+  // Once the module knows the run's cycle (transient T, period P: generation
+  // T + P is generation T again), generation g beyond T shows what
+  // generation T + (g - T) mod P shows. Exact in BigInt for every g.
+  function equivalentGeneration(g, transient, period) {
+    g = BigInt(g); transient = BigInt(transient); period = BigInt(period);
+    return g <= transient ? g : transient + ((g - transient) % period);
+  }
+  // The cycle, when the module reports one: the cycle finder's calls
+  // (zx_cycle_transient and zx_cycle_period, period 0 while none is known)
+  // and zx_set_generation, which numbers the generation shown. Until the
+  // module has them, a go-to computes forward.
+  function knownCycle() {
+    if (typeof m._zx_cycle_period !== 'function' || typeof m._zx_set_generation !== 'function') return null;
+    const period = m._zx_cycle_period();
+    if (!(period > 0)) return null;
+    return { transient: BigInt(m._zx_cycle_transient()), period: BigInt(period) };
+  }
+  // Steps to g (beyond the generation shown and the transient) by way of
+  // the cycle: less than one period on from where the run stands (or to the
+  // equivalent generation from before the transient's end), then numbered g.
+  function jumpByCycle(g, cycle) {
+    g = BigInt(g);
+    const now = BigInt(generation());
+    const n = now >= cycle.transient ? (g - now) % cycle.period :
+      equivalentGeneration(g, cycle.transient, cycle.period) - now;
+    stepMany(Number(n));
+    m._zx_set_generation(Number(g));
+    histRestart();
+    touch();
+  }
+
+  function goTo(g) {
+    g = Number(g);
+    const cycle = knownCycle();
+    if (cycle && BigInt(g) > cycle.transient && g > generation()) { setPlaying(false); jumpByCycle(g, cycle); return; }
+    if (g < generation()) {
+      setPlaying(false);
+      m._zx_reset();
+      histCut(generation());
+    }
+    if (g - generation() <= NEAR) {
+      setPlaying(false);
+      stepMany(g - generation());
+      status('');
+    } else {
+      setPlaying(true);
+      state.target = g;
+      status(`Going to generation ${g}…`);
+    }
+  }
+  function goToField() {
+    const text = $('goto').value.trim();
+    const g = /^\d+$/.test(text) ? BigInt(text) : -1n;
+    if (g < 0n || g > GOTO_LIMIT) { status('"Go to generation" takes a whole number from 0 to 10^15.'); return; }
+    if (Number(g) < startGeneration()) {
+      status(`The start is generation ${startGeneration()}: go to one from there on.`);
+      return;
+    }
+    goTo(g);
   }
 
   // --- Zoom and pan -------------------------------------------------------
@@ -628,9 +1064,31 @@
     zoomTo(state.z + d, px, py);
   }
   function setZoomChoice(value) {
-    if (value === 'fit') { state.zoom = 'fit'; fit(); return; }
+    if (value === 'fit') { state.zoom = 'fit'; zoomSelect.value = 'fit'; fit(); return; }
     const z = Number(value);
     zoomTo(z, view.clientWidth / 2, view.clientHeight / 2);
+  }
+  // Moves the view over the universe by (dx, dy) CSS pixels (the universe
+  // moves the other way); the zoom is then fixed, no longer "Fit".
+  function pan(dx, dy) {
+    state.ox -= Math.round(dx);
+    state.oy -= Math.round(dy);
+    state.panned = true;
+    if (state.zoom === 'fit') { state.zoom = state.z; zoomSelect.value = String(state.z); }
+    showPointer();
+    touch();
+  }
+
+  // The cell under the pointer, while it is over the universe.
+  const pointerLabel = $('pointer');
+  function showPointer() {
+    let text = '';
+    if (lastPointer) {
+      const c = cellAt(lastPointer[0], lastPointer[1]);
+      if (c.v >= 0 && c.v < rows() && c.h >= 0 && c.h < cols()) text = `Row ${c.v}, column ${c.h}`;
+    }
+    if (pointerLabel.textContent !== text) pointerLabel.textContent = text;
+    pointerLabel.classList.toggle('hidden', text === '');
   }
 
   // --- The mouse: paint, erase, pan, wheel zoom ---------------------------------
@@ -666,6 +1124,7 @@
     if (Math.max(v0, v1) < 0 || Math.min(v0, v1) >= rows() || Math.max(h0, h1) < 0 || Math.min(h0, h1) >= cols()) {
       return;
     }
+    if (!stroke.drawn) edited();
     m._zx_line(v0, h0, v1, h1, stroke.state);
     if (!stroke.drawn) {
       stroke.drawn = true;
@@ -678,16 +1137,13 @@
   view.addEventListener('pointermove', (e) => {
     const [x, y] = viewPoint(e);
     lastPointer = [x, y];
-    if (!stroke) return;
-    if (stroke.pan) {
-      state.ox += Math.round(x - stroke.x);
-      state.oy += Math.round(y - stroke.y);
+    if (stroke && stroke.pan) {
+      pan(stroke.x - x, stroke.y - y);
       stroke.x = x; stroke.y = y;
-      state.panned = true;
-      if (state.zoom === 'fit') { state.zoom = state.z; zoomSelect.value = String(state.z); }
-      touch();
       return;
     }
+    showPointer();
+    if (!stroke) return;
     // Every event of the stroke (coalesced ones too): a line from the last.
     const events = e.getCoalescedEvents ? e.getCoalescedEvents() : [e];
     for (const ev of events.length ? events : [e]) {
@@ -701,11 +1157,13 @@
   const endStroke = () => { stroke = null; };
   view.addEventListener('pointerup', endStroke);
   view.addEventListener('pointercancel', endStroke);
-  view.addEventListener('pointerleave', () => { lastPointer = null; });
+  view.addEventListener('pointerleave', () => { lastPointer = null; showPointer(); });
   view.addEventListener('wheel', (e) => {
     e.preventDefault();
     const [x, y] = viewPoint(e);
+    lastPointer = [x, y];
     zoomBy(e.deltaY < 0 ? 1 : -1, x, y);
+    showPointer();
   }, { passive: false });
 
   // The start is now the cells drawn or read.
@@ -726,19 +1184,55 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
   function fileBase() { return `zelca-${ruleNumber()}-gen${generation()}`; }
+
+  // A pattern just read at its own size (h by w) goes to the centre of a
+  // universe of at least the size before (r0 by c0), which grows to fit it.
+  // What is said about it.
+  function centrePattern(r0, c0) {
+    const h = rows(), w = cols();
+    const R = Math.max(r0, h), C = Math.max(c0, w);
+    if (R !== h || C !== w) {
+      const cells = new Int8Array(m.HEAP8.buffer, m._zx_cells(), STRIDE * h).slice();
+      m._zx_set_size(R, C);
+      m._zx_clear();
+      const dv = (R - h) >> 1, dh = (C - w) >> 1;
+      for (let v = 0; v < h; ++v) {
+        for (let x = 0; x < w; ++x) if (cells[v * STRIDE + x]) m._zx_set_cell(v + dv, x + dh, 1);
+      }
+    }
+    if (R > r0 || C > c0) {
+      return `the universe grew from ${r0} by ${c0} to ${R} by ${C} cells to fit the ${h} by ${w} pattern, ` +
+        'placed at its centre.';
+    }
+    return `the ${h} by ${w} pattern placed at the centre of the ${R} by ${C} cells.`;
+  }
+  // Opens an RLE text. A pattern of another program is placed at the centre
+  // of the universe (or, with "Keep the pattern's own size", the universe
+  // takes its size); a file that names one of this program's rules is a
+  // whole universe as Save RLE and zelca-batch write it, border included,
+  // and keeps its size and rule.
   function openText(text, name) {
     setPlaying(false);
+    const r0 = rows(), c0 = cols();
+    const headerLine = text.split('\n').find((l) => !l.trimStart().startsWith('#')) || '';
+    const size = /^\s*x\s*=\s*(\d+)\s*,\s*y\s*=\s*(\d+)/.exec(headerLine);
+    if (size && (Number(size[1]) > MAX_SIDE || Number(size[2]) > MAX_SIDE)) {
+      status(`${name}: the pattern is ${size[2]} by ${size[1]} cells, larger than the largest universe ` +
+        `(${MAX_SIDE} by ${MAX_SIDE} cells).`);
+      return false;
+    }
     const err = readRle(text);
     if (err) { status(`${name}: ${err}`); return false; }
     // The rule of the header, when it names one of this program's rules.
-    const headerLine = text.split('\n').find((l) => !l.startsWith('#')) || '';
-    const header = /^\s*x\s*=.*rule\s*=\s*(?:Zelca-|W4N)(\d+)\b/i.exec(headerLine);
-    if (header && Number(header[1]) <= 65535) m._zx_set_rule(Number(header[1]));
+    const ours = /^\s*x\s*=.*rule\s*=\s*(?:Zelca-|W4N)(\d+)\b/i.exec(headerLine);
+    if (ours && Number(ours[1]) <= 65535) m._zx_set_rule(Number(ours[1]));
+    let said = `${rows()} by ${cols()} cells.`;
+    if (size && !ours && !$('own-size').checked) said = centrePattern(r0, c0);
     showSize();
     showRule();
     markPattern();
     afterRestart();
-    status(`${name}: opened, ${rows()} by ${cols()} cells.`);
+    status(`${name}: opened, ${said}`);
     return true;
   }
   async function openFile(file) {
@@ -767,10 +1261,248 @@
     const text = m.UTF8ToString(m._zx_golly_rule());
     download(`Zelca-${ruleNumber()}.rule`, new Blob([text], { type: 'text/plain' }));
   });
+  // The whole universe at the chosen pixels a cell, or the view as shown.
   $('save-png').addEventListener('click', () => {
     draw();
-    viewImage().toBlob((b) => { if (b) download(fileBase() + '.png', b); }, 'image/png');
+    const scale = $('png-scale').value;
+    const picture = scale === 'view' ? viewImage() : universeImage(Number(scale));
+    picture.toBlob((b) => {
+      if (b) download(fileBase() + '.png', b);
+      else status('The picture could not be made.');
+    }, 'image/png');
   });
+
+  // --- Undo and redo ----------------------------------------------------------
+  // Strokes and "Clear all" can be undone and done again. An entry holds the
+  // start (a start type with its seed, or a pattern's cells), its generation
+  // number, the size and the generation shown; undone, the start is laid
+  // again and the generation shown computed again from it (under the rule
+  // now chosen).
+  const UNDO_DEPTH = 100;
+  const undoStack = [];
+  const redoStack = [];
+  function snapshot() {
+    const name = m.UTF8ToString(m._zx_start_name());
+    return {
+      rows: rows(), cols: cols(), name, seed: m._zx_seed(),
+      rle: name === '' ? m.UTF8ToString(m._zx_start_rle()) : null,
+      first: startGeneration(), gen: generation(),
+    };
+  }
+  function showUndo() {
+    $('undo').disabled = undoStack.length === 0;
+    $('redo').disabled = redoStack.length === 0;
+  }
+  // Before an edit of the start.
+  function edited() {
+    undoStack.push(snapshot());
+    if (undoStack.length > UNDO_DEPTH) undoStack.shift();
+    redoStack.length = 0;
+    showUndo();
+  }
+  function restore(s) {
+    setPlaying(false);
+    if (s.rle !== null) {
+      const err = readRle(s.rle);
+      if (err) { status('Undo: ' + err); return; }
+    } else {
+      m._zx_set_size(s.rows, s.cols);
+      setStart(s.name, s.seed);
+    }
+    if (s.first > 0) m._zx_set_start_generation(s.first);
+    showSize();
+    showStart();
+    afterRestart();
+    if (s.gen > generation()) goTo(s.gen);
+  }
+  function undo() {
+    if (undoStack.length === 0) return;
+    redoStack.push(snapshot());
+    restore(undoStack.pop());
+    showUndo();
+  }
+  function redo() {
+    if (redoStack.length === 0) return;
+    undoStack.push(snapshot());
+    restore(redoStack.pop());
+    showUndo();
+  }
+
+  // --- Recording ----------------------------------------------------------------
+  // The run from the generation shown, at the chosen pixels a cell, as it
+  // plays at the chosen speed: a WebM (the browser's MediaRecorder on a
+  // canvas of its own) or, where there is none or when asked for, an
+  // animated GIF. Stopped with the same button; then downloaded.
+  const rec = { on: false };
+  const GIF_FRAMES = 2000;
+  const GIF_PALETTE = [[0, 0, 0], [240, 240, 240], [40, 56, 80], [255, 176, 64]];
+  function webmType() {
+    if (typeof MediaRecorder === 'undefined' || !HTMLCanvasElement.prototype.captureStream) return null;
+    return ['video/webm;codecs=vp9', 'video/webm;codecs=vp8', 'video/webm']
+      .find((t) => MediaRecorder.isTypeSupported(t)) || null;
+  }
+  const recordButton = $('record');
+  function startRecording() {
+    const z = Number($('rec-zoom').value);
+    const type = $('rec-format').value === 'webm' ? webmType() : null;
+    const c = document.createElement('canvas');
+    c.width = cols() * z;
+    c.height = rows() * z;
+    const g = c.getContext('2d', { alpha: false });
+    g.imageSmoothingEnabled = false;
+    Object.assign(rec, {
+      on: true, kind: type ? 'webm' : 'gif', canvas: c, g, z, rows: rows(), cols: cols(), from: generation(),
+      to: generation(), chunks: [], recorder: null, track: null, gif: null, pending: null, shot: 0,
+    });
+    if (type) {
+      const stream = c.captureStream(0);
+      rec.track = stream.getVideoTracks()[0];
+      rec.recorder = new MediaRecorder(stream, { mimeType: type, videoBitsPerSecond: 8e6 });
+      rec.recorder.ondataavailable = (e) => { if (e.data && e.data.size) rec.chunks.push(e.data); };
+      rec.recorder.start(250);
+    } else {
+      rec.gif = gifEncoder(c.width, c.height);
+    }
+    recordButton.textContent = 'Stop recording';
+    recordButton.setAttribute('aria-pressed', 'true');
+    status(`Recording ${rec.kind === 'webm' ? 'a WebM' : 'a GIF'} from generation ${rec.from}…`);
+    recordFrame();
+    setPlaying(true);
+  }
+  // The generation just drawn into the recording.
+  function recordFrame() {
+    if (rows() !== rec.rows || cols() !== rec.cols) { stopRecording('the universe changed its size'); return; }
+    rec.to = generation();
+    if (rec.kind === 'webm') {
+      rec.g.drawImage(canvas, 0, 0, rec.canvas.width, rec.canvas.height);
+      rec.track.requestFrame();
+      return;
+    }
+    // A GIF frame says how long it shows: each is written when the next
+    // one comes, at least 20 ms later (shorter delays are not kept).
+    const now = performance.now();
+    if (rec.pending && now - rec.pending.time < 20) { rec.pending.indices = gifIndices(); return; }
+    if (rec.pending) rec.gif.add(rec.pending.indices, (now - rec.pending.time) / 10);
+    rec.pending = { indices: gifIndices(), time: now };
+    if (rec.gif.frames >= GIF_FRAMES) stopRecording(`the GIF has its ${GIF_FRAMES} frames`);
+  }
+  function stopRecording(why) {
+    if (!rec.on) return;
+    rec.on = false;
+    recordButton.textContent = 'Record';
+    recordButton.setAttribute('aria-pressed', 'false');
+    const name = `zelca-${ruleNumber()}-gen${rec.from}-${rec.to}`;
+    const said = why ? ` (${why})` : '';
+    if (rec.kind === 'webm') {
+      const r = rec;
+      r.recorder.onstop = () => {
+        const blob = new Blob(r.chunks, { type: 'video/webm' });
+        if (blob.size === 0) { status('The recording came out empty.'); return; }
+        download(name + '.webm', blob);
+        status(`Recorded generations ${r.from} to ${r.to}: ${name}.webm${said}`);
+      };
+      r.recorder.stop();
+    } else {
+      if (rec.pending) rec.gif.add(rec.pending.indices, Math.max(2, 100 / Math.min(50, state.speed)));
+      download(name + '.gif', rec.gif.finish());
+      status(`Recorded generations ${rec.from} to ${rec.to}: ${name}.gif${said}`);
+    }
+  }
+  recordButton.addEventListener('click', () => { if (rec.on) stopRecording(); else startRecording(); });
+  if (!webmType()) {
+    $('rec-format').value = 'gif';
+    $('rec-format').querySelector('option[value=webm]').disabled = true;
+  }
+
+  // The generation shown as palette indices at the recording's zoom:
+  // 0 dead, 1 live, 2 dead border, 3 live border.
+  function gifIndices() {
+    const R = rows(), C = cols(), z = rec.z, W = C * z;
+    const cells = new Int8Array(m.HEAP8.buffer, m._zx_cells(), STRIDE * R);
+    const out = new Uint8Array(W * R * z);
+    for (let v = 0; v < R; ++v) {
+      const row = out.subarray(v * z * W, v * z * W + W);
+      for (let x = 0; x < C; ++x) {
+        const edge = v === 0 || v === R - 1 || x === 0 || x === C - 1;
+        row.fill((cells[v * STRIDE + x] !== 0 ? 1 : 0) + (edge ? 2 : 0), x * z, x * z + z);
+      }
+      for (let k = 1; k < z; ++k) out.copyWithin((v * z + k) * W, v * z * W, v * z * W + W);
+    }
+    return out;
+  }
+  // An animated GIF89a with the four colours, looping for ever.
+  function gifEncoder(width, height) {
+    const bytes = (text) => Array.from(text, (ch) => ch.charCodeAt(0));
+    const u16 = (n) => [n & 255, (n >> 8) & 255];
+    const parts = [new Uint8Array([...bytes('GIF89a'), ...u16(width), ...u16(height), 0x91, 0, 0,
+      ...GIF_PALETTE.flat(), 0x21, 0xff, 11, ...bytes('NETSCAPE2.0'), 3, 1, 0, 0, 0])];
+    return {
+      frames: 0,
+      add(indices, delayCs) {
+        const d = Math.max(2, Math.min(65535, Math.round(delayCs)));
+        parts.push(new Uint8Array([0x21, 0xf9, 4, 0x04, d & 255, d >> 8, 0, 0,
+          0x2c, 0, 0, 0, 0, ...u16(width), ...u16(height), 0, 2]));
+        const code = gifLzw(indices, 2);
+        const blocks = new Uint8Array(code.length + Math.ceil(code.length / 255) + 1);
+        let o = 0;
+        for (let i = 0; i < code.length; i += 255) {
+          const n = Math.min(255, code.length - i);
+          blocks[o++] = n;
+          blocks.set(code.subarray(i, i + n), o);
+          o += n;
+        }
+        blocks[o++] = 0;
+        parts.push(blocks.subarray(0, o));
+        this.frames++;
+      },
+      finish() { return new Blob([...parts, new Uint8Array([0x3b])], { type: 'image/gif' }); },
+    };
+  }
+  // GIF's variable-length LZW of palette indices (codes of up to 12 bits,
+  // least significant bit first, a clear code when the table is full).
+  function gifLzw(indices, minSize) {
+    const clear = 1 << minSize, end = clear + 1;
+    let size = minSize + 1, next = end + 1;
+    let buf = new Uint8Array(Math.max(64, indices.length >> 2)), len = 0;
+    let acc = 0, nbits = 0;
+    const emit = (code) => {
+      acc |= code << nbits;
+      nbits += size;
+      while (nbits >= 8) {
+        if (len === buf.length) { const b = new Uint8Array(buf.length * 2); b.set(buf); buf = b; }
+        buf[len++] = acc & 255;
+        acc >>>= 8;
+        nbits -= 8;
+      }
+    };
+    let table = new Map();
+    emit(clear);
+    let prefix = indices[0];
+    for (let i = 1; i < indices.length; ++i) {
+      const k = indices[i];
+      const key = prefix * 256 + k;
+      const code = table.get(key);
+      if (code !== undefined) { prefix = code; continue; }
+      emit(prefix);
+      if (next === 4096) {
+        emit(clear);
+        table = new Map();
+        size = minSize + 1;
+        next = end + 1;
+      } else {
+        if (next >= 1 << size) ++size;
+        table.set(key, next++);
+      }
+      prefix = k;
+    }
+    emit(prefix);
+    emit(end);
+    if (nbits > 0) {
+      if (len === buf.length) { const b = new Uint8Array(buf.length + 1); b.set(buf); buf = b; }
+      buf[len++] = acc & 255;
+    }
+    return buf.subarray(0, len);
+  }
 
   // --- Wiring ---------------------------------------------------------------
   playButton.addEventListener('click', () => setPlaying(!state.playing));
@@ -805,10 +1537,16 @@
   gridBox.addEventListener('change', () => { touch(); });
   $('clear').addEventListener('click', () => {
     setPlaying(false);
+    edited();
     m._zx_clear();
     markPattern();
     afterRestart();
   });
+  $('undo').addEventListener('click', undo);
+  $('redo').addEventListener('click', redo);
+  $('fit').addEventListener('click', () => setZoomChoice('fit'));
+  $('goto-button').addEventListener('click', goToField);
+  $('goto').addEventListener('keydown', (e) => { if (e.key === 'Enter') { e.preventDefault(); goToField(); } });
   $('copy-link').addEventListener('click', async () => {
     const url = link();
     try {
@@ -820,14 +1558,29 @@
   });
 
   // Keys: space play/pause, . or right arrow one step, r reset, + and -
-  // zoom. Not while typing into a field; space keeps activating a focused
+  // zoom, Shift with an arrow pans, Ctrl+Z undo, Ctrl+Y or Ctrl+Shift+Z
+  // redo. Not while typing into a field; space keeps activating a focused
   // button.
   document.addEventListener('keydown', (e) => {
-    if (e.ctrlKey || e.metaKey || e.altKey) return;
     const t = e.target;
     const tag = t && t.tagName;
     if (tag === 'INPUT' || tag === 'SELECT' || tag === 'TEXTAREA') return;
-    if (e.key === ' ' || e.key === 'Spacebar') {
+    if ((e.ctrlKey || e.metaKey) && !e.altKey) {
+      const k = e.key.toLowerCase();
+      if (k === 'z' && !e.shiftKey) undo();
+      else if (k === 'y' || (k === 'z' && e.shiftKey)) redo();
+      else return;
+      e.preventDefault();
+      return;
+    }
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    if (e.shiftKey && arrows[e.key]) {
+      // A tenth of the view a press, at least a cell.
+      const [dx, dy] = arrows[e.key];
+      const step = Math.max(state.z, Math.round(Math.min(view.clientWidth, view.clientHeight) / 10));
+      pan(dx * step, dy * step);
+    } else if (e.key === ' ' || e.key === 'Spacebar') {
       if (tag === 'BUTTON' || tag === 'A') return;
       setPlaying(!state.playing);
     } else if (e.key === '.' || e.key === 'ArrowRight') {
@@ -851,7 +1604,8 @@
   m._zx_set_rule(31718);
   setStart('mid', 1);
   resizeCanvas();
-  applyQuery(location.search);
+  showUndo();
+  await applyQuery(location.search);
   touch();
 
   // For the browser tests and the speed measurement.
@@ -868,6 +1622,10 @@
       return [r.left + state.ox + (h + 0.5) * state.z, r.top + state.oy + (v + 0.5) * state.z];
     },
     history: () => Array.from(hist.pops.subarray(0, hist.len)),
+    historyFirst: () => hist.first,
+    plotAxes: () => { drawPlot(); return axes; },
+    plotLabels: (values) => ({ generations: values.map(genLabel), digits: values.map(decimals) }),
+    equivalentGeneration,
     openText,
     ready: true,
   };

@@ -32,6 +32,9 @@ struct Explorer {
   Gen scratch;  // a pattern being read
   int cur = 0;
   double generation = 0;
+  // The generation number of the start: 0, or the generation at which a
+  // rule change that kept the universe took it as the start.
+  double first = 0;
   int32_t rule = 31718;
   // The start: a type (pattern_start false) or the cells in `start`.
   bool pattern_start = false;
@@ -63,7 +66,13 @@ bool InUniverse(int v, int h) { return v >= 0 && v < zelca::DV && h >= 0 && h < 
 void ShowStart(Explorer& x) {
   x.grid[0] = x.start;
   x.cur = 0;
-  x.generation = 0;
+  x.generation = x.first;
+}
+
+// A new start: numbered generation 0.
+void ShowNewStart(Explorer& x) {
+  x.first = 0;
+  ShowStart(x);
 }
 
 // Lays the start type into `start` at the current size.
@@ -100,7 +109,7 @@ int CountLive(const Gen& g) {
 void BeginEdit(Explorer& x) {
   if (x.generation != 0 || x.cur != 0) {
     x.start = x.grid[x.cur];
-    ShowStart(x);
+    ShowNewStart(x);
   }
   x.pattern_start = true;
 }
@@ -138,7 +147,7 @@ int zx_set_size(int rows, int cols) {
   } else {
     LayType(x);
   }
-  ShowStart(x);
+  ShowNewStart(x);
   return 1;
 }
 
@@ -157,11 +166,42 @@ int zx_set_rule(int32_t rule) {
   if (rule < 0 || rule > 65535) return 0;
   x.rule = rule;
   zelca::Gen_wbit(rule, zelca::wolf);
-  ShowStart(x);
+  ShowNewStart(x);
   return 1;
 }
 
 int32_t zx_rule(void) { return X().rule; }
+
+int zx_keep_rule(int32_t rule) {
+  Explorer& x = X();
+  if (rule < 0 || rule > 65535) return 0;
+  x.rule = rule;
+  zelca::Gen_wbit(rule, zelca::wolf);
+  // At the start nothing has been computed yet: the start stays as it is
+  // (a start type keeps its name and seed). Later, the universe shown
+  // becomes the start, under its own generation number.
+  if (x.generation != x.first || x.cur != 0) {
+    x.start = x.grid[x.cur];
+    x.first = x.generation;
+    x.pattern_start = true;
+    ShowStart(x);
+  }
+  return 1;
+}
+
+double zx_start_generation(void) { return X().first; }
+
+int zx_set_start_generation(double generation) {
+  Explorer& x = X();
+  // Whole numbers up to 2^53, where a double still counts every one.
+  if (!(generation >= 0 && generation <= 9007199254740992.0) ||
+      generation != static_cast<double>(static_cast<int64_t>(generation))) {
+    return 0;
+  }
+  x.first = generation;
+  ShowStart(x);
+  return 1;
+}
 
 int zx_rule_entry(int code) {
   (void)X();
@@ -197,7 +237,7 @@ int zx_set_start(const char* name, uint32_t seed) {
   x.seed = seed;
   x.pattern_start = false;
   LayType(x);
-  ShowStart(x);
+  ShowNewStart(x);
   return 1;
 }
 
@@ -235,6 +275,7 @@ const int8_t* zx_cells(void) {
   return x.grid[x.cur].cell;
 }
 int zx_stride(void) { return kGenSide; }
+const int8_t* zx_start_cells(void) { return X().start.cell; }
 
 void zx_set_cell(int v, int h, int state) {
   Explorer& x = X();
@@ -277,7 +318,7 @@ void zx_clear(void) {
   Explorer& x = X();
   BeginEdit(x);
   zelca::GenNulla(&x.start);
-  ShowStart(x);
+  ShowNewStart(x);
 }
 
 char* zx_input(int n) {
@@ -314,7 +355,7 @@ int zx_read_rle(void) {
   x.error.clear();
   x.start = x.scratch;
   x.pattern_start = true;
-  ShowStart(x);
+  ShowNewStart(x);
   return 1;
 }
 

@@ -23,6 +23,18 @@ int zx_cols(void);
 // The rule, 0 to 65535: the universe goes back to generation 0 under it.
 // Returns 1, or 0 (nothing changed) for a number out of range.
 int zx_set_rule(int32_t rule);
+// The rule, 0 to 65535, while the run goes on from the generation shown:
+// that universe becomes the start (a pattern), numbered with its
+// generation, and the counter goes on from there (zx_reset comes back to
+// it). At the start itself the start is kept as it is (a start type with its
+// seed). Returns 1, or 0 (nothing changed) for a number out of range.
+int zx_keep_rule(int32_t rule);
+// The start's generation number: 0, or the generation a zx_keep_rule took
+// it at. zx_set_start_generation numbers the start `generation` (a whole
+// number from 0 to 2^53) and shows it; returns 0 (nothing changed) for any
+// other number. Every other call that lays a start numbers it 0.
+double zx_start_generation(void);
+int zx_set_start_generation(double generation);
 int32_t zx_rule(void);
 // Entry `code` (0 to 15) of the rule table: the next state for that
 // neighbourhood code; -1 for a code out of range.
@@ -50,7 +62,7 @@ uint32_t zx_seed(void);
 // Generations: zx_step computes n more (the populations of each new one are
 // then at zx_populations(), n entries for n of at most zx_step_limit(); a
 // larger n is done in parts and keeps the last part's), zx_reset goes back
-// to generation 0.
+// to the start (generation zx_start_generation()).
 void zx_step(uint32_t n);
 int zx_step_limit(void);
 const int32_t* zx_populations(void);
@@ -62,6 +74,8 @@ int zx_population(void);
 // 0 or 1, for v below zx_rows() and h below zx_cols().
 const int8_t* zx_cells(void);
 int zx_stride(void);
+// The start (the generation zx_reset shows), laid out as zx_cells.
+const int8_t* zx_start_cells(void);
 
 // Drawing. At generation 0 these change the start configuration; at a later
 // generation the universe shown first becomes the start configuration

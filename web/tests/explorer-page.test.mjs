@@ -289,7 +289,9 @@ test('an RLE file opened with the picker or dropped comes back from "Save RLE" a
   await page.waitForFunction(() => /again\.rle: opened/.test(document.getElementById('status').textContent));
   assert.equal(await rle(page), fs.readFileSync(again, 'utf8'));
 
-  // Dropped on the universe.
+  // Dropped on the universe (at its own size: a smaller pattern would be
+  // placed at the centre of the universe).
+  await page.check('#own-size');
   await page.evaluate(() => {
     const dt = new DataTransfer();
     dt.items.add(new File(['x = 5, y = 4\n$bo$2bo!\n'], 'dropped.rle', { type: 'text/plain' }));
@@ -444,9 +446,10 @@ test('the view is crisp at every zoom, the border drawn in its own colours, the 
   await page.close();
 });
 
-test('at 1366 by 768 every control is on the screen and unhidden', async () => {
-  const { page, errors } = await open('vert=158&horiz=158&start=density%3D0.2&seed=4');
-  await page.screenshot({ path: path.join(tmp, 'explorer-1366x768.png') });
+// Every control on the screen, not covered, named; the page without scrolling.
+async function checkLayout(viewport) {
+  const { page, errors } = await open('vert=158&horiz=158&start=density%3D0.2&seed=4', viewport);
+  await page.screenshot({ path: path.join(tmp, `explorer-${viewport.width}x${viewport.height}.png`) });
   const hidden = await page.evaluate(() => {
     const out = [];
     const all = document.querySelectorAll('button, select, input:not([type=file]), a, #universe, #plot');
@@ -466,11 +469,22 @@ test('at 1366 by 768 every control is on the screen and unhidden', async () => {
       const named = e.getAttribute('aria-label') || (e.labels && e.labels.length) || e.textContent.trim();
       if (!named) out.push(`unnamed ${e.tagName}#${e.id}`);
     }
+    const panel = document.getElementById('panel');
+    if (panel.scrollHeight > panel.clientHeight) out.push(`the panel scrolls: ${panel.scrollHeight} > ${panel.clientHeight}`);
+    if (document.documentElement.scrollHeight > window.innerHeight) out.push('the page scrolls');
     return out;
   });
-  assert.deepEqual(hidden, []);
+  assert.deepEqual(hidden, [], `${viewport.width} by ${viewport.height}`);
   assert.deepEqual(errors, []);
   await page.close();
+}
+
+test('at 1366 by 768 every control is on the screen and unhidden', async () => {
+  await checkLayout({ width: 1366, height: 768 });
+});
+
+test('at 1920 by 1080 every control is on the screen and unhidden', async () => {
+  await checkLayout({ width: 1920, height: 1080 });
 });
 
 test('the page works opened from file://', async () => {
@@ -480,6 +494,481 @@ test('the page works opened from file://', async () => {
   await page.goto(pathToFileURL(path.join(h.site, 'explorer.html')).href + '?vert=20&horiz=20&gen=3');
   await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
   assert.equal(await rle(page), batch(['20', '20', '-g', '3']));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// --- The page's research features -------------------------------------------
+
+// A picture file (PNG, GIF) decoded by the browser: its size and RGBA.
+async function decodePicture(page, bytes) {
+  return page.evaluate(async (b64) => {
+    const bin = atob(b64);
+    const u8 = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; ++i) u8[i] = bin.charCodeAt(i);
+    const bmp = await createImageBitmap(new Blob([u8]));
+    const c = new OffscreenCanvas(bmp.width, bmp.height);
+    const g = c.getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    return { width: bmp.width, height: bmp.height, data: Array.from(g.getImageData(0, 0, bmp.width, bmp.height).data) };
+  }, Buffer.from(bytes).toString('base64'));
+}
+
+// The generation shown: rows of 0 and 1.
+async function cellsOf(page) {
+  return page.evaluate(() => {
+    const m = window.zelcaExplorer.module;
+    const R = m._zx_rows(), C = m._zx_cols();
+    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), 160 * R);
+    const out = [];
+    for (let v = 0; v < R; ++v) out.push(Array.from(c.subarray(v * 160, v * 160 + C)));
+    return out;
+  });
+}
+
+// The colour the page gives a cell (its border in its own colours).
+function cellColour(cells, v, hh) {
+  const R = cells.length, C = cells[0].length;
+  const live = cells[v][hh] !== 0;
+  const border = v === 0 || v === R - 1 || hh === 0 || hh === C - 1;
+  if (border) return live ? '255,176,64' : '40,56,80';
+  return live ? '240,240,240' : '0,0,0';
+}
+
+// Pixels of a decoded picture at z pixels a cell that are not the cells' colour.
+function wrongPixels(pic, cells, z) {
+  const bad = [];
+  for (let y = 0; y < pic.height && bad.length < 5; ++y) {
+    for (let x = 0; x < pic.width && bad.length < 5; ++x) {
+      const i = (y * pic.width + x) * 4;
+      const got = pic.data.slice(i, i + 3).join(',');
+      const want = cellColour(cells, Math.floor(y / z), Math.floor(x / z));
+      if (got !== want) bad.push(`pixel ${x},${y}: ${got}, not ${want}`);
+    }
+  }
+  return bad;
+}
+
+async function downloadOf(page, click) {
+  const [d] = await Promise.all([page.waitForEvent('download'), click()]);
+  return { name: d.suggestedFilename(), bytes: fs.readFileSync(await d.path()) };
+}
+
+const statusText = (page) => page.textContent('#status');
+
+test('an opened pattern goes to the centre of the universe, or grows it, or keeps its own size', async () => {
+  const { page, errors } = await open('vert=32&horiz=40&rule=31718&start=random&seed=5');
+  const glider = path.join(tmp, 'small.rle');
+  fs.writeFileSync(glider, 'x = 3, y = 3\nbo$2bo$3o!\n');
+  const live = async () => {
+    const cells = await cellsOf(page);
+    const out = [];
+    cells.forEach((row, v) => row.forEach((c, hh) => { if (c) out.push([v, hh]); }));
+    return out;
+  };
+  // 3 by 3 in 32 by 40: at rows 14 to 16, columns 18 to 20, the rest dead.
+  await page.setInputFiles('#open', glider);
+  await page.waitForFunction(() => /small\.rle: opened/.test(document.getElementById('status').textContent));
+  assert.equal(await page.inputValue('#rows'), '32');
+  assert.equal(await page.inputValue('#cols'), '40');
+  assert.deepEqual(await live(), [[14, 19], [15, 20], [16, 18], [16, 19], [16, 20]]);
+  assert.match(await statusText(page), /placed at the centre of the 32 by 40 cells/);
+  assert.equal(await page.inputValue('#start'), 'draw');
+  assert.equal(await page.inputValue('#rule'), '31718');
+  // It evolves as zelca-batch evolves that universe.
+  const centred = path.join(tmp, 'centred.rle');
+  fs.writeFileSync(centred, await page.evaluate(() => window.zelcaExplorer.startRle()));
+  for (let k = 0; k < 4; ++k) await page.click('#step');
+  assert.equal(await rle(page), batch(['32', '40', '-s', centred, '-g', '4']));
+
+  // Taller than the universe, narrower: it grows to 50 rows, the columns kept.
+  const tall = path.join(tmp, 'tall.rle');
+  fs.writeFileSync(tall, 'x = 2, y = 50\no$48$bo!\n');
+  await page.setInputFiles('#open', tall);
+  await page.waitForFunction(() => /tall\.rle: opened/.test(document.getElementById('status').textContent));
+  assert.equal(await page.inputValue('#rows'), '50');
+  assert.equal(await page.inputValue('#cols'), '40');
+  assert.deepEqual(await live(), [[0, 19], [49, 20]]);
+  assert.match(await statusText(page), /grew from 32 by 40 to 50 by 40 cells/);
+
+  // Larger than the largest universe: refused, the limit named, nothing changed.
+  const huge = path.join(tmp, 'huge.rle');
+  fs.writeFileSync(huge, 'x = 200, y = 3\n200o!\n');
+  await page.setInputFiles('#open', huge);
+  await page.waitForFunction(() => /huge\.rle:/.test(document.getElementById('status').textContent));
+  assert.match(await statusText(page), /3 by 200 cells, larger than the largest universe \(158 by 158 cells\)/);
+  assert.equal(await page.inputValue('#rows'), '50');
+
+  // With "Open at the pattern's own size", as zelca-batch reads the file.
+  await page.check('#own-size');
+  await page.setInputFiles('#open', glider);
+  await page.waitForFunction(() => document.getElementById('rows').value === '3');
+  assert.equal(await rle(page), batch(['3', '3', '-s', glider]));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('Save PNG gives the whole universe at the chosen pixels a cell, without the grid, or the view', async () => {
+  // A zoom at which only part of the universe is on the screen, with the grid.
+  const { page, errors } = await open('vert=70&horiz=90&rule=31718&start=random&seed=11&gen=13&zoom=16');
+  const cells = await cellsOf(page);
+  for (const z of [1, 5]) {
+    await page.selectOption('#png-scale', String(z));
+    const png = await downloadOf(page, () => page.click('#save-png'));
+    assert.equal(png.name, 'zelca-31718-gen13.png');
+    const pic = await decodePicture(page, png.bytes);
+    assert.deepEqual([pic.width, pic.height], [90 * z, 70 * z], `at ${z} pixels a cell`);
+    assert.deepEqual(wrongPixels(pic, cells, z), [], `at ${z} pixels a cell`);
+  }
+  // The view as it is on the screen: the view's size.
+  await page.selectOption('#png-scale', 'view');
+  const shown = await downloadOf(page, () => page.click('#save-png'));
+  const pic = await decodePicture(page, shown.bytes);
+  const box = await page.locator('#view').boundingBox();
+  assert.deepEqual([pic.width, pic.height], [Math.round(box.width), Math.round(box.height)]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('undo and redo of strokes and clears, with the keys and the buttons', async () => {
+  const { page, errors } = await open('vert=30&horiz=40&rule=31718&start=draw&zoom=8');
+  const stroke = async (from, to) => {
+    const [x0, y0] = await cellPoint(page, ...from);
+    const [x1, y1] = await cellPoint(page, ...to);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await page.mouse.move(x1, y1, { steps: 4 });
+    await page.mouse.up();
+  };
+  const start = () => page.evaluate(() => window.zelcaExplorer.startRle());
+  assert.equal(await page.isDisabled('#undo'), true);
+  const empty = await start();
+  await stroke([3, 3], [3, 20]);
+  const one = await start();
+  await stroke([5, 5], [20, 5]);
+  const two = await start();
+  await page.click('#clear');
+  assert.equal(await start(), empty);
+  await page.focus('#view');
+  await page.keyboard.press('Control+z');
+  assert.equal(await start(), two);
+  await page.click('#undo');
+  assert.equal(await start(), one);
+  await page.keyboard.press('Control+z');
+  assert.equal(await start(), empty);
+  assert.equal(await page.isDisabled('#undo'), true);
+  await page.keyboard.press('Control+y');
+  assert.equal(await start(), one);
+  await page.click('#redo');
+  assert.equal(await start(), two);
+  await page.keyboard.press('Control+Shift+z');
+  assert.equal(await start(), empty);
+  assert.equal(await page.isDisabled('#redo'), true);
+  // A new stroke after an undo drops what could be done again.
+  await page.click('#undo');
+  await stroke([10, 30], [12, 30]);
+  assert.equal(await page.isDisabled('#redo'), true);
+  await page.close();
+
+  // A stroke on a later generation of a random start, undone: that start
+  // and that generation again.
+  const { page: p2, errors: e2 } = await open('vert=30&horiz=40&rule=31718&start=random&seed=8&zoom=8&gen=6');
+  const [x, y] = await cellPoint(p2, 10, 10);
+  await p2.mouse.click(x, y);
+  assert.equal(await gen(p2), 0);
+  assert.equal(await p2.inputValue('#start'), 'draw');
+  await p2.focus('#view');
+  await p2.keyboard.press('Control+z');
+  assert.equal(await gen(p2), 6);
+  assert.equal(await p2.inputValue('#start'), 'random');
+  assert.equal(await rle(p2), batch(['30', '40', '-s', 'random', '--seed', '8', '-g', '6']));
+  await p2.keyboard.press('Control+y');
+  assert.equal(await gen(p2), 0);
+  assert.equal(await p2.inputValue('#start'), 'draw');
+  assert.deepEqual([...errors, ...e2], []);
+  await p2.close();
+});
+
+test('a drawn start travels packed in the link, a tenth of the plain form or less, and the plain form is still read', async (t) => {
+  const { page, errors } = await open('vert=158&horiz=158&rule=31718&start=draw');
+  // A few strokes across the universe.
+  const strokes = [[[10, 10], [140, 150]], [[20, 130], [130, 25]], [[79, 5], [79, 152]], [[5, 60], [150, 66]],
+    [[40, 40], [60, 100]]];
+  for (const [a, b] of strokes) {
+    const [x0, y0] = await cellPoint(page, ...a);
+    const [x1, y1] = await cellPoint(page, ...b);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await page.mouse.move(x1, y1, { steps: 6 });
+    await page.mouse.up();
+  }
+  for (let k = 0; k < 5; ++k) await page.keyboard.press('.');
+  await page.waitForFunction(() => /[?&]cells=/.test(document.getElementById('link').href));
+  const link = await page.getAttribute('#link', 'href');
+  const want = await rle(page);
+  const drawn = await page.evaluate(() => window.zelcaExplorer.startRle());
+  // The plain form of the same link: the RLE body as it is.
+  const q = new URL(link).searchParams;
+  const body = drawn.split('\n').filter((l) => !l.startsWith('#')).slice(1).join('');
+  const plain = new URL(link);
+  plain.searchParams.delete('cells');
+  plain.searchParams.set('rle', body);
+  t.diagnostic(`link ${link.length} characters (cells ${q.get('cells').length}), plain form ${plain.href.length}`);
+  assert.ok(link.length * 10 <= plain.href.length, `${link.length} characters against ${plain.href.length}`);
+  await page.close();
+  for (const url of [link, plain.href]) {
+    const { page: p2, errors: e2 } = await open(new URL(url).search.slice(1));
+    await p2.waitForFunction(() => window.zelcaExplorer.generation() === 5);
+    assert.equal(await rle(p2), want);
+    assert.equal(await p2.evaluate(() => window.zelcaExplorer.startRle()), drawn);
+    assert.deepEqual(e2, []);
+    await p2.close();
+  }
+  assert.deepEqual(errors, []);
+});
+
+test('a link beyond the limits is refused with the limit named, and a packed start that is not one is said', async () => {
+  const { deflateRawSync } = await import('node:zlib');
+  const b64 = (buf) => buf.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const cases = [
+    ['vert=300&horiz=20', /vert=300 \(rows and columns are 1 to 158\)/],
+    ['start=pattern&cells=%%%', /cells: cannot be unpacked/],
+    [`start=pattern&cells=${b64(deflateRawSync(Buffer.alloc(5 << 20, 'b')))}`, /cells: cannot be unpacked \(more than 4194304 bytes/],
+    [`start=pattern&cells=${b64(deflateRawSync(Buffer.from('xyz')))}`, /cells: cannot be unpacked \(not a start of this page\)/],
+    // The RLE form (byte 0, then the body) and the chains form (byte 1, then
+    // the first cell's distance and the steps).
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from('\x0010o!')))}`, /cells: line 2, column 1: pattern larger than the universe/],
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 24, 0, 8])))}`, /cells: a cell outside the universe/],
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 3, 2, 2])))}`, /cells: a chain without its end/],
+    // The bits form (byte 2, then 5 by 5 bits: four bytes) one byte short.
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([2, 255, 255, 255])))}`, /cells: not the bits of this size/],
+    [`start=pattern&gen0=10&gen=3&cells=${b64(deflateRawSync(Buffer.from('\x003o!')))}`, /gen=3 \(the start is generation 10\)/],
+  ];
+  for (const [query, message] of cases) {
+    const { page, errors } = await open(query);
+    assert.match(await statusText(page), message, query);
+    assert.deepEqual(errors, [], query);
+    await page.close();
+  }
+});
+
+test('a rule change goes on from the generation shown: reset comes back to it, the link carries it; or restarts', async () => {
+  const { page, errors } = await open('vert=40&horiz=50&rule=31718&start=random&seed=7&gen=20');
+  await page.fill('#rule', '12345');
+  assert.equal(await gen(page), 20);
+  assert.equal(await page.inputValue('#start'), 'draw');
+  for (let k = 0; k < 10; ++k) await page.click('#step');
+  const at20 = path.join(tmp, 'at20.rle');
+  batch(['40', '50', '-r', '31718', '-s', 'random', '--seed', '7', '-g', '20', '-o', at20]);
+  const want = batch(['40', '50', '-r', '12345', '-s', at20, '-g', '10']);
+  assert.equal(await gen(page), 30);
+  assert.equal(await rle(page), want);
+  // The plot goes on over the change: 31 generations, 0 to 30.
+  assert.equal((await page.evaluate(() => window.zelcaExplorer.history())).length, 31);
+  // The link: the start at 20 under the new rule, then generation 30.
+  await page.waitForFunction(() => /[?&]cells=/.test(document.getElementById('link').href));
+  const link = new URL(await page.getAttribute('#link', 'href'));
+  assert.equal(link.searchParams.get('gen0'), '20');
+  assert.equal(link.searchParams.get('gen'), '30');
+  // Reset: back to generation 20.
+  await page.click('#reset');
+  assert.equal(await gen(page), 20);
+  assert.equal(await rle(page), batch(['40', '50', '-r', '12345', '-s', at20]));
+  const { page: p2, errors: e2 } = await open(link.search.slice(1));
+  await p2.waitForFunction(() => window.zelcaExplorer.generation() === 30);
+  assert.equal(await rle(p2), want);
+  assert.equal(await p2.evaluate(() => window.zelcaExplorer.historyFirst()), 20);
+  await p2.click('#reset');
+  assert.equal(await gen(p2), 20);
+  await p2.close();
+
+  // A digit toggle likewise; at the start itself the start type is kept.
+  await page.click('#digits button[data-code="3"]');
+  assert.equal(await gen(page), 20);
+  await page.selectOption('#start', 'random');
+  await page.fill('#seed', '7');
+  await page.press('#seed', 'Enter');
+  await page.fill('#rule', '4660');
+  assert.equal(await page.inputValue('#start'), 'random');
+  await page.click('#step');
+  assert.equal(await rle(page), batch(['40', '50', '-r', '4660', '-s', 'random', '--seed', '7', '-g', '1']));
+  // "A new rule restarts from generation 0".
+  await page.check('#rule-restarts');
+  for (let k = 0; k < 3; ++k) await page.click('#step');
+  await page.fill('#rule', '999');
+  assert.equal(await gen(page), 0);
+  assert.equal(await rle(page), batch(['40', '50', '-r', '999', '-s', 'random', '--seed', '7']));
+  assert.deepEqual([...errors, ...e2], []);
+  await page.close();
+});
+
+test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames with Pause, and the cycle arithmetic is exact', async () => {
+  const rule = rnd(65536);
+  const { page, errors } = await open(`vert=45&horiz=60&rule=${rule}&start=random&seed=21`);
+  const what = `seed ${testSeed}: rule ${rule}`;
+  const goTo = async (g) => {
+    await page.fill('#goto', String(g));
+    await page.press('#goto', 'Enter');
+  };
+  await goTo(60000);
+  await page.waitForFunction(() => window.zelcaExplorer.generation() === 60000 && !window.zelcaExplorer.state.playing);
+  assert.equal(await rle(page), batch(['45', '60', '-r', String(rule), '-s', 'random', '--seed', '21', '-g', '60000']), what);
+  // Back: from the start again.
+  await page.click('#goto-button');
+  await goTo(777);
+  assert.equal(await gen(page), 777);
+  assert.equal(await rle(page), batch(['45', '60', '-r', String(rule), '-s', 'random', '--seed', '21', '-g', '777']), what);
+  // 10^15: under way with its progress, Pause stops it where it stands.
+  await goTo('1000000000000000');
+  await page.waitForFunction(() => /Going to generation 1000000000000000/.test(document.getElementById('status').textContent));
+  await page.waitForFunction(() => window.zelcaExplorer.generation() > 2000);
+  await page.click('#play');
+  const g = await gen(page);
+  await page.waitForTimeout(100);
+  assert.equal(await gen(page), g);
+  assert.equal(await statusText(page), '');
+  // Not a number of the field: said, nothing done.
+  for (const bad of ['1000000000000001', '-3', '1e6', 'ten']) {
+    await goTo(bad);
+    assert.match(await statusText(page), /whole number from 0 to 10\^15/, bad);
+    assert.equal(await gen(page), g);
+  }
+  // Generation g of a run with transient T and period P is T + (g - T) mod P.
+  const eq = (a, b, c) => page.evaluate(([x, y, z]) => String(window.zelcaExplorer.equivalentGeneration(BigInt(x), BigInt(y), BigInt(z))), [a, b, c]);
+  assert.equal(await eq('1000000000000000', '123', '7'), String(123n + ((10n ** 15n - 123n) % 7n)));
+  assert.equal(await eq('999999999999999', '1', '1000000007'), String(1n + ((999999999999999n - 1n) % 1000000007n)));
+  assert.equal(await eq('50', '100', '3'), '50');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('recording gives a playable WebM, or a GIF whose frames are the run', async () => {
+  const { page, errors } = await open('vert=30&horiz=40&rule=31718&start=random&seed=2&gen=4&zoom=8');
+  await page.selectOption('#rec-zoom', '3');
+  await page.selectOption('#speed', '30');
+  await page.click('#record');
+  assert.equal(await page.textContent('#record'), 'Stop recording');
+  await page.waitForFunction(() => window.zelcaExplorer.generation() >= 30);
+  const webm = await downloadOf(page, () => page.click('#record'));
+  await page.click('#play');
+  assert.match(webm.name, /^zelca-31718-gen4-\d+\.webm$/);
+  assert.deepEqual([...webm.bytes.subarray(0, 4)], [0x1a, 0x45, 0xdf, 0xa3], 'the EBML header');
+  // The browser plays it: its size, and a frame decoded.
+  const video = await page.evaluate(async (b64) => {
+    const bin = atob(b64);
+    const u8 = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; ++i) u8[i] = bin.charCodeAt(i);
+    const v = document.createElement('video');
+    v.muted = true;
+    v.src = URL.createObjectURL(new Blob([u8], { type: 'video/webm' }));
+    await new Promise((resolve, reject) => { v.onloadeddata = resolve; v.onerror = () => reject(new Error('not playable')); });
+    return { width: v.videoWidth, height: v.videoHeight, ready: v.readyState };
+  }, webm.bytes.toString('base64'));
+  assert.deepEqual([video.width, video.height], [120, 90]);
+  assert.ok(video.ready >= 2, `readyState ${video.ready}`);
+
+  // A GIF, from the generation shown: frame 0 is it, the last the last generation recorded.
+  const first = await cellsOf(page);
+  const g0 = await gen(page);
+  await page.selectOption('#rec-format', 'gif');
+  await page.selectOption('#speed', '10');
+  await page.click('#record');
+  await page.waitForFunction((n) => window.zelcaExplorer.generation() >= n + 6, g0);
+  const gif = await downloadOf(page, () => page.click('#record'));
+  await page.click('#play');
+  const [, from, to] = /^zelca-31718-gen(\d+)-(\d+)\.gif$/.exec(gif.name).map(Number);
+  assert.equal(from, g0);
+  const frames = await page.evaluate(async (b64) => {
+    const bin = atob(b64);
+    const u8 = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; ++i) u8[i] = bin.charCodeAt(i);
+    const dec = new ImageDecoder({ data: u8, type: 'image/gif' });
+    await dec.tracks.ready;
+    const n = dec.tracks.selectedTrack.frameCount;
+    const out = [];
+    for (const i of [0, n - 1]) {
+      const { image } = await dec.decode({ frameIndex: i });
+      const c = new OffscreenCanvas(image.displayWidth, image.displayHeight);
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      out.push({ width: c.width, height: c.height, data: Array.from(g.getImageData(0, 0, c.width, c.height).data) });
+    }
+    return { n, first: out[0], last: out[1] };
+  }, gif.bytes.toString('base64'));
+  assert.ok(frames.n >= 2, `${frames.n} frames`);
+  assert.deepEqual([frames.first.width, frames.first.height], [120, 90]);
+  assert.deepEqual(wrongPixels(frames.first, first, 3), []);
+  await page.fill('#goto', String(to));
+  await page.press('#goto', 'Enter');
+  assert.deepEqual(wrongPixels(frames.last, await cellsOf(page), 3), []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the plot has numbered axes over the run\'s range (or 0 to 1), and says the generation under the pointer', async () => {
+  const { page, errors } = await open('vert=80&horiz=80&rule=31718&start=random&seed=3&gen=400');
+  const hist = await page.evaluate(() => window.zelcaExplorer.history());
+  const shares = hist.map((p) => p / (80 * 80));
+  const lo = Math.min(...shares), hi = Math.max(...shares);
+  const axes = await page.evaluate(() => window.zelcaExplorer.plotAxes());
+  assert.ok(axes.y.lo <= lo && axes.y.hi >= hi, `${axes.y.lo}..${axes.y.hi} holds ${lo}..${hi}`);
+  assert.ok(axes.y.hi - axes.y.lo < 0.5, `autoscaled: ${axes.y.lo}..${axes.y.hi}`);
+  assert.ok(axes.y.ticks.length >= 2 && axes.y.ticks.every((t) => t >= axes.y.lo - 1e-9 && t <= axes.y.hi + 1e-9));
+  assert.deepEqual([axes.x.lo, axes.x.hi], [0, 400]);
+  assert.ok(axes.x.ticks.includes(0) && axes.x.ticks.length >= 3, `generation ticks ${axes.x.ticks}`);
+  const steps = axes.x.ticks.slice(1).map((t, i) => t - axes.x.ticks[i]);
+  assert.ok(steps.every((s) => s === steps[0] && /^[125]0*$/.test(String(s))), `round steps ${steps}`);
+  await page.check('#plot-fixed');
+  const fixed = await page.evaluate(() => window.zelcaExplorer.plotAxes());
+  assert.deepEqual([fixed.y.lo, fixed.y.hi, fixed.y.ticks], [0, 1, [0, 0.25, 0.5, 0.75, 1]]);
+  // The numbers as written on the axes: generations short, shares with the
+  // decimals their step needs.
+  const labels = await page.evaluate(() => window.zelcaExplorer.plotLabels([400, 25000, 3500000, 1e15, 0.25, 0.05, 0.2]));
+  assert.deepEqual(labels.generations.slice(0, 4), ['400', '25k', '3.5M', '1e15']);
+  assert.deepEqual(labels.digits.slice(4), [2, 2, 1]);
+  // The pointer a quarter of the way along the generations: generation 100.
+  const box = await page.locator('#plot').boundingBox();
+  const x = box.x + fixed.frame.left + 0.25 * (fixed.frame.right - fixed.frame.left);
+  await page.mouse.move(x, box.y + box.height / 2);
+  const said = await page.textContent('#plot-readout');
+  const m = /^Generation (\d+): (\d+) live \((0\.\d{4})\)$/.exec(said);
+  assert.ok(m, said);
+  assert.ok(Math.abs(Number(m[1]) - 100) <= 1, said);
+  assert.equal(Number(m[2]), hist[Number(m[1])], said);
+  await page.mouse.move(box.x - 20, box.y - 20);
+  assert.equal(await page.textContent('#plot-readout'), '');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the pointer\'s cell is shown; Shift with the arrows pans, "Fit" shows it all again', async () => {
+  const { page, errors } = await open('vert=100&horiz=120&zoom=12');
+  const [x, y] = await cellPoint(page, 37, 81);
+  await page.mouse.move(x, y);
+  assert.equal(await page.textContent('#pointer'), 'Row 37, column 81');
+  assert.equal(await page.isVisible('#pointer'), true);
+  const box = await page.locator('#view').boundingBox();
+  await page.mouse.move(box.x + box.width + 20, box.y + 20);
+  assert.equal(await page.isVisible('#pointer'), false);
+  await page.focus('#view');
+  const at = () => page.evaluate(() => [window.zelcaExplorer.state.ox, window.zelcaExplorer.state.oy]);
+  const [ox, oy] = await at();
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.keyboard.press('Shift+ArrowDown');
+  const [ox1, oy1] = await at();
+  assert.ok(ox1 < ox && oy1 < oy, `moved from ${ox},${oy} to ${ox1},${oy1}`);
+  await page.keyboard.press('Shift+ArrowLeft');
+  await page.keyboard.press('Shift+ArrowUp');
+  assert.deepEqual(await at(), [ox, oy]);
+  assert.equal(await gen(page), 0, 'Shift with the right arrow pans, it does not step');
+  await page.click('#fit');
+  assert.equal(await page.inputValue('#zoom'), 'fit');
+  const z = await page.evaluate(() => window.zelcaExplorer.state.z);
+  await page.waitForFunction((w) => document.getElementById('universe').style.width === w + 'px', 120 * z);
+  const canvas = await page.locator('#universe').boundingBox();
+  assert.ok(canvas.x >= box.x && canvas.y >= box.y && canvas.x + canvas.width <= box.x + box.width &&
+    canvas.y + canvas.height <= box.y + box.height, 'the whole universe in the view');
+  assert.ok((120 * (z + 1) > box.width - 8) || (100 * (z + 1) > box.height - 8), `fit at ${z}`);
   assert.deepEqual(errors, []);
   await page.close();
 });
