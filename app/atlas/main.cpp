@@ -262,12 +262,13 @@ int Run(int argc, char** argv) {
   bool root = true;
   const bool complete = a.mpi ? SweepMpi(setup, rules, so, &results, &root) : Sweep(setup, rules, so, &results);
   if (!root) return 0;
-  if (!complete) {
+  // From here on an interrupt removes the file being written, not leaves it;
+  // one that came after the last rule's run but before this still counts.
+  zelca::platform::prepare_output_signals();
+  if (!complete || g_stop.load()) {
     std::fputs("zelca-atlas: interrupted; nothing written\n", stderr);
     return 130;
   }
-  // From here on an interrupt removes the file being written, not leaves it.
-  zelca::platform::prepare_output_signals();
   if (!a.golly_rule_dir.empty()) {
     for (uint16_t rule : rules) zelca::common::WriteGollyRuleFile(a.golly_rule_dir, rule);
   }

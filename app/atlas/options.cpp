@@ -18,7 +18,9 @@ std::vector<uint16_t> ParseRules(const std::string& text) {
     const bool ok = dash == std::string::npos ? cli::ParseNumber(item, 0, 65535, &a) && ((b = a), true)
                                               : cli::ParseNumber(item.substr(0, dash), 0, 65535, &a) &&
                                                     cli::ParseNumber(item.substr(dash + 1), 0, 65535, &b);
-    if (!ok) { throw platform::FatalError{"--rules: '" + item + "' is not a rule or a range of rules from 0 to 65535"}; }
+    if (!ok) {
+      throw platform::FatalError{"--rules: '" + item + "' is not a rule or a range of rules from 0 to 65535"};
+    }
     if (a > b) throw platform::FatalError{"--rules: '" + item + "' is an empty range"};
     for (uint64_t r = a; r <= b; ++r) in[r] = true;
     any = true;
@@ -54,7 +56,8 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
   AtlasOptions o;
   const std::vector<std::string> fields = Split(line, ' ');
   const char* const names[] = {"rows", "columns", "start", "seed", "generations", "rules"};
-  if (fields.size() != 6) throw platform::FatalError{"options line has " + std::to_string(fields.size()) + " fields, not 6"};
+  if (fields.size() != 6)
+    throw platform::FatalError{"options line has " + std::to_string(fields.size()) + " fields, not 6"};
   for (size_t i = 0; i < 6; ++i) {
     const std::string prefix = std::string(names[i]) + "=";
     if (fields[i].rfind(prefix, 0) != 0) throw platform::FatalError{"options line: '" + prefix + "' expected"};
@@ -72,7 +75,8 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
         break;
       case 3:
       case 4:
-        if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) throw platform::FatalError{"options line: bad " + std::string(names[i])};
+        if (!cli::ParseNumber(v, 0, UINT32_MAX, &n))
+          throw platform::FatalError{"options line: bad " + std::string(names[i])};
         (i == 3 ? o.seed : o.generations) = static_cast<uint32_t>(n);
         break;
       default: o.rules = ParseRules(v); break;

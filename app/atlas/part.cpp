@@ -52,21 +52,22 @@ std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::st
   std::vector<RuleResult> all;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (OptionsLine(parts[i].options) != options) {
-      throw platform::FatalError{names[i] + ": made with other options than " + names[0] + " (" + OptionsLine(parts[i].options) +
-                       " against " + options + ")"};
+      throw platform::FatalError{names[i] + ": made with other options than " + names[0] + " (" +
+                                 OptionsLine(parts[i].options) + " against " + options + ")"};
     }
     for (const RuleResult& r : parts[i].results) {
       const auto [it, fresh] = owner.emplace(r.rule, i);
       if (!fresh) {
         throw platform::FatalError{names[i] + ": rule " + std::to_string(r.rule) + " is also in " + names[it->second] +
-                         " (the parts overlap)"};
+                                   " (the parts overlap)"};
       }
       all.push_back(r);
     }
   }
   for (const RuleResult& r : all) {
     if (!std::binary_search(parts[0].options.rules.begin(), parts[0].options.rules.end(), r.rule)) {
-      throw platform::FatalError{names[owner[r.rule]] + ": rule " + std::to_string(r.rule) + " is outside the atlas's rules"};
+      throw platform::FatalError{names[owner[r.rule]] + ": rule " + std::to_string(r.rule) +
+                                 " is outside the atlas's rules"};
     }
   }
   for (uint16_t rule : parts[0].options.rules) {
@@ -77,7 +78,6 @@ std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::st
   std::sort(all.begin(), all.end(), [](const RuleResult& a, const RuleResult& b) { return a.rule < b.rule; });
   return all;
 }
-
 
 std::string ReadPartFile(const std::string& path) {
   // A part of an atlas has at most 65536 lines of about 80 characters. An
