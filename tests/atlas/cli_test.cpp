@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ using zelca::test::ProgramResult;
 using zelca::test::ReadFile;
 using zelca::test::ShellQuote;
 using zelca::test::WriteFile;
+
+#if defined(ZELCA_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -198,12 +205,41 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    bool memory_limited = false;
   };
   std::vector<std::string> other = {
       "-q",  "-r", "100-399,65000-65535", "-g", "201", "-s", "p=0.20", "30", "29", "--shard",
       "2/3", "-o", Path("other")};
   ASSERT_EQ(Atlas(other).code, 0);
+  // A part whose first row claims more generations than the atlas runs, and
+  // one with Windows line ends.
+  std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
+  std::vector<std::string> f = Split(lines[2], ',');
+  ASSERT_EQ(f.size(), 11u) << lines[2];
+  f[2] = "periodic";
+  f[3] = "999000";
+  f[4] = "999";
+  f[5] = "999999";
+  lines[2] = f[0];
+  for (size_t i = 1; i < f.size(); ++i) lines[2] += "," + f[i];
+  std::string edited, crlf;
+  for (const std::string& line : lines) {
+    edited += line + "\n";
+    crlf += line + "\r\n";
+  }
+  WriteFile(Path("edited.csv"), edited);
+  WriteFile(Path("crlf.csv"), crlf);
+  // 30 MB of commas on one line after the part's first two.
+  WriteFile(Path("commas.csv"), lines[0] + "\n" + lines[1] + "\n" + std::string(30 << 20, ',') + "\n");
   const std::vector<Case> cases = {
+      {{"merge", Path("edited.csv"), parts[2], parts[3], "-o", Path("bad")},
+       ":3: rule 100: generations 999999 above the atlas's 200"},
+      {{"merge", Path("crlf.csv"), parts[2], parts[3], "-o", Path("bad")}, "crlf.csv:1: the line ends in CR LF"},
+      // In memory near the part's size: within 256 MB of address space
+      // (where no sanitizer reserves its own).
+      {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
+       "commas.csv:3: expected 11 fields, found 31457281",
+       true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
       {{"merge", parts[1], Path("other/part-2-of-3.csv"), parts[3], "-o", Path("bad")}, "other options"},
@@ -213,12 +249,78 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       {{"merge", parts[1], "/dev/zero", "-o", Path("bad")}, "/dev/zero' is larger than 64 MB"},
   };
   for (const Case& c : cases) {
-    const ProgramResult r = Atlas(c.args);
+    std::vector<std::string> limited = {"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", ZELCA_ATLAS_EXE};
+    limited.insert(limited.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = c.memory_limited && !kSanitized ? RunProgram("/bin/sh", limited) : Atlas(c.args);
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(Exists(Path("bad"))) << c.message;
   }
+}
+
+TEST_F(AtlasCli, APatternStartsPartsAreMergedAnywhereAndOnlyWithThatPattern) {
+  // The shards run in their own folder with a relative pattern name; the
+  // merge runs from another folder.
+  ASSERT_EQ(::mkdir(Path("work").c_str(), 0755), 0);
+  WriteFile(Path("work/g.rle"), "x = 3, y = 3\nbo$2bo$3o!\n");
+  const std::string atlas = ShellQuote(ZELCA_ATLAS_EXE);
+  const std::string shards = "cd " + ShellQuote(Path("work")) + " && " + atlas +
+                             " -q -r 0-299 -g 120 -s g.rle --shard 1/2 -o parts 17 19 && " + atlas +
+                             " -q -r 0-299 -g 120 -s g.rle --shard 2/2 -o parts 17 19 && " + atlas +
+                             " -q -r 0-299 -g 120 -s g.rle -o whole 17 19";
+  ASSERT_EQ(RunProgram("/bin/sh", {"-c", shards}).code, 0);
+  const std::vector<std::string> merge = {"merge", Path("work/parts/part-1-of-2.csv"),
+                                          Path("work/parts/part-2-of-2.csv"), "-o", Path("merged")};
+  const ProgramResult m = Atlas(merge);
+  ASSERT_EQ(m.code, 0) << m.err;
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js"}) {
+    EXPECT_EQ(ReadFile(Path("merged/") + f), ReadFile(Path("work/whole/") + f)) << f;
+  }
+  // The pattern changed after the shards ran: refused, nothing written.
+  WriteFile(Path("work/g.rle"), "x = 3, y = 3\nbo$2bo$2o!\n");
+  std::vector<std::string> again = merge;
+  again.back() = Path("again");
+  const ProgramResult r = Atlas(again);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("the pattern file '"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("g.rle' has changed"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(Exists(Path("again")));
+}
+
+TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
+  // A file size limit makes writing fail as a full disk does (EFBIG): the
+  // new atlas's CSV does not fit, its smaller files would.
+  const std::vector<std::string> base = {"-q", "-r", "0-4095", "-o", Path("a"), "30", "30"};
+  std::vector<std::string> first = base;
+  first.insert(first.end(), {"-g", "50"});
+  ASSERT_EQ(Atlas(first).code, 0);
+  const char* const files[] = {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"};
+  std::map<std::string, std::string> before;
+  for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
+  constexpr rlim_t kLimit = 200000;
+  ASSERT_GT(before["atlas.csv"].size(), kLimit + 50000);
+  ASSERT_LT(before["atlas-data.js"].size(), kLimit);
+  // The limit is inherited by the program run; this process writes nothing
+  // that large meanwhile.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limit = old;
+  limit.rlim_cur = kLimit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::vector<std::string> second = base;
+  second.insert(second.end(), {"-g", "60"});
+  const ProgramResult r = Atlas(second);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("atlas.csv"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  for (const char* f : files) EXPECT_EQ(ReadFile(Path("a/") + f), before[f]) << f;
+  std::vector<std::string> names = FolderEntries(Path("a"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas.csv", "atlas.png", "index.html"}));
 }
 
 TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
@@ -238,6 +340,40 @@ TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "index.html"}) {
     EXPECT_EQ(ReadFile(Path("mpi/") + f), ReadFile(Path("one/") + f)) << f;
+  }
+}
+
+TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
+  if (std::string(ZELCA_MPIEXEC).empty()) GTEST_SKIP() << "built without MPI";
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  const std::string exe = ZELCA_ATLAS_EXE;
+  struct Case {
+    std::vector<std::string> root;     // rank 0's options
+    std::vector<std::string> workers;  // the others'
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "0-65535", "-g", "10"}, {"-r", "0-9", "-g", "10"}},
+      {{"-r", "0-99", "-g", "10"}, {"-r", "0-99", "-g", "20"}},
+      {{"-r", "0-99", "-g", "10", "--seed", "1"}, {"-r", "0-99", "-g", "10", "--seed", "2"}},
+      {{"-r", "0-99", "-g", "10", "40", "40"}, {"-r", "0-99", "-g", "10", "40", "41"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> job = {"--oversubscribe", "-n", "1", exe, "--mpi", "-q", "-o", Path("out")};
+    job.insert(job.end(), c.root.begin(), c.root.end());
+    job.insert(job.end(), {":", "-n", "2", exe, "--mpi", "-q", "-o", Path("elsewhere")});
+    job.insert(job.end(), c.workers.begin(), c.workers.end());
+    const ProgramResult r = RunProgram(ZELCA_MPIEXEC, job);
+    EXPECT_NE(r.code, 0) << c.workers[1];
+    // Each rank says it once.
+    const std::string err = r.err + r.out;
+    EXPECT_NE(err.find("zelca-atlas: --mpi: 2 ranks were started with other options than rank 0"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("zelca-atlas: --mpi: rank 1 was started with other options than rank 0"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("zelca-atlas: --mpi: rank 2 was started with other options than rank 0"), std::string::npos)
+        << err;
+    EXPECT_TRUE(FolderEntries(Path("out")).empty()) << c.workers[1];
   }
 }
 
