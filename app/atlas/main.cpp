@@ -124,6 +124,11 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
     case kExplorer:
       a->explorer = v;
       if (v.empty()) throw FatalError{name + ": empty address"};
+      if (!UsableExplorerAddress(v)) {
+        throw FatalError{name + ": '" + v +
+                         "' is not a relative path or an http, https or file URL (without spaces, quotes or angle "
+                         "brackets)"};
+      }
       break;
     case kGenerations:
       if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {

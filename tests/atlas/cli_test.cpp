@@ -398,6 +398,9 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"-j", "0"}, "0"},
       {{"10", "10", "10"}, "10"},
       {{"-g"}, "-g"},
+      {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
+      {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
+      {{"merge", "p.csv", "--explorer", "http://host/\"x"}, "--explorer"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> a = c.args;

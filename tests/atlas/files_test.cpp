@@ -11,6 +11,7 @@
 #include "atlas/csv.h"
 #include "atlas/map.h"
 #include "atlas/options.h"
+#include "atlas/page.h"
 #include "atlas/part.h"
 #include "platform/fatal_error.h"
 
@@ -237,6 +238,19 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
   EXPECT_EQ(p.pattern_path, "/a/b c/glider.rle");
   EXPECT_EQ(CsvText(p.results), CsvText(rs));
   EXPECT_THROW(PartOf(o, 1, 1, rs, kDigest, "/a/b\nc"), platform::FatalError);
+}
+
+TEST(AtlasPage, TheExplorerAddressIsAPagesAddress) {
+  for (const char* good : {"../explorer.html", "explorer.html", "/site/explorer.html", "//host/explorer.html",
+                           "http://host:8080/x/explorer.html?a=1#b", "HTTPS://host/explorer.html",
+                           "file:///srv/site/explorer.html", "a/b:c.html"}) {
+    EXPECT_TRUE(UsableExplorerAddress(good)) << good;
+  }
+  for (const char* bad : {"", "../explorer page.html", "http://host/a b", "javascript:alert(1)", "JavaScript:x",
+                          "data:text/html,x", "vbscript:x", "x\"y", "x'y", "x<y", "x>y", "x\\y", "x`y", "tab\there",
+                          "line\nbreak", "caf\xc3\xa9"}) {
+    EXPECT_FALSE(UsableExplorerAddress(bad)) << bad;
+  }
 }
 
 TEST(AtlasMap, PixelsByRuleAndThePngRoundTrip) {
