@@ -246,9 +246,9 @@ TEST(AtlasPage, TheExplorerAddressIsAPagesAddress) {
                            "file:///srv/site/explorer.html", "a/b:c.html"}) {
     EXPECT_TRUE(UsableExplorerAddress(good)) << good;
   }
-  for (const char* bad : {"", "../explorer page.html", "http://host/a b", "javascript:alert(1)", "JavaScript:x",
-                          "data:text/html,x", "vbscript:x", "x\"y", "x'y", "x<y", "x>y", "x\\y", "x`y", "tab\there",
-                          "line\nbreak", "caf\xc3\xa9"}) {
+  for (const char* bad :
+       {"", "../explorer page.html", "http://host/a b", "javascript:alert(1)", "JavaScript:x", "data:text/html,x",
+        "vbscript:x", "x\"y", "x'y", "x<y", "x>y", "x\\y", "x`y", "tab\there", "line\nbreak", "caf\xc3\xa9"}) {
     EXPECT_FALSE(UsableExplorerAddress(bad)) << bad;
   }
 }
