@@ -123,14 +123,16 @@ void Runner::AddCheckpoint(uint64_t t, const PackedGen& g, const Mark& m) {
     }
     marks_.resize(kept);
     checkpoint_rows_.resize(kept * rows);
-    if (t % every_ != 0) return;
+    if ((t & (every_ - 1)) != 0) return;
   }
   marks_.push_back(m);
   checkpoint_rows_.insert(checkpoint_rows_.end(), g.row, g.row + rows);
 }
 
 void Runner::ResetTable() {
-  const size_t slots = std::min(kFirstTableSlots, bounds_.table_slots);
+  // The table keeps the size an earlier run gave it (within its bound): to
+  // clear it costs less than to grow it again.
+  const size_t slots = keys_.empty() ? std::min(kFirstTableSlots, bounds_.table_slots) : keys_.size();
   keys_.resize(slots);
   values_.assign(slots, 0);
   used_ = 0;
@@ -138,12 +140,15 @@ void Runner::ResetTable() {
 }
 
 void Runner::Rebuild(size_t slots) {
-  std::vector<uint64_t> keys(slots);
-  std::vector<uint64_t> values(slots, 0);
+  // Into the spare table, whose memory stays from one run to the next.
+  std::vector<uint64_t>& keys = spare_keys_;
+  std::vector<uint64_t>& values = spare_values_;
+  keys.resize(slots);
+  values.assign(slots, 0);
   const size_t mask = slots - 1;
   used_ = 0;
   for (size_t i = 0; i < keys_.size(); ++i) {
-    if (values_[i] == 0 || EntryGeneration(values_[i]) % stride_ != 0) continue;
+    if (values_[i] == 0 || (EntryGeneration(values_[i]) & (stride_ - 1)) != 0) continue;
     size_t j = keys_[i] & mask;
     while (values[j] != 0) j = (j + 1) & mask;
     keys[j] = keys_[i];
@@ -161,7 +166,7 @@ void Runner::Insert(uint64_t hash, uint64_t t, uint32_t live) {
     } else {
       stride_ *= 2;
       Rebuild(keys_.size());
-      if (t % stride_ != 0) return;
+      if ((t & (stride_ - 1)) != 0) return;
     }
   }
   const size_t mask = keys_.size() - 1;

@@ -39,7 +39,7 @@ struct RunSetup {
 };
 
 // The memory a Runner may use, whatever the generations of a run: the
-// defaults make about 2.2 MB a thread (docs/zelca-atlas.md). Smaller bounds
+// defaults make about 3.2 MB a thread (docs/zelca-atlas.md). Smaller bounds
 // give the same results, with more steps recomputed.
 struct RunBounds {
   size_t table_slots = size_t{1} << 16;       // the hash table of generations, 16 bytes a slot (a power of 2, >= 8)
@@ -109,6 +109,8 @@ class Runner {
   // others are then dropped).
   std::vector<uint64_t> keys_;
   std::vector<uint64_t> values_;
+  std::vector<uint64_t> spare_keys_;  // the table being rebuilt
+  std::vector<uint64_t> spare_values_;
   size_t used_ = 0;
   uint64_t stride_ = 1;
   std::vector<uint16_t> live_;  // the live counts of generations 0 .. live_kept - 1
