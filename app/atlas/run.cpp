@@ -135,28 +135,23 @@ void Runner::ResetTable() {
   const size_t slots = keys_.empty() ? std::min(kFirstTableSlots, bounds_.table_slots) : keys_.size();
   keys_.resize(slots);
   values_.assign(slots, 0);
+  samples_.clear();
   used_ = 0;
   stride_ = 1;
 }
 
 void Runner::Rebuild(size_t slots) {
-  // Into the spare table, whose memory stays from one run to the next.
-  std::vector<uint64_t>& keys = spare_keys_;
-  std::vector<uint64_t>& values = spare_values_;
-  keys.resize(slots);
-  values.assign(slots, 0);
+  // From the samples in generation order: no scan of the old table.
+  keys_.resize(slots);
+  values_.assign(slots, 0);
   const size_t mask = slots - 1;
-  used_ = 0;
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    if (values_[i] == 0 || (EntryGeneration(values_[i]) & (stride_ - 1)) != 0) continue;
-    size_t j = keys_[i] & mask;
-    while (values[j] != 0) j = (j + 1) & mask;
-    keys[j] = keys_[i];
-    values[j] = values_[i];
-    ++used_;
+  for (const Sample& e : samples_) {
+    size_t j = e.hash & mask;
+    while (values_[j] != 0) j = (j + 1) & mask;
+    keys_[j] = e.hash;
+    values_[j] = e.value;
   }
-  keys_.swap(keys);
-  values_.swap(values);
+  used_ = samples_.size();
 }
 
 void Runner::Insert(uint64_t hash, uint64_t t, uint32_t live) {
@@ -164,16 +159,24 @@ void Runner::Insert(uint64_t hash, uint64_t t, uint32_t live) {
     if (keys_.size() < bounds_.table_slots) {
       Rebuild(keys_.size() * 2);
     } else {
+      // Every other sample goes: they are multiples of the stride, in order.
       stride_ *= 2;
+      size_t kept = 0;
+      for (const Sample& e : samples_) {
+        if ((EntryGeneration(e.value) & (stride_ - 1)) == 0) samples_[kept++] = e;
+      }
+      samples_.resize(kept);
       Rebuild(keys_.size());
       if ((t & (stride_ - 1)) != 0) return;
     }
   }
+  const uint64_t value = (t + 1) | (uint64_t{live} << kGenerationBits);
   const size_t mask = keys_.size() - 1;
   size_t j = hash & mask;
   while (values_[j] != 0) j = (j + 1) & mask;
   keys_[j] = hash;
-  values_[j] = (t + 1) | (uint64_t{live} << kGenerationBits);
+  values_[j] = value;
+  samples_.push_back({hash, value});
   ++used_;
 }
 

@@ -39,10 +39,11 @@ struct RunSetup {
 };
 
 // The memory a Runner may use, whatever the generations of a run: the
-// defaults make about 3.2 MB a thread (docs/zelca-atlas.md). Smaller bounds
+// defaults make about 2.7 MB a thread (docs/zelca-atlas.md). Smaller bounds
 // give the same results, with more steps recomputed.
 struct RunBounds {
-  size_t table_slots = size_t{1} << 16;       // the hash table of generations, 16 bytes a slot (a power of 2, >= 8)
+  size_t table_slots = size_t{1} << 16;       // the hash table of generations, 16 bytes a slot, and the
+                                              // list of its entries (at most half as many; a power of 2, >= 8)
   size_t checkpoint_bytes = size_t{1} << 20;  // whole generations kept, rows * 32 bytes each (at least 4 of them)
   size_t live_kept = size_t{1} << 16;         // generations whose live count is kept, 2 bytes each
 };
@@ -109,8 +110,11 @@ class Runner {
   // others are then dropped).
   std::vector<uint64_t> keys_;
   std::vector<uint64_t> values_;
-  std::vector<uint64_t> spare_keys_;  // the table being rebuilt
-  std::vector<uint64_t> spare_values_;
+  struct Sample {
+    uint64_t hash;
+    uint64_t value;
+  };
+  std::vector<Sample> samples_;  // the table's entries in generation order, to rebuild it from
   size_t used_ = 0;
   uint64_t stride_ = 1;
   std::vector<uint16_t> live_;  // the live counts of generations 0 .. live_kept - 1

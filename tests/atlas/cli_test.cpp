@@ -429,11 +429,15 @@ TEST_F(AtlasCli, AnInterruptInsideALongRunWritesNothing) {
     args.insert(args.end(), {"-o", Path("out")});
     const pid_t pid = Start(ZELCA_ATLAS_EXE, args, Path("log"));
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The output folder is made just before the run starts (and the signals
+    // are taken): the signal comes well inside the run.
+    for (int i = 0; i < 2000 && !Exists(Path("out")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(::kill(pid, c.signal), 0);
     EXPECT_EQ(Wait(pid, std::chrono::seconds(20)), 130) << c.signal;
     EXPECT_EQ(ReadFile(Path("log")), "zelca-atlas: interrupted; nothing written\n");
     EXPECT_TRUE(FolderEntries(Path("out")).empty());
+    ::rmdir(Path("out").c_str());
   }
 }
 
