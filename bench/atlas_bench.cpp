@@ -96,6 +96,32 @@ void RuleRun(benchmark::State& state) {
 }
 BENCHMARK(RuleRun)->Unit(benchmark::kMillisecond);
 
+// One rule's long run at 12 by 12 (up to 10^6 generations): the bounded
+// cycle search's cost once its table and checkpoints have thinned out,
+// generations a second.
+void LongRun(benchmark::State& state) {
+  static RunSetup s;
+  zelca::Gen g{};
+  std::mt19937 gen(1);
+  for (int v = 0; v < 12; ++v)
+    for (int h = 0; h < 12; ++h) g.cell[v * zelca::kGenSide + h] = static_cast<int8_t>(gen() & 1);
+  s.rows = 12;
+  s.cols = 12;
+  s.generations = 1000000;
+  s.kernel = PackedKernelInUse();
+  Pack(g, 12, 12, &s.start);
+  Runner runner(s);
+  uint64_t gens = 0;
+  for (auto _ : state) {
+    const RuleResult r = runner.Run(static_cast<uint16_t>(state.range(0)));
+    gens += r.generations;
+    state.SetLabel(ClassName(r.cls) + std::string(" after ") + std::to_string(r.generations));
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["generations_per_second"] = benchmark::Counter(static_cast<double>(gens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(LongRun)->Unit(benchmark::kMillisecond)->Arg(31926)->Arg(31080);
+
 // 4096 rules spread over the range, 1000 generations, on N threads.
 void SweepRules(benchmark::State& state) {
   const RunSetup& s = Setup(1000);

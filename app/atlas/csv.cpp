@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "atlas/text.h"
 #include "cmdline/options_table.h"
@@ -43,23 +44,52 @@ std::string CsvText(const std::vector<RuleResult>& results) {
   return out;
 }
 
-std::vector<RuleResult> ReadCsvRows(const std::string& text, size_t first_line, const std::string& name) {
+std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, const std::string& name) {
+  // Line by line in place: neither the lines nor a line's fields are copied
+  // out beyond the 11 short fields of a row, so a huge or odd input costs no
+  // more than its own size.
+  constexpr size_t kFields = 11;
   std::vector<RuleResult> out;
-  const std::vector<std::string> lines = Split(text, '\n');
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.empty() && i + 1 == lines.size()) break;
+  const std::string_view all = text;
+  size_t line_no = first_line;
+  size_t at = 0;
+  size_t blank_line = 0;  // the first of the blank lines seen since the last row (0: none)
+  for (; at < all.size(); ++line_no) {
+    const size_t eol = all.find('\n', at);
+    const bool terminated = eol != std::string_view::npos;
+    const std::string_view line = all.substr(at, terminated ? eol - at : std::string_view::npos);
+    at = terminated ? eol + 1 : all.size();
     auto fail = [&](const std::string& why) -> platform::FatalError {
-      return platform::FatalError{name + ":" + std::to_string(first_line + i) + ": " + why};
+      return platform::FatalError{name + ":" + std::to_string(line_no) + ": " + why};
     };
-    const std::vector<std::string> f = Split(line, ',');
-    if (f.size() != 11) throw fail("expected 11 fields, found " + std::to_string(f.size()));
+    if (!line.empty() && line.back() == '\r') {
+      throw fail("the line ends in CR LF (a Windows line end); the rows of an atlas end in LF alone");
+    }
+    // Blank lines are taken at the end only.
+    if (line.empty()) {
+      if (blank_line == 0) blank_line = line_no;
+      continue;
+    }
+    if (blank_line != 0) {
+      throw platform::FatalError{name + ":" + std::to_string(blank_line) + ": a blank line between rows"};
+    }
+    std::string f[kFields];
+    size_t count = 0;
+    for (size_t from = 0;;) {
+      const size_t comma = line.find(',', from);
+      if (count < kFields)
+        f[count] = std::string(line.substr(from, comma == std::string_view::npos ? comma : comma - from));
+      ++count;
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+    if (count != kFields) throw fail("expected 11 fields, found " + std::to_string(count));
     RuleResult r;
     uint64_t n = 0;
-    if (!cli::ParseNumber(f[0], 0, 65535, &n)) throw fail("bad rule '" + f[0] + "'");
+    if (!cli::ParseNumber(f[0], 0, 65535, &n)) throw fail("bad rule '" + Shown(f[0]) + "'");
     r.rule = static_cast<uint16_t>(n);
-    if (f[1] != RuleDigits(r.rule)) throw fail("digits '" + f[1] + "' are not those of rule " + f[0]);
-    if (!ClassFromName(f[2].c_str(), &r.cls)) throw fail("unknown class '" + f[2] + "'");
+    if (f[1] != RuleDigits(r.rule)) throw fail("digits '" + Shown(f[1]) + "' are not those of rule " + Shown(f[0]));
+    if (!ClassFromName(f[2].c_str(), &r.cls)) throw fail("unknown class '" + Shown(f[2]) + "'");
     uint64_t t = 0, p = 0, g = 0;
     if (!cli::ParseNumber(f[3], 0, UINT32_MAX, &t) || !cli::ParseNumber(f[4], 0, UINT32_MAX, &p) ||
         !cli::ParseNumber(f[5], 0, UINT32_MAX, &g)) {
@@ -72,19 +102,20 @@ std::vector<RuleResult> ReadCsvRows(const std::string& text, size_t first_line, 
     // does not read; strtod reads them, and only a whole field from 0 to 1 counts.
     double* shares[3] = {&r.final_live, &r.mean_live, &r.sd_live};
     for (int k = 0; k < 3; ++k) {
-      const std::string& s = f[6 + k];
+      const std::string& v = f[6 + k];
       char* end = nullptr;
       errno = 0;
-      const double v = s.empty() ? -1 : std::strtod(s.c_str(), &end);
-      if (s.empty() || errno != 0 || end != s.c_str() + s.size() || !(v >= 0 && v <= 1)) {
-        throw fail("bad live share '" + s + "'");
+      const double x = v.empty() ? -1 : std::strtod(v.c_str(), &end);
+      if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !(x >= 0 && x <= 1)) {
+        throw fail("bad live share '" + Shown(v) + "'");
       }
-      *shares[k] = v;
+      *shares[k] = x;
     }
     SetSymmetry(&r);
     if (f[9] != std::to_string(r.symmetry_class))
-      throw fail("symmetry class '" + f[9] + "' is not rule " + f[0] + "'s");
-    if (f[10] != (r.own_mirror ? "1" : "0")) throw fail("mirror field '" + f[10] + "' is not rule " + f[0] + "'s");
+      throw fail("symmetry class '" + Shown(f[9]) + "' is not rule " + Shown(f[0]) + "'s");
+    if (f[10] != (r.own_mirror ? "1" : "0"))
+      throw fail("mirror field '" + Shown(f[10]) + "' is not rule " + Shown(f[0]) + "'s");
     out.push_back(r);
   }
   return out;

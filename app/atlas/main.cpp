@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +124,11 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
     case kExplorer:
       a->explorer = v;
       if (v.empty()) throw FatalError{name + ": empty address"};
+      if (!UsableExplorerAddress(v)) {
+        throw FatalError{name + ": '" + v +
+                         "' is not a relative path or an http, https or file URL (without spaces, quotes or angle "
+                         "brackets)"};
+      }
       break;
     case kGenerations:
       if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
@@ -170,10 +176,15 @@ Args ParseArgs(int argc, char** argv) {
 struct StartGrid {
   zelca::Gen grid;
   PageStart page;
+  std::string digest;        // StartDigest of page.rle
+  std::string pattern_path;  // a pattern start's file, absolute
 };
 
-void LayStartGrid(const AtlasOptions& o, StartGrid* sg) {
-  const zelca::common::StartType st = zelca::common::ResolveStart(o.start);
+// pattern_path, when given, is where a pattern start's file is read from
+// (a part's record of it) instead of the start's own name.
+void LayStartGrid(const AtlasOptions& o, const std::string& pattern_path, StartGrid* sg) {
+  zelca::common::StartType st = zelca::common::ResolveStart(o.start);
+  if (!st.path.empty() && !pattern_path.empty()) st.path = pattern_path;
   std::string pattern;
   if (!st.path.empty()) pattern = zelca::common::ReadPatternFile(st.path);
   zelca::DV = static_cast<int16_t>(o.rows);
@@ -184,6 +195,17 @@ void LayStartGrid(const AtlasOptions& o, StartGrid* sg) {
   for (const std::string& w : warnings) std::fprintf(stderr, "zelca-atlas: %s\n", w.c_str());
   sg->page.rle = zelca::common::WriteRle(sg->grid, o.rows, o.cols, 0);
   sg->page.is_pattern = !st.path.empty();
+  sg->digest = StartDigest(sg->page.rle);
+  if (!st.path.empty()) {
+    // Recorded absolute, so that a merge anywhere finds the same file.
+    char* real = ::realpath(st.path.c_str(), nullptr);
+    if (real == nullptr) {
+      const int e = errno;
+      throw FatalError{"cannot resolve the pattern file '" + st.path + "': " + std::strerror(e)};
+    }
+    sg->pattern_path = real;
+    std::free(real);
+  }
 }
 
 int Size(const std::vector<std::string>& positional, size_t i, int16_t read) {
@@ -207,8 +229,15 @@ int Merge(const Args& a) {
   std::vector<Part> parts;
   for (const std::string& name : a.positional) parts.push_back(ReadPart(ReadPartFile(name), name));
   const std::vector<RuleResult> results = MergeParts(parts, a.positional.data());
-  StartGrid sg;
-  LayStartGrid(parts[0].options, &sg);
+  static StartGrid sg;
+  LayStartGrid(parts[0].options, parts[0].pattern_path, &sg);
+  if (sg.digest != parts[0].digest) {
+    throw FatalError{"merge: the start is not the one the parts were made from" +
+                     (parts[0].pattern_path.empty()
+                          ? std::string()
+                          : " (the pattern file '" + parts[0].pattern_path + "' has changed)") +
+                     "; nothing written"};
+  }
   WriteAtlas(a.output, parts[0].options, results, sg.page, a.explorer);
   return 0;
 }
@@ -237,7 +266,7 @@ int Run(int argc, char** argv) {
   if (a.shard_n > 0 && a.mpi) throw FatalError{"--shard and --mpi do not go together"};
 
   static StartGrid sg;
-  LayStartGrid(o, &sg);
+  LayStartGrid(o, "", &sg);
   static RunSetup setup;
   setup.rows = o.rows;
   setup.cols = o.cols;
@@ -260,22 +289,30 @@ int Run(int argc, char** argv) {
   so.stop = &g_stop;
   std::vector<RuleResult> results;
   bool root = true;
-  const bool complete = a.mpi ? SweepMpi(setup, rules, so, &results, &root) : Sweep(setup, rules, so, &results);
+  const std::string job = OptionsLine(o) + " digest=" + sg.digest;
+  const bool complete = a.mpi ? SweepMpi(setup, rules, job, so, &results, &root) : Sweep(setup, rules, so, &results);
   if (!root) return 0;
-  if (!complete) {
+  // From here on an interrupt removes the file being written, not leaves it;
+  // one that came after the last rule's run but before this still counts.
+  zelca::platform::prepare_output_signals();
+  if (!complete || g_stop.load()) {
     std::fputs("zelca-atlas: interrupted; nothing written\n", stderr);
     return 130;
   }
-  // From here on an interrupt removes the file being written, not leaves it.
-  zelca::platform::prepare_output_signals();
   if (!a.golly_rule_dir.empty()) {
     for (uint16_t rule : rules) zelca::common::WriteGollyRuleFile(a.golly_rule_dir, rule);
   }
   if (a.shard_n > 0) {
     MakeFolder(a.output);
+    Part part;
+    part.options = o;
+    part.k = a.shard_k;
+    part.n = a.shard_n;
+    part.digest = sg.digest;
+    part.pattern_path = sg.pattern_path;
+    part.results = std::move(results);
     zelca::platform::write_file_atomic(
-        a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv",
-        PartText(o, a.shard_k, a.shard_n, results));
+        a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv", PartText(part));
     return 0;
   }
   WriteAtlas(a.output, o, results, sg.page, a.explorer);

@@ -3,6 +3,8 @@
 // (cli::ParseNumber).
 #include "atlas/options.h"
 
+#include <algorithm>
+
 #include "atlas/text.h"
 #include "cmdline/options_table.h"
 #include "platform/fatal_error.h"
@@ -10,26 +12,33 @@
 namespace zelca::atlas {
 
 std::vector<uint16_t> ParseRules(const std::string& text) {
-  std::vector<bool> in(65536, false);
-  bool any = false;
-  for (const std::string& item : Split(text, ',')) {
+  // Each range marks its ends (+1 at its first rule, -1 after its last), so
+  // that any number of ranges costs one pass over the rules.
+  std::vector<int32_t> starts(65537, 0);
+  // Item by item in place: a huge text costs no more than its own size.
+  for (size_t from = 0; from <= text.size();) {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    const std::string item = text.substr(from, comma - from);
+    from = comma + 1;
     const size_t dash = item.find('-');
     uint64_t a = 0, b = 0;
     const bool ok = dash == std::string::npos ? cli::ParseNumber(item, 0, 65535, &a) && ((b = a), true)
                                               : cli::ParseNumber(item.substr(0, dash), 0, 65535, &a) &&
                                                     cli::ParseNumber(item.substr(dash + 1), 0, 65535, &b);
     if (!ok) {
-      throw platform::FatalError{"--rules: '" + item + "' is not a rule or a range of rules from 0 to 65535"};
+      throw platform::FatalError{"--rules: '" + Shown(item) + "' is not a rule or a range of rules from 0 to 65535"};
     }
-    if (a > b) throw platform::FatalError{"--rules: '" + item + "' is an empty range"};
-    for (uint64_t r = a; r <= b; ++r) in[r] = true;
-    any = true;
+    if (a > b) throw platform::FatalError{"--rules: '" + Shown(item) + "' is an empty range"};
+    ++starts[a];
+    --starts[b + 1];
   }
   std::vector<uint16_t> rules;
+  int32_t open = 0;
   for (unsigned r = 0; r < 65536; ++r) {
-    if (in[r]) rules.push_back(static_cast<uint16_t>(r));
+    open += starts[r];
+    if (open > 0) rules.push_back(static_cast<uint16_t>(r));
   }
-  if (!any || rules.empty()) throw platform::FatalError{"--rules: no rules in '" + text + "'"};
+  if (rules.empty()) throw platform::FatalError{"--rules: no rules in '" + Shown(text) + "'"};
   return rules;
 }
 
@@ -54,10 +63,12 @@ std::string OptionsLine(const AtlasOptions& o) {
 
 AtlasOptions ParseOptionsLine(const std::string& line) {
   AtlasOptions o;
+  // The fields are counted before the line is split, so that a huge line
+  // costs no more than its own size.
+  const size_t spaces = static_cast<size_t>(std::count(line.begin(), line.end(), ' '));
+  if (spaces != 5) throw platform::FatalError{"options line has " + std::to_string(spaces + 1) + " fields, not 6"};
   const std::vector<std::string> fields = Split(line, ' ');
   const char* const names[] = {"rows", "columns", "start", "seed", "generations", "rules"};
-  if (fields.size() != 6)
-    throw platform::FatalError{"options line has " + std::to_string(fields.size()) + " fields, not 6"};
   for (size_t i = 0; i < 6; ++i) {
     const std::string prefix = std::string(names[i]) + "=";
     if (fields[i].rfind(prefix, 0) != 0) throw platform::FatalError{"options line: '" + prefix + "' expected"};
@@ -83,6 +94,18 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
     }
   }
   return o;
+}
+
+std::string StartDigest(const std::string& start_rle) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : start_rle) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  char hex[17];
+  for (int i = 0; i < 16; ++i) hex[i] = "0123456789abcdef"[(h >> (60 - 4 * i)) & 15];
+  hex[16] = '\0';
+  return hex;
 }
 
 std::vector<uint16_t> ShardRules(const std::vector<uint16_t>& rules, int k, int n) {

@@ -29,6 +29,12 @@ std::string RulesText(const std::vector<uint16_t>& rules);
 std::string OptionsLine(const AtlasOptions& o);
 AtlasOptions ParseOptionsLine(const std::string& line);
 
+// A digest of a start configuration as its RLE text (app/common's WriteRle
+// of the laid universe): 16 hexadecimal digits of its 64-bit FNV-1a hash.
+// The parts of an atlas and the ranks of an MPI job carry it, so that one
+// made from another start (a pattern file changed since) is refused.
+std::string StartDigest(const std::string& start_rle);
+
 // The rules of part k (1..n) of n: every n-th rule of the list from the k-th.
 std::vector<uint16_t> ShardRules(const std::vector<uint16_t>& rules, int k, int n);
 

@@ -3,6 +3,7 @@
 // given.
 #include "atlas/page.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "atlas/map.h"
@@ -48,6 +49,20 @@ std::string Rgb(const uint8_t c[3]) {
 std::string Micro(double share) { return std::to_string(static_cast<long>(share * 1e6 + 0.5)); }
 
 }  // namespace
+
+bool UsableExplorerAddress(const std::string& address) {
+  if (address.empty() || address.size() > 4096) return false;
+  for (char c : address) {
+    if (c <= ' ' || c > '~' || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>') return false;
+  }
+  // A scheme is letters, digits, '+', '-' and '.' before the first ':' that
+  // comes before any '/', '?' or '#'; without one the address is relative.
+  const size_t colon = address.find(':');
+  if (colon == std::string::npos || address.find_first_of("/?#") < colon) return true;
+  std::string scheme = address.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https" || scheme == "file";
+}
 
 std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& results, const PageStart& start,
                      const std::string& explorer) {

@@ -12,6 +12,11 @@ namespace zelca::atlas {
 // folder, or absolute); its engine module is taken from the same folder.
 constexpr const char* kDefaultExplorer = "../explorer.html";
 
+// Whether an explorer address is one the page can link to and load the
+// engine module beside: a relative path, or an http, https or file URL, of
+// visible ASCII characters without quotes, backslashes or angle brackets.
+bool UsableExplorerAddress(const std::string& address);
+
 // The atlas's start configuration as the page replays it: the universe as
 // RLE, and whether it came from a pattern file (the explorer is then given
 // the pattern itself, not its name).

@@ -2,7 +2,9 @@
 #include "atlas/part.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <string_view>
 
 #include "atlas/csv.h"
 #include "cmdline/options_table.h"
@@ -11,18 +13,86 @@
 
 namespace zelca::atlas {
 
-std::string PartText(const AtlasOptions& o, int k, int n, const std::vector<RuleResult>& results) {
-  return "# zelca-atlas part " + std::to_string(k) + "/" + std::to_string(n) + " " + OptionsLine(o) + "\n" +
-         CsvText(results);
+namespace {
+
+const char* const kMagic = "# zelca-atlas part ";
+const char* const kDigestField = " digest=";
+const char* const kPatternLine = "# pattern ";
+
+// The line at *at (without its LF), and *at past it; false at the end.
+bool NextLine(const std::string& text, size_t* at, std::string* line) {
+  if (*at >= text.size()) return false;
+  const size_t eol = text.find('\n', *at);
+  const size_t end = eol == std::string::npos ? text.size() : eol;
+  line->assign(text, *at, end - *at);
+  *at = eol == std::string::npos ? text.size() : eol + 1;
+  return true;
+}
+
+// Why a row cannot be one of an atlas of these options; empty when it can.
+std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
+  const std::string gens = std::to_string(r.generations);
+  if (r.generations > o.generations) {
+    return "generations " + gens + " above the atlas's " + std::to_string(o.generations);
+  }
+  if (r.cls == RuleClass::kIrregular) {
+    if (r.transient != 0 || r.period != 0) return "an irregular rule with a transient or a period";
+    if (r.generations != o.generations) {
+      return "an irregular rule run for " + gens + " generations, not the atlas's " + std::to_string(o.generations);
+    }
+    return "";
+  }
+  if (r.period == 0) return "a cycle of period 0";
+  if (uint64_t{r.transient} + r.period != r.generations) {
+    return "transient " + std::to_string(r.transient) + " and period " + std::to_string(r.period) +
+           " do not add up to the generations " + gens;
+  }
+  // The live share of the first generation on the cycle, as printed (6
+  // decimals): none for dies, every interior cell for full.
+  const double cells = static_cast<double>(o.rows) * o.cols;
+  const int interior = o.rows > 2 && o.cols > 2 ? (o.rows - 2) * (o.cols - 2) : 0;
+  const bool empty = r.final_live == 0;
+  const bool full = interior > 0 && std::fabs(r.final_live - interior / cells) <= 5.0001e-7;
+  switch (r.cls) {
+    case RuleClass::kPeriodic: return r.period >= 2 ? "" : "a periodic rule of period 1";
+    case RuleClass::kDies: return r.period == 1 && empty ? "" : "a rule that dies with a period above 1 or live cells";
+    case RuleClass::kFull:
+      return r.period == 1 && full ? "" : "a full rule with a period above 1 or not every interior cell live";
+    case RuleClass::kFixed:
+      return r.period == 1 && !empty && !full ? "" : "a fixed rule with a period above 1, no live cell or all of them";
+    case RuleClass::kIrregular: break;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PartText(const Part& p) {
+  std::string head = kMagic + std::to_string(p.k) + "/" + std::to_string(p.n) + " " + OptionsLine(p.options) +
+                     kDigestField + p.digest + "\n";
+  if (!p.pattern_path.empty()) {
+    if (p.pattern_path.find_first_of("\r\n") != std::string::npos) {
+      throw platform::FatalError{"the pattern file's path '" + p.pattern_path +
+                                 "' has a line break, which a part cannot record"};
+    }
+    head += kPatternLine + p.pattern_path + "\n";
+  }
+  return head + CsvText(p.results);
 }
 
 Part ReadPart(const std::string& text, const std::string& name) {
-  const std::string magic = "# zelca-atlas part ";
-  const size_t eol = text.find('\n');
-  if (text.rfind(magic, 0) != 0 || eol == std::string::npos) {
+  const std::string magic = kMagic;
+  size_t at = 0;
+  size_t line_no = 1;
+  std::string first;
+  if (text.rfind(magic, 0) != 0 || !NextLine(text, &at, &first) || at > text.size() || text[at - 1] != '\n') {
     throw platform::FatalError{name + ":1: not a part of an atlas (no '" + magic + "K/N' line)"};
   }
-  const std::string first = text.substr(magic.size(), eol - magic.size());
+  if (!first.empty() && first.back() == '\r') {
+    throw platform::FatalError{name +
+                               ":1: the line ends in CR LF (a Windows line end); a part's lines end in LF alone"};
+  }
+  first.erase(0, magic.size());
   const size_t space = first.find(' ');
   const size_t slash = first.find('/');
   Part p;
@@ -34,14 +104,42 @@ Part ReadPart(const std::string& text, const std::string& name) {
   }
   p.k = static_cast<int>(k);
   p.n = static_cast<int>(n);
-  try {
-    p.options = ParseOptionsLine(first.substr(space + 1));
-  } catch (const platform::FatalError& e) { throw platform::FatalError{name + ":1: " + e.message}; }
-  const size_t eol2 = text.find('\n', eol + 1);
-  if (eol2 == std::string::npos || text.substr(eol + 1, eol2 - eol - 1) != kCsvHeader) {
-    throw platform::FatalError{name + ":2: the CSV header line expected"};
+  std::string options = first.substr(space + 1);
+  const size_t digest_at = options.rfind(kDigestField);
+  const size_t digest_size = std::string(kDigestField).size();
+  if (digest_at == std::string::npos || options.size() - digest_at - digest_size != 16 ||
+      options.find_first_not_of("0123456789abcdef", digest_at + digest_size) != std::string::npos) {
+    throw platform::FatalError{name + ":1: no start digest (a part of an older zelca-atlas?): run its shard again"};
   }
-  p.results = ReadCsvRows(text.substr(eol2 + 1), 3, name);
+  p.digest = options.substr(digest_at + digest_size);
+  options.erase(digest_at);
+  try {
+    p.options = ParseOptionsLine(options);
+  } catch (const platform::FatalError& e) { throw platform::FatalError{name + ":1: " + e.message}; }
+  std::string line;
+  ++line_no;
+  if (NextLine(text, &at, &line) && line.rfind(kPatternLine, 0) == 0) {
+    p.pattern_path = line.substr(std::string(kPatternLine).size());
+    if (p.pattern_path.empty() || p.pattern_path[0] != '/' || p.pattern_path.back() == '\r') {
+      throw platform::FatalError{name + ":2: the pattern line does not name an absolute path"};
+    }
+    ++line_no;
+    if (!NextLine(text, &at, &line)) line.clear();
+  }
+  if (line != kCsvHeader) {
+    const bool crlf = !line.empty() && line.back() == '\r';
+    throw platform::FatalError{name + ":" + std::to_string(line_no) +
+                               (crlf ? ": the line ends in CR LF (a Windows line end); a part's lines end in LF alone"
+                                     : ": the CSV header line expected")};
+  }
+  p.results = ReadCsvRows(std::string_view(text).substr(at), line_no + 1, name);
+  for (size_t i = 0; i < p.results.size(); ++i) {
+    const std::string fault = RowFault(p.results[i], p.options);
+    if (!fault.empty()) {
+      throw platform::FatalError{name + ":" + std::to_string(line_no + 1 + i) + ": rule " +
+                                 std::to_string(p.results[i].rule) + ": " + fault};
+    }
+  }
   return p;
 }
 
@@ -54,6 +152,10 @@ std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::st
     if (OptionsLine(parts[i].options) != options) {
       throw platform::FatalError{names[i] + ": made with other options than " + names[0] + " (" +
                                  OptionsLine(parts[i].options) + " against " + options + ")"};
+    }
+    if (parts[i].digest != parts[0].digest) {
+      throw platform::FatalError{names[i] + ": made from another start than " + names[0] + " (start digest " +
+                                 parts[i].digest + " against " + parts[0].digest + ")"};
     }
     for (const RuleResult& r : parts[i].results) {
       const auto [it, fresh] = owner.emplace(r.rule, i);

@@ -9,18 +9,30 @@
 
 namespace zelca::atlas {
 
-// A part file of a sharded atlas: "# zelca-atlas part K/N <options line>",
+// A part file of a sharded atlas:
+//   # zelca-atlas part K/N <options line> digest=<StartDigest of the start>
+//   # pattern <absolute path of the pattern file>     (a pattern start only)
 // then the CSV.
-std::string PartText(const AtlasOptions& o, int k, int n, const std::vector<RuleResult>& results);
 struct Part {
   AtlasOptions options;
   int k = 0;
   int n = 0;
+  std::string digest;        // the start's
+  std::string pattern_path;  // the pattern file's absolute path; empty for other starts
   std::vector<RuleResult> results;
 };
+// Throws platform::FatalError when the pattern path cannot be recorded (a
+// line break in it).
+std::string PartText(const Part& p);
+// Reads a part and checks every row against its options (the generations
+// within -g, the transient and period with the generations, the class with
+// them and with the live share); throws platform::FatalError naming the
+// file and the line. A part without a start digest (an older zelca-atlas's)
+// is refused.
 Part ReadPart(const std::string& text, const std::string& name);
-// Checks that parts make up one atlas (same options, each rule of the list
-// exactly once) and returns its results in rule order; throws platform::FatalError.
+// Checks that parts make up one atlas (same options and start, each rule of
+// the list exactly once) and returns its results in rule order; throws
+// platform::FatalError.
 std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::string* names);
 
 // The text of a part file, read up to a size limit (64 MB); throws

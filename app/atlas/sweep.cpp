@@ -41,13 +41,18 @@ bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const Swee
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   auto work = [&]() {
-    Runner runner(setup);
+    // The runner sees the stop flag inside a rule's run too; a block it cut
+    // short is never counted as done.
+    Runner runner(setup, so.stop);
     for (;;) {
       if (so.stop != nullptr && so.stop->load(std::memory_order_relaxed)) return;
       const size_t from = next.fetch_add(kBlock, std::memory_order_relaxed);
       if (from >= rules.size()) return;
       const size_t to = std::min(rules.size(), from + kBlock);
-      for (size_t i = from; i < to; ++i) (*results)[i] = runner.Run(rules[i]);
+      for (size_t i = from; i < to; ++i) {
+        (*results)[i] = runner.Run(rules[i]);
+        if (runner.stopped()) return;
+      }
       done.fetch_add(to - from, std::memory_order_relaxed);
     }
   };

@@ -28,9 +28,12 @@ bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const Swee
 // Under mpirun: rank 0 hands out blocks of rules to the ranks as they ask for
 // work and gathers the results; every rank runs its blocks on so.threads
 // threads. *is_root tells whether this is rank 0, which alone holds the
-// results, in rule order. Returns false when stopped early. Throws
-// platform::FatalError when not built with MPI.
-bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so,
+// results, in rule order. job is the line of everything that decides the
+// results (the options and the start's digest): every rank must have rank
+// 0's, or every rank throws platform::FatalError naming the difference.
+// Returns false when stopped early. Throws platform::FatalError when not
+// built with MPI.
+bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const std::string& job, const SweepOptions& so,
               std::vector<RuleResult>* results, bool* is_root);
 
 }  // namespace zelca::atlas

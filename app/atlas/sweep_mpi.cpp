@@ -4,13 +4,23 @@
 // A stop (SIGINT or SIGTERM, which mpirun passes on to every rank) ends the
 // job with its results incomplete: rank 0 hands out no more blocks, and a
 // block whose rank was stopped comes back empty.
+//
+// Before any work, rank 0 sends its job line (the options and the start's
+// digest) to every rank; a rank started otherwise would run other rules or
+// another start, so the job ends on every rank with a line saying so. Rank 0
+// takes a block back only as the results of the rules it handed out, and a
+// rank takes only a block within its rule list; anything else ends the job
+// at once (MPI_Abort), as no rank can go on with it.
 #include <mpi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "atlas/sweep.h"
+#include "platform/fatal_error.h"
 
 namespace zelca::atlas {
 
@@ -21,13 +31,46 @@ constexpr int kTagResults = 1;
 constexpr int kTagBlock = 2;
 }  // namespace
 
-bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so,
+namespace {
+
+[[noreturn]] void AbortJob(const std::string& why) {
+  std::fprintf(stderr, "zelca-atlas: --mpi: %s\n", why.c_str());
+  std::fflush(stderr);
+  MPI_Abort(MPI_COMM_WORLD, platform::kExitBadInput);
+  std::abort();
+}
+
+// Rank 0's job line, sent to every rank. Throws (on every rank, after
+// MPI_Finalize) when any rank's own line differs.
+void AgreeOnJob(const std::string& job, int rank) {
+  unsigned long long length = job.size();
+  MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
+  std::string root_job(static_cast<size_t>(length), '\0');
+  if (rank == 0) root_job = job;
+  MPI_Bcast(root_job.data(), static_cast<int>(length), MPI_CHAR, 0, MPI_COMM_WORLD);
+  const int mine = root_job == job ? 0 : 1;
+  int differing = 0;
+  MPI_Allreduce(&mine, &differing, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
+  if (differing == 0) return;
+  MPI_Finalize();
+  if (mine != 0) {
+    throw platform::FatalError{"--mpi: rank " + std::to_string(rank) + " was started with other options than rank 0 (" +
+                               job + " against " + root_job + ")"};
+  }
+  throw platform::FatalError{"--mpi: " + std::to_string(differing) + (differing == 1 ? " rank was" : " ranks were") +
+                             " started with other options than rank 0 (" + root_job + "); nothing written"};
+}
+
+}  // namespace
+
+bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const std::string& job, const SweepOptions& so,
               std::vector<RuleResult>* results, bool* is_root) {
   int provided = 0;
   MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
   int rank = 0, size = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &size);
+  AgreeOnJob(job, rank);
   const size_t block = 64 * static_cast<size_t>(std::max(1, so.threads));
   bool complete = true;
   if (size == 1) {
@@ -44,9 +87,20 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const S
       MPI_Probe(MPI_ANY_SOURCE, kTagResults, MPI_COMM_WORLD, &st);
       int bytes = 0;
       MPI_Get_count(&st, MPI_BYTE, &bytes);
-      buf.resize(static_cast<size_t>(bytes) / sizeof(RuleResult));
-      MPI_Recv(buf.data(), bytes, MPI_BYTE, st.MPI_SOURCE, kTagResults, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       const auto [from, to] = given[static_cast<size_t>(st.MPI_SOURCE)];
+      const size_t count = static_cast<size_t>(bytes) / sizeof(RuleResult);
+      if (bytes < 0 || static_cast<size_t>(bytes) % sizeof(RuleResult) != 0 || (count != 0 && count != to - from)) {
+        AbortJob("rank " + std::to_string(st.MPI_SOURCE) + " sent " + std::to_string(bytes) +
+                 " bytes, not the results of its " + std::to_string(to - from) + " rules");
+      }
+      buf.resize(count);
+      MPI_Recv(buf.data(), bytes, MPI_BYTE, st.MPI_SOURCE, kTagResults, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+      for (size_t i = 0; i < buf.size(); ++i) {
+        if (buf[i].rule != rules[from + i]) {
+          AbortJob("rank " + std::to_string(st.MPI_SOURCE) + " sent a result for rule " + std::to_string(buf[i].rule) +
+                   " where rule " + std::to_string(rules[from + i]) + " was handed out");
+        }
+      }
       if (buf.size() == to - from) {
         std::copy(buf.begin(), buf.end(), results->begin() + static_cast<std::ptrdiff_t>(from));
       } else {
@@ -71,6 +125,10 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const S
       long long range[2] = {0, 0};
       MPI_Recv(range, 2, MPI_LONG_LONG, 0, kTagBlock, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
       if (range[0] == range[1]) break;
+      if (range[0] < 0 || range[0] > range[1] || static_cast<size_t>(range[1]) > rules.size()) {
+        AbortJob("rank 0 handed out rules " + std::to_string(range[0]) + " to " + std::to_string(range[1]) +
+                 ", outside this rank's " + std::to_string(rules.size()));
+      }
       const std::vector<uint16_t> part(rules.begin() + range[0], rules.begin() + range[1]);
       // A block cut short by a stop goes back empty, so rank 0 never takes
       // its unfinished results for finished ones.

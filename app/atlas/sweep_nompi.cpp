@@ -4,7 +4,8 @@
 
 namespace zelca::atlas {
 
-bool SweepMpi(const RunSetup&, const std::vector<uint16_t>&, const SweepOptions&, std::vector<RuleResult>*, bool*) {
+bool SweepMpi(const RunSetup&, const std::vector<uint16_t>&, const std::string&, const SweepOptions&,
+              std::vector<RuleResult>*, bool*) {
   throw platform::FatalError{"--mpi: this zelca-atlas was built without MPI (install libopenmpi-dev and rebuild)"};
 }
 

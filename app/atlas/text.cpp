@@ -14,4 +14,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   }
 }
 
+std::string Shown(const std::string& s) { return s.size() <= 40 ? s : s.substr(0, 40) + "..."; }
+
 }  // namespace zelca::atlas

@@ -3,42 +3,88 @@
 // error with its exit code.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "program_run.h"
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using zelca::test::ProgramResult;
+using zelca::test::ReadFile;
+using zelca::test::ShellQuote;
+using zelca::test::WriteFile;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+#if defined(ZELCA_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// The names in a folder (none when it is missing).
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+extern "C" char** environ;
+
+// A program started in the background, both output streams into one file.
+pid_t Start(const std::string& exe, const std::vector<std::string>& args, const std::string& output) {
+  std::vector<std::string> words = {exe};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// The exit code of a started program; -1 when it was ended by a signal, or
+// when it had not ended after the given time (it is then killed).
+int Wait(pid_t pid, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -48,41 +94,18 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return out;
 }
 
-class AtlasCli : public ::testing::Test {
+class AtlasCli : public zelca::test::TempDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string templ = ::testing::TempDir() + "zelca_atlas_" + info->name() + "_XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr) << templ;
-    dir_ = templ;
-  }
-  void TearDown() override { std::system(("rm -rf " + Quote(dir_)).c_str()); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  Result Exec(const std::string& exe, const std::vector<std::string>& args) const {
-    std::string cmd = Quote(exe);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr")) + " </dev/null";
-    Result r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadAll(Path("stdout"));
-    r.err = ReadAll(Path("stderr"));
-    return r;
-  }
-  Result Atlas(const std::vector<std::string>& args) const { return Exec(ZELCA_ATLAS_EXE, args); }
-  Result Batch(const std::vector<std::string>& args) const { return Exec(ZELCA_BATCH_EXE, args); }
+  ProgramResult Atlas(const std::vector<std::string>& args) const { return RunProgram(ZELCA_ATLAS_EXE, args); }
+  ProgramResult Batch(const std::vector<std::string>& args) const { return RunProgram(ZELCA_BATCH_EXE, args); }
 
   // The CSV rows by rule, each a list of its fields.
   std::map<int, std::vector<std::string>> Rows(const std::string& csv_path) const {
     std::map<int, std::vector<std::string>> rows;
-    const std::vector<std::string> lines = Split(ReadAll(csv_path), '\n');
+    const std::vector<std::string> lines = Split(ReadFile(csv_path), '\n');
     for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
     return rows;
   }
-
-  std::string dir_;
 };
 
 TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
@@ -103,7 +126,7 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
                                  std::string("-o"), Path("u.rle"), std::string("23"), std::string("31")})
       a.push_back(s);
     EXPECT_EQ(Batch(a).code, 0);
-    return ReadAll(Path("u.rle"));
+    return ReadFile(Path("u.rle"));
   };
   int cyclic = 0;
   for (const auto& [rule, f] : rows) {
@@ -116,7 +139,7 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
                                  Path("u.rle"), std::string("23"), std::string("31")})
       a.push_back(s);
     ASSERT_EQ(Batch(a).code, 0);
-    const std::vector<std::string> trace = Split(ReadAll(Path("t.csv")), '\n');
+    const std::vector<std::string> trace = Split(ReadFile(Path("t.csv")), '\n');
     ASSERT_EQ(trace.size(), generations + 2) << rule;
     double sum = 0;
     for (size_t i = 1; i < trace.size(); ++i) sum += std::stod(Split(trace[i], ',')[1]);
@@ -153,11 +176,11 @@ TEST_F(AtlasCli, SameOptionsSameAtlasOnAnyNumberOfThreads) {
   ASSERT_EQ(Atlas(with({"-j", "7", "-o", Path("seven")})).code, 0);
   for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"}) {
     ASSERT_TRUE(Exists(Path("one/") + f)) << f;
-    EXPECT_EQ(ReadAll(Path("one/") + f), ReadAll(Path("seven/") + f)) << f;
+    EXPECT_EQ(ReadFile(Path("one/") + f), ReadFile(Path("seven/") + f)) << f;
   }
   // A different seed gives a different start and so other results.
   ASSERT_EQ(Atlas(with({"--seed", "2", "-o", Path("two")})).code, 0);
-  EXPECT_NE(ReadAll(Path("one/atlas.csv")), ReadAll(Path("two/atlas.csv")));
+  EXPECT_NE(ReadFile(Path("one/atlas.csv")), ReadFile(Path("two/atlas.csv")));
 }
 
 TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
@@ -173,21 +196,50 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
     parts.push_back(Path("parts/part-" + std::to_string(k) + "-of-3.csv"));
   }
   parts.insert(parts.end(), {"-o", Path("merged")});
-  const Result m = Atlas(parts);
+  const ProgramResult m = Atlas(parts);
   ASSERT_EQ(m.code, 0) << m.err;
   for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js"}) {
-    EXPECT_EQ(ReadAll(Path("merged/") + f), ReadAll(Path("whole/") + f)) << f;
+    EXPECT_EQ(ReadFile(Path("merged/") + f), ReadFile(Path("whole/") + f)) << f;
   }
   // A part left out, a part given twice, a part of other options.
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    bool memory_limited = false;
   };
   std::vector<std::string> other = {
       "-q",  "-r", "100-399,65000-65535", "-g", "201", "-s", "p=0.20", "30", "29", "--shard",
       "2/3", "-o", Path("other")};
   ASSERT_EQ(Atlas(other).code, 0);
+  // A part whose first row claims more generations than the atlas runs, and
+  // one with Windows line ends.
+  std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
+  std::vector<std::string> f = Split(lines[2], ',');
+  ASSERT_EQ(f.size(), 11u) << lines[2];
+  f[2] = "periodic";
+  f[3] = "999000";
+  f[4] = "999";
+  f[5] = "999999";
+  lines[2] = f[0];
+  for (size_t i = 1; i < f.size(); ++i) lines[2] += "," + f[i];
+  std::string edited, crlf;
+  for (const std::string& line : lines) {
+    edited += line + "\n";
+    crlf += line + "\r\n";
+  }
+  WriteFile(Path("edited.csv"), edited);
+  WriteFile(Path("crlf.csv"), crlf);
+  // 30 MB of commas on one line after the part's first two.
+  WriteFile(Path("commas.csv"), lines[0] + "\n" + lines[1] + "\n" + std::string(30 << 20, ',') + "\n");
   const std::vector<Case> cases = {
+      {{"merge", Path("edited.csv"), parts[2], parts[3], "-o", Path("bad")},
+       ":3: rule 100: generations 999999 above the atlas's 200"},
+      {{"merge", Path("crlf.csv"), parts[2], parts[3], "-o", Path("bad")}, "crlf.csv:1: the line ends in CR LF"},
+      // In memory near the part's size: within 256 MB of address space
+      // (where no sanitizer reserves its own).
+      {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
+       "commas.csv:3: expected 11 fields, found 31457281",
+       true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
       {{"merge", parts[1], Path("other/part-2-of-3.csv"), parts[3], "-o", Path("bad")}, "other options"},
@@ -197,12 +249,78 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       {{"merge", parts[1], "/dev/zero", "-o", Path("bad")}, "/dev/zero' is larger than 64 MB"},
   };
   for (const Case& c : cases) {
-    const Result r = Atlas(c.args);
+    std::vector<std::string> limited = {"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"", ZELCA_ATLAS_EXE};
+    limited.insert(limited.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = c.memory_limited && !kSanitized ? RunProgram("/bin/sh", limited) : Atlas(c.args);
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(Exists(Path("bad"))) << c.message;
   }
+}
+
+TEST_F(AtlasCli, APatternStartsPartsAreMergedAnywhereAndOnlyWithThatPattern) {
+  // The shards run in their own folder with a relative pattern name; the
+  // merge runs from another folder.
+  ASSERT_EQ(::mkdir(Path("work").c_str(), 0755), 0);
+  WriteFile(Path("work/g.rle"), "x = 3, y = 3\nbo$2bo$3o!\n");
+  const std::string atlas = ShellQuote(ZELCA_ATLAS_EXE);
+  const std::string shards = "cd " + ShellQuote(Path("work")) + " && " + atlas +
+                             " -q -r 0-299 -g 120 -s g.rle --shard 1/2 -o parts 17 19 && " + atlas +
+                             " -q -r 0-299 -g 120 -s g.rle --shard 2/2 -o parts 17 19 && " + atlas +
+                             " -q -r 0-299 -g 120 -s g.rle -o whole 17 19";
+  ASSERT_EQ(RunProgram("/bin/sh", {"-c", shards}).code, 0);
+  const std::vector<std::string> merge = {"merge", Path("work/parts/part-1-of-2.csv"),
+                                          Path("work/parts/part-2-of-2.csv"), "-o", Path("merged")};
+  const ProgramResult m = Atlas(merge);
+  ASSERT_EQ(m.code, 0) << m.err;
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js"}) {
+    EXPECT_EQ(ReadFile(Path("merged/") + f), ReadFile(Path("work/whole/") + f)) << f;
+  }
+  // The pattern changed after the shards ran: refused, nothing written.
+  WriteFile(Path("work/g.rle"), "x = 3, y = 3\nbo$2bo$2o!\n");
+  std::vector<std::string> again = merge;
+  again.back() = Path("again");
+  const ProgramResult r = Atlas(again);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("the pattern file '"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("g.rle' has changed"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(Exists(Path("again")));
+}
+
+TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
+  // A file size limit makes writing fail as a full disk does (EFBIG): the
+  // new atlas's CSV does not fit, its smaller files would.
+  const std::vector<std::string> base = {"-q", "-r", "0-4095", "-o", Path("a"), "30", "30"};
+  std::vector<std::string> first = base;
+  first.insert(first.end(), {"-g", "50"});
+  ASSERT_EQ(Atlas(first).code, 0);
+  const char* const files[] = {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"};
+  std::map<std::string, std::string> before;
+  for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
+  constexpr rlim_t kLimit = 200000;
+  ASSERT_GT(before["atlas.csv"].size(), kLimit + 50000);
+  ASSERT_LT(before["atlas-data.js"].size(), kLimit);
+  // The limit is inherited by the program run; this process writes nothing
+  // that large meanwhile.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limit = old;
+  limit.rlim_cur = kLimit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::vector<std::string> second = base;
+  second.insert(second.end(), {"-g", "60"});
+  const ProgramResult r = Atlas(second);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("atlas.csv"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  for (const char* f : files) EXPECT_EQ(ReadFile(Path("a/") + f), before[f]) << f;
+  std::vector<std::string> names = FolderEntries(Path("a"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas.csv", "atlas.png", "index.html"}));
 }
 
 TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
@@ -218,10 +336,44 @@ TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
   job.insert(job.end(), {"-o", Path("mpi")});
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-  const Result r = Exec(ZELCA_MPIEXEC, job);
+  const ProgramResult r = RunProgram(ZELCA_MPIEXEC, job);
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "index.html"}) {
-    EXPECT_EQ(ReadAll(Path("mpi/") + f), ReadAll(Path("one/") + f)) << f;
+    EXPECT_EQ(ReadFile(Path("mpi/") + f), ReadFile(Path("one/") + f)) << f;
+  }
+}
+
+TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
+  if (std::string(ZELCA_MPIEXEC).empty()) GTEST_SKIP() << "built without MPI";
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  const std::string exe = ZELCA_ATLAS_EXE;
+  struct Case {
+    std::vector<std::string> root;     // rank 0's options
+    std::vector<std::string> workers;  // the others'
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "0-65535", "-g", "10"}, {"-r", "0-9", "-g", "10"}},
+      {{"-r", "0-99", "-g", "10"}, {"-r", "0-99", "-g", "20"}},
+      {{"-r", "0-99", "-g", "10", "--seed", "1"}, {"-r", "0-99", "-g", "10", "--seed", "2"}},
+      {{"-r", "0-99", "-g", "10", "40", "40"}, {"-r", "0-99", "-g", "10", "40", "41"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> job = {"--oversubscribe", "-n", "1", exe, "--mpi", "-q", "-o", Path("out")};
+    job.insert(job.end(), c.root.begin(), c.root.end());
+    job.insert(job.end(), {":", "-n", "2", exe, "--mpi", "-q", "-o", Path("elsewhere")});
+    job.insert(job.end(), c.workers.begin(), c.workers.end());
+    const ProgramResult r = RunProgram(ZELCA_MPIEXEC, job);
+    EXPECT_NE(r.code, 0) << c.workers[1];
+    // Each rank says it once.
+    const std::string err = r.err + r.out;
+    EXPECT_NE(err.find("zelca-atlas: --mpi: 2 ranks were started with other options than rank 0"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("zelca-atlas: --mpi: rank 1 was started with other options than rank 0"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("zelca-atlas: --mpi: rank 2 was started with other options than rank 0"), std::string::npos)
+        << err;
+    EXPECT_TRUE(FolderEntries(Path("out")).empty()) << c.workers[1];
   }
 }
 
@@ -246,11 +398,14 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"-j", "0"}, "0"},
       {{"10", "10", "10"}, "10"},
       {{"-g"}, "-g"},
+      {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
+      {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
+      {{"merge", "p.csv", "--explorer", "http://host/\"x"}, "--explorer"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> a = c.args;
     a.insert(a.end(), {"-o", Path("out")});
-    const Result r = Atlas(a);
+    const ProgramResult r = Atlas(a);
     EXPECT_EQ(r.code, 2) << c.names;
     EXPECT_EQ(r.err.rfind("zelca-atlas: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
@@ -259,35 +414,62 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   }
 }
 
+TEST_F(AtlasCli, AnInterruptInsideALongRunWritesNothing) {
+  // Runs that would take hours: the signal must be seen inside them.
+  struct Case {
+    int signal;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {SIGINT, {"-q", "-r", "31718", "-g", "4294967295"}},
+      {SIGTERM, {"-q", "-j", "4", "-r", "31700-31720", "-g", "4294967295"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", Path("out")});
+    const pid_t pid = Start(ZELCA_ATLAS_EXE, args, Path("log"));
+    ASSERT_GT(pid, 0);
+    // The output folder is made just before the run starts (and the signals
+    // are taken): the signal comes well inside the run.
+    for (int i = 0; i < 2000 && !Exists(Path("out")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(20)), 130) << c.signal;
+    EXPECT_EQ(ReadFile(Path("log")), "zelca-atlas: interrupted; nothing written\n");
+    EXPECT_TRUE(FolderEntries(Path("out")).empty());
+    ::rmdir(Path("out").c_str());
+  }
+}
+
 TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   // script(1) gives the program a terminal for its standard error.
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   auto on_terminal = [&](const std::string& extra) {
-    const std::string cmd = "script -qec " +
-                            Quote(Quote(ZELCA_ATLAS_EXE) + " -r 0-499 -g 100 -o " + Quote(Path("t")) + extra) +
-                            " /dev/null";
-    return Exec("/bin/sh", {"-c", cmd});
+    const std::string cmd =
+        "script -qec " +
+        ShellQuote(ShellQuote(ZELCA_ATLAS_EXE) + " -r 0-499 -g 100 -o " + ShellQuote(Path("t")) + extra) + " /dev/null";
+    return RunProgram("/bin/sh", {"-c", cmd});
   };
-  const Result shown = on_terminal("");
+  const ProgramResult shown = on_terminal("");
   EXPECT_EQ(shown.code, 0) << shown.out;
   EXPECT_NE(shown.out.find("500 of 500 rules"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("rules/s"), std::string::npos) << shown.out;
-  const Result quiet = on_terminal(" -q");
+  const ProgramResult quiet = on_terminal(" -q");
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
   // Not a terminal: nothing.
-  const Result piped = Atlas({"-r", "0-499", "-g", "100", "-o", Path("p")});
+  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "-o", Path("p")});
   EXPECT_EQ(piped.err, "");
 }
 
 TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {
-  std::ofstream(Path("file")) << "x";
-  const Result r = Atlas({"-q", "-r", "5", "-g", "10", "-o", Path("file/atlas")});
+  WriteFile(Path("file"), "x");
+  const ProgramResult r = Atlas({"-q", "-r", "5", "-g", "10", "-o", Path("file/atlas")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(Path("file/atlas")), std::string::npos) << r.err;
-  const Result s = Atlas({"-q", "-r", "5", "-g", "10", "-o", Path("file")});
+  const ProgramResult s = Atlas({"-q", "-r", "5", "-g", "10", "-o", Path("file")});
   EXPECT_EQ(s.code, 1);
-  EXPECT_EQ(ReadAll(Path("file")), "x");
+  EXPECT_EQ(ReadFile(Path("file")), "x");
 }
 
 TEST_F(AtlasCli, GollyRuleFilesAreZelcaBatchs) {
@@ -299,9 +481,9 @@ TEST_F(AtlasCli, GollyRuleFilesAreZelcaBatchs) {
     ASSERT_EQ(Batch({"-r", rule, "--golly-rule", Path("batch"), "-o", Path("u.rle")}).code, 0);
     const std::string name = std::string("/Zelca-") + rule + ".rule";
     ASSERT_TRUE(Exists(Path("golly") + name)) << name;
-    EXPECT_EQ(ReadAll(Path("golly") + name), ReadAll(Path("batch") + name)) << name;
+    EXPECT_EQ(ReadFile(Path("golly") + name), ReadFile(Path("batch") + name)) << name;
   }
-  const Result r = Atlas({"-q", "-r", "5", "-g", "10", "--golly-rule", Path("none"), "-o", Path("b"), "9", "9"});
+  const ProgramResult r = Atlas({"-q", "-r", "5", "-g", "10", "--golly-rule", Path("none"), "-o", Path("b"), "9", "9"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(Path("none")), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(Path("b/index.html")));
@@ -309,14 +491,14 @@ TEST_F(AtlasCli, GollyRuleFilesAreZelcaBatchs) {
 
 TEST_F(AtlasCli, APatternStart) {
   // A row of three cells in the middle of 9 x 9.
-  std::ofstream(Path("p.rle")) << "x = 9, y = 9\n4$3b3o!\n";
+  WriteFile(Path("p.rle"), "x = 9, y = 9\n4$3b3o!\n");
   ASSERT_EQ(Atlas({"-q", "-r", "0,65535", "-s", Path("p.rle"), "-o", Path("pat"), "9", "9"}).code, 0);
   const auto rows = Rows(Path("pat/atlas.csv"));
   EXPECT_EQ(rows.at(0)[2], "dies");
   EXPECT_EQ(rows.at(0)[7], "0.012346");  // generations 0, 1, 2: (3 + 0 + 0) / 3 / 81
   EXPECT_EQ(rows.at(65535)[2], "full");
-  std::ofstream(Path("big.rle")) << "x = 20, y = 1\n20o!\n";
-  const Result r = Atlas({"-q", "-s", Path("big.rle"), "-o", Path("big"), "9", "9"});
+  WriteFile(Path("big.rle"), "x = 20, y = 1\n20o!\n");
+  const ProgramResult r = Atlas({"-q", "-s", Path("big.rle"), "-o", Path("big"), "9", "9"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("big.rle"), std::string::npos) << r.err;
 }

@@ -11,6 +11,7 @@
 #include "atlas/csv.h"
 #include "atlas/map.h"
 #include "atlas/options.h"
+#include "atlas/page.h"
 #include "atlas/part.h"
 #include "platform/fatal_error.h"
 
@@ -41,6 +42,8 @@ TEST(AtlasRules, ShardsSplitTheListWithoutGapOrOverlap) {
   EXPECT_TRUE(ShardRules(ParseRules("1-2"), 3, 3).empty());  // more parts than rules: an empty part
 }
 
+// One row of each class, as an atlas of 20 by 31 cells and 50 generations
+// (Options below) has them.
 std::vector<RuleResult> SomeResults() {
   std::vector<RuleResult> rs;
   const RuleClass classes[] = {RuleClass::kDies, RuleClass::kFixed, RuleClass::kFull, RuleClass::kPeriodic,
@@ -49,10 +52,10 @@ std::vector<RuleResult> SomeResults() {
     RuleResult r;
     r.rule = rule;
     r.cls = classes[rs.size()];
-    r.transient = 3 * rule % 17;
+    r.transient = r.cls == RuleClass::kIrregular ? 0 : 3 * rule % 17;
     r.period = r.cls == RuleClass::kPeriodic ? 6 : r.cls == RuleClass::kIrregular ? 0 : 1;
-    r.generations = 1000;
-    r.final_live = 0.25;
+    r.generations = r.cls == RuleClass::kIrregular ? 50 : r.transient + r.period;
+    r.final_live = r.cls == RuleClass::kDies ? 0 : r.cls == RuleClass::kFull ? 18.0 * 29 / 620 : 0.25;
     r.mean_live = 0.5;
     r.sd_live = 0.125;
     SetSymmetry(&r);
@@ -65,7 +68,7 @@ TEST(AtlasCsv, RoundTrip) {
   const std::vector<RuleResult> rs = SomeResults();
   const std::string csv = CsvText(rs);
   ASSERT_EQ(csv.substr(0, csv.find('\n')), kCsvHeader);
-  EXPECT_EQ(CsvLine(rs[3]), "31718,0111101111100110,periodic,5,6,1000,0.250000,0.500000,0.125000," +
+  EXPECT_EQ(CsvLine(rs[3]), "31718,0111101111100110,periodic,5,6,11,0.250000,0.500000,0.125000," +
                                 std::to_string(rs[3].symmetry_class) + ",0");
   const std::vector<RuleResult> back = ReadCsvRows(csv.substr(csv.find('\n') + 1), 2, "x.csv");
   EXPECT_EQ(CsvText(back), csv);
@@ -104,19 +107,35 @@ AtlasOptions Options(const std::string& rules) {
   return o;
 }
 
+const char* const kDigest = "0123456789abcdef";
+
+std::string PartOf(const AtlasOptions& o, int k, int n, const std::vector<RuleResult>& rows,
+                   const std::string& digest = kDigest, const std::string& pattern = "") {
+  Part p;
+  p.options = o;
+  p.k = k;
+  p.n = n;
+  p.digest = digest;
+  p.pattern_path = pattern;
+  p.results = rows;
+  return PartText(p);
+}
+
 TEST(AtlasParts, MergeChecksThatThePartsFit) {
   const AtlasOptions o = Options("0-2,31718,65535");
   const std::vector<RuleResult> rs = SomeResults();
   EXPECT_EQ(OptionsLine(ParseOptionsLine(OptionsLine(o))), OptionsLine(o));
-  auto part = [&](const AtlasOptions& opts, int k, int n, std::vector<size_t> which) {
+  auto part = [&](const AtlasOptions& opts, int k, int n, std::vector<size_t> which,
+                  const std::string& digest = kDigest) {
     std::vector<RuleResult> sel;
     for (size_t i : which) sel.push_back(rs[i]);
-    return ReadPart(PartText(opts, k, n, sel), "p" + std::to_string(k));
+    return ReadPart(PartOf(opts, k, n, sel, digest), "p" + std::to_string(k));
   };
   const std::string names[] = {"p1", "p2", "p3"};
   {
     const std::vector<Part> parts = {part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3})};
     EXPECT_EQ(CsvText(MergeParts(parts, names)), CsvText(rs));
+    EXPECT_EQ(parts[0].digest, kDigest);
   }
   struct Case {
     std::vector<Part> parts;
@@ -128,6 +147,7 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
       {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1})}, "rule 31718 is in no part"},
       {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 4})}, "p2: rule 65535 is also in p1"},
       {{part(o, 1, 2, {0, 2, 4}), part(other, 2, 2, {1, 3})}, "p2: made with other options"},
+      {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3}, "fedcba9876543210")}, "p2: made from another start"},
       {{part(Options("0-2,31718"), 1, 1, {0, 1, 2, 3, 4})}, "rule 65535 is outside"},
   };
   for (const Case& c : cases) {
@@ -136,10 +156,100 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
       ADD_FAILURE() << c.message;
     } catch (const platform::FatalError& e) { EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message; }
   }
-  for (const std::string& bad : {std::string("rule,digits\n"), "# zelca-atlas part 3/2 " + OptionsLine(o) + "\n",
-                                 "# zelca-atlas part 1/1 rows=20\n" + std::string(kCsvHeader) + "\n",
-                                 "# zelca-atlas part 1/1 " + OptionsLine(o) + "\nrule\n"}) {
-    EXPECT_THROW(ReadPart(bad, "bad"), platform::FatalError) << bad;
+}
+
+TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
+  const AtlasOptions o = Options("0-2,31718,65535");
+  const std::vector<RuleResult> rs = SomeResults();
+  const std::string good = PartOf(o, 1, 1, rs);
+  const std::string head = good.substr(0, good.find(kCsvHeader)) + kCsvHeader + "\n";
+  // A row of rule 1 (fixed) with its fields changed.
+  auto row = [&](int transient, int period, int generations, const char* cls, const char* final_live) {
+    RuleResult r = rs[1];
+    r.transient = static_cast<uint32_t>(transient);
+    r.period = static_cast<uint32_t>(period);
+    r.generations = static_cast<uint32_t>(generations);
+    std::string line = CsvLine(r);
+    line.replace(line.find("fixed"), 5, cls);
+    line.replace(line.find("0.250000"), 8, final_live);
+    return line + "\n";
+  };
+  const std::string full_share = "0.841935";  // 18 * 29 interior cells of 620
+  struct Case {
+    std::string text;
+    std::string message;  // empty: read
+  };
+  const std::vector<Case> cases = {
+      {good, ""},
+      {good + "\n\n", ""},  // blank lines at the end
+      {head + row(2, 1, 3, "fixed", "0.250000") + "\n" + row(2, 1, 3, "fixed", "0.250000"),
+       "x:4: a blank line between rows"},
+      {head + " " + row(2, 1, 3, "fixed", "0.250000"), "x:3: bad rule ' 1'"},
+      {[&] {
+         std::string t = good;
+         for (size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2) t.insert(at, "\r");
+         return t;
+       }(),
+       "x:1: the line ends in CR LF"},
+      {head + row(2, 1, 3, "fixed", "0.250000") + "1,0\r\n", "x:4: the line ends in CR LF"},
+      {head.substr(0, head.size() - 1) + "\r\n", "x:2: the line ends in CR LF"},
+      {head + std::string(200000, ',') + "\n", "x:3: expected 11 fields, found 200001"},
+      // The rows against the options: -g 50, 20 by 31 cells.
+      {head + row(999949, 50, 999999, "periodic", "0.250000"), "x:3: rule 1: generations 999999 above the atlas's 50"},
+      {head + row(0, 0, 49, "irregular", "0.250000"), "irregular rule run for 49 generations"},
+      {head + row(3, 0, 50, "irregular", "0.250000"), "irregular rule with a transient"},
+      {head + row(40, 1, 3, "fixed", "0.250000"), "transient 40 and period 1 do not add up to the generations 3"},
+      {head + row(3, 0, 3, "fixed", "0.250000"), "period 0"},
+      {head + row(2, 1, 3, "periodic", "0.250000"), "periodic rule of period 1"},
+      {head + row(2, 2, 4, "fixed", "0.250000"), "fixed rule with a period above 1"},
+      {head + row(2, 1, 3, "fixed", "0.000000"), "fixed rule with a period above 1, no live cell"},
+      {head + row(2, 1, 3, "fixed", full_share.c_str()), "fixed rule"},
+      {head + row(2, 1, 3, "dies", "0.250000"), "a rule that dies"},
+      {head + row(2, 1, 3, "dies", "0.000000"), ""},
+      {head + row(2, 1, 3, "full", "0.250000"), "a full rule"},
+      {head + row(2, 1, 3, "full", full_share.c_str()), ""},
+      {head + row(2, 5, 7, "periodic", "0.000000"), ""},
+      // The first line: an older part without the start's digest, a digest
+      // of the wrong form, a pattern line that is not an absolute path.
+      {"# zelca-atlas part 1/1 " + OptionsLine(o) + "\n" + kCsvHeader + "\n", "x:1: no start digest"},
+      {PartOf(o, 1, 1, rs, "0123"), "x:1: no start digest"},
+      {PartOf(o, 1, 1, rs, "0123456789ABCDEF"), "x:1: no start digest"},
+      {PartOf(o, 1, 1, rs, kDigest, "glider.rle"), "x:2: the pattern line does not name an absolute path"},
+      {"rule,digits\n", "x:1: not a part of an atlas"},
+      {"# zelca-atlas part 3/2 " + OptionsLine(o) + "\n", "x:1: bad part number"},
+      {"# zelca-atlas part 1/1 rows=20 digest=0123456789abcdef\n" + std::string(kCsvHeader) + "\n",
+       "x:1: options line"},
+      {"# zelca-atlas part 1/1 " + OptionsLine(o) + " digest=0123456789abcdef\nrule\n", "x:2: the CSV header"},
+  };
+  for (const Case& c : cases) {
+    try {
+      const Part p = ReadPart(c.text, "x");
+      EXPECT_EQ(c.message, "") << c.text.substr(0, 200);
+    } catch (const platform::FatalError& e) {
+      EXPECT_NE(c.message, "") << e.message;
+      if (c.message.rfind("x:", 0) == 0) {
+        EXPECT_EQ(e.message.rfind(c.message, 0), 0u) << e.message;
+      } else {
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
+      }
+    }
+  }
+  const Part p = ReadPart(PartOf(o, 1, 1, rs, kDigest, "/a/b c/glider.rle"), "x");
+  EXPECT_EQ(p.pattern_path, "/a/b c/glider.rle");
+  EXPECT_EQ(CsvText(p.results), CsvText(rs));
+  EXPECT_THROW(PartOf(o, 1, 1, rs, kDigest, "/a/b\nc"), platform::FatalError);
+}
+
+TEST(AtlasPage, TheExplorerAddressIsAPagesAddress) {
+  for (const char* good : {"../explorer.html", "explorer.html", "/site/explorer.html", "//host/explorer.html",
+                           "http://host:8080/x/explorer.html?a=1#b", "HTTPS://host/explorer.html",
+                           "file:///srv/site/explorer.html", "a/b:c.html"}) {
+    EXPECT_TRUE(UsableExplorerAddress(good)) << good;
+  }
+  for (const char* bad :
+       {"", "../explorer page.html", "http://host/a b", "javascript:alert(1)", "JavaScript:x", "data:text/html,x",
+        "vbscript:x", "x\"y", "x'y", "x<y", "x>y", "x\\y", "x`y", "tab\there", "line\nbreak", "caf\xc3\xa9"}) {
+    EXPECT_FALSE(UsableExplorerAddress(bad)) << bad;
   }
 }
 

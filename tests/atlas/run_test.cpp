@@ -2,10 +2,14 @@
 // whose class follows from their definition.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -30,11 +34,11 @@ RunSetup SetupFor(const Universe& u, uint32_t generations, PackedKernel k) {
   return s;
 }
 
-// The engine run with every state kept, compared with all earlier ones.
+// The engine run with every state kept and looked up among all earlier ones.
 struct Naive {
   bool cyclic = false;
   uint32_t transient = 0, period = 0, generations = 0;
-  std::vector<uint32_t> live;
+  std::vector<uint32_t> live;  // of generations 0 .. generations
   bool interior_full_on_cycle = false;
 };
 
@@ -44,7 +48,7 @@ Naive NaiveRun(const Universe& u, uint16_t rule, uint32_t n) {
   DH = static_cast<int16_t>(u.cols);
   Gen_wbit(rule, wolf);
   g[0] = u.start;
-  std::vector<std::string> states;
+  std::map<std::string, uint32_t> seen;
   Naive r;
   auto state = [&](const Gen& x) {
     std::string s;
@@ -57,26 +61,59 @@ Naive NaiveRun(const Universe& u, uint16_t rule, uint32_t n) {
     r.live.push_back(live);
     return s;
   };
-  states.push_back(state(g[0]));
+  seen.emplace(state(g[0]), 0);
   for (uint32_t t = 1; t <= n; ++t) {
     Itera_Rule(&g[(t - 1) % 2], &g[t % 2]);
-    states.push_back(state(g[t % 2]));
-    for (uint32_t i = 0; i < t; ++i) {
-      if (states[i] == states[t]) {
-        r.cyclic = true;
-        r.transient = i;
-        r.period = t - i;
-        r.generations = t;
-        bool full = u.rows > 2 && u.cols > 2;
-        for (int v = 1; v < u.rows - 1; ++v)
-          for (int h = 1; h < u.cols - 1; ++h) full = full && states[i][v * u.cols + h] == '1';
-        r.interior_full_on_cycle = full;
-        return r;
-      }
+    const std::string s = state(g[t % 2]);
+    const auto [it, fresh] = seen.emplace(s, t);
+    if (!fresh) {
+      r.cyclic = true;
+      r.transient = it->second;
+      r.period = t - it->second;
+      r.generations = t;
+      bool full = u.rows > 2 && u.cols > 2;
+      for (int v = 1; v < u.rows - 1; ++v)
+        for (int h = 1; h < u.cols - 1; ++h) full = full && s[v * u.cols + h] == '1';
+      r.interior_full_on_cycle = full;
+      return r;
     }
   }
   r.generations = n;
   return r;
+}
+
+// The population deviation of the live share over generations t - t/2 .. t,
+// from the mean of the squared differences.
+double Deviation(const std::vector<uint32_t>& live, double cells) {
+  const size_t t = live.size() - 1;
+  const size_t from = t - t / 2;
+  double mean = 0;
+  for (size_t k = from; k <= t; ++k) mean += live[k] / cells;
+  mean /= static_cast<double>(t - from + 1);
+  double var = 0;
+  for (size_t k = from; k <= t; ++k) var += (live[k] / cells - mean) * (live[k] / cells - mean);
+  return std::sqrt(var / static_cast<double>(t - from + 1));
+}
+
+// The deviation as the atlas has always printed it: the sums of the shares
+// and of their squares as doubles, in generation order.
+double DeviationAsPrinted(const std::vector<uint32_t>& live, double cells) {
+  const size_t t = live.size() - 1;
+  const size_t from = t - t / 2;
+  double s1 = 0, s2 = 0;
+  for (size_t k = from; k <= t; ++k) {
+    s1 += live[k] / cells;
+    s2 += (live[k] / cells) * (live[k] / cells);
+  }
+  const double count = static_cast<double>(t - from) + 1.0;
+  const double var = s2 / count - (s1 / count) * (s1 / count);
+  return var > 0 ? std::sqrt(var) : 0.0;
+}
+
+std::string Fixed6(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6f", v);
+  return buf;
 }
 
 Universe RandomUniverse(std::mt19937& rng, int rows, int cols, unsigned density_percent) {
@@ -88,47 +125,125 @@ Universe RandomUniverse(std::mt19937& rng, int rows, int cols, unsigned density_
   return u;
 }
 
+// The smallest bounds a Runner takes: a table of 8 slots (its stride doubles
+// every few generations), 4 checkpoints and no live counts kept, so every
+// way of the bounded search is taken within a few hundred generations.
+constexpr RunBounds kTinyBounds{8, 0, 0};
+
 TEST(AtlasRun, CyclesAsAStoreOfEveryStateFindsThem) {
   std::mt19937 rng(2024);
   const int16_t dv = DV, dh = DH;
-  for (int trial = 0; trial < 400; ++trial) {
+  int cyclic = 0, varying = 0;
+  for (int trial = 0; trial < 500; ++trial) {
     // Small universes, so that many runs close a cycle, some of them only
     // after more than one checkpoint interval, and some never within n.
-    const int rows = 1 + static_cast<int>(rng() % 9);
-    const int cols = 1 + static_cast<int>(rng() % 9);
-    const uint32_t n = 1 + rng() % 300;
+    const int rows = 1 + static_cast<int>(rng() % 14);
+    const int cols = 1 + static_cast<int>(rng() % 14);
+    const uint32_t n = 1 + rng() % (trial % 5 == 0 ? 5000 : 400);
     const Universe u = RandomUniverse(rng, rows, cols, 20 + rng() % 60);
     const uint16_t rule = static_cast<uint16_t>(rng());
     const Naive want = NaiveRun(u, rule, n);
+    const double cells = rows * cols;
+    const double want_sd = Deviation(want.live, cells);
+    cyclic += want.cyclic;
+    varying += want_sd > 1e-3;
     for (PackedKernel k : {PackedKernel::kPortable, PackedKernelInUse()}) {
-      const RunSetup setup = SetupFor(u, n, k);
-      Runner runner(setup);
-      const RuleResult got = runner.Run(rule);
-      const std::string what = "rule " + std::to_string(rule) + " " + std::to_string(rows) + "x" +
-                               std::to_string(cols) + " n=" + std::to_string(n);
-      ASSERT_EQ(got.generations, want.generations) << what;
-      if (!want.cyclic) {
-        ASSERT_EQ(got.cls, RuleClass::kIrregular) << what;
-        ASSERT_EQ(got.period, 0u) << what;
-        continue;
+      for (const RunBounds& bounds : {RunBounds{}, kTinyBounds}) {
+        const RunSetup setup = SetupFor(u, n, k);
+        Runner runner(setup, nullptr, bounds);
+        const RuleResult got = runner.Run(rule);
+        const std::string what = "rule " + std::to_string(rule) + " " + std::to_string(rows) + "x" +
+                                 std::to_string(cols) + " n=" + std::to_string(n) +
+                                 (bounds.table_slots == 8 ? " tiny bounds" : "");
+        ASSERT_FALSE(runner.stopped()) << what;
+        ASSERT_EQ(got.generations, want.generations) << what;
+        // The statistics of the live share from the stored run.
+        double sum = 0;
+        for (uint32_t live : want.live) sum += live;
+        ASSERT_NEAR(got.mean_live, sum / want.live.size() / cells, 1e-12) << what;
+        ASSERT_NEAR(got.final_live, want.live.back() / cells, 1e-12) << what;
+        ASSERT_NEAR(got.sd_live, want_sd, 1e-7) << what;
+        ASSERT_EQ(Fixed6(got.sd_live), Fixed6(DeviationAsPrinted(want.live, cells))) << what;
+        if (!want.cyclic) {
+          ASSERT_EQ(got.cls, RuleClass::kIrregular) << what;
+          ASSERT_EQ(got.transient, 0u) << what;
+          ASSERT_EQ(got.period, 0u) << what;
+          continue;
+        }
+        ASSERT_EQ(got.transient, want.transient) << what;
+        ASSERT_EQ(got.period, want.period) << what;
+        const RuleClass cls = want.period >= 2                 ? RuleClass::kPeriodic
+                              : want.live[want.transient] == 0 ? RuleClass::kDies
+                              : want.interior_full_on_cycle    ? RuleClass::kFull
+                                                               : RuleClass::kFixed;
+        ASSERT_EQ(got.cls, cls) << what;
       }
-      ASSERT_EQ(got.transient, want.transient) << what;
-      ASSERT_EQ(got.period, want.period) << what;
-      const RuleClass cls = want.period >= 2                 ? RuleClass::kPeriodic
-                            : want.live[want.transient] == 0 ? RuleClass::kDies
-                            : want.interior_full_on_cycle    ? RuleClass::kFull
-                                                             : RuleClass::kFixed;
-      ASSERT_EQ(got.cls, cls) << what;
-      // The statistics of the live share from the stored run.
-      const double cells = rows * cols;
-      double sum = 0;
-      for (uint32_t live : want.live) sum += live;
-      ASSERT_NEAR(got.mean_live, sum / want.live.size() / cells, 1e-12) << what;
-      ASSERT_NEAR(got.final_live, want.live.back() / cells, 1e-12) << what;
     }
   }
+  // The trials hold both kinds of run, and deviations that are not 0.
+  EXPECT_GT(cyclic, 300);
+  EXPECT_LT(cyclic, 480);
+  EXPECT_GT(varying, 200);
   DV = dv;
   DH = dh;
+}
+
+TEST(AtlasRun, ARepeatJustBeyondTheLimitIsNotOne) {
+  // Runs cut one generation before their repeat, with a stride above 1 by
+  // then: the search looks past the limit but reports within it only.
+  std::mt19937 rng(7);
+  const int16_t dv = DV, dh = DH;
+  int checked = 0;
+  for (int trial = 0; trial < 300 && checked < 40; ++trial) {
+    const Universe u = RandomUniverse(rng, 6 + static_cast<int>(rng() % 5), 6 + static_cast<int>(rng() % 5), 50);
+    const uint16_t rule = static_cast<uint16_t>(rng());
+    const Naive full = NaiveRun(u, rule, 3000);
+    if (!full.cyclic || full.generations < 40) continue;
+    ++checked;
+    for (uint32_t n : {full.generations - 1, full.generations}) {
+      const RunSetup setup = SetupFor(u, n, PackedKernelInUse());
+      Runner runner(setup, nullptr, kTinyBounds);
+      const RuleResult got = runner.Run(rule);
+      const bool within = n == full.generations;
+      EXPECT_EQ(got.generations, n) << rule;
+      EXPECT_EQ(got.cls == RuleClass::kIrregular, !within) << rule << " n=" << n;
+      EXPECT_EQ(got.period, within ? full.period : 0u) << rule << " n=" << n;
+    }
+  }
+  EXPECT_EQ(checked, 40);
+  DV = dv;
+  DH = dh;
+}
+
+TEST(AtlasRun, TheLargestLimitAndAStopInsideARun) {
+  Universe u;
+  u.rows = 6;
+  u.cols = 6;
+  u.start.cell[2 * kGenSide + 2] = 1;
+  RunSetup setup = SetupFor(u, UINT32_MAX, PackedKernelInUse());
+  // A run that ends at its cycle is the same under the largest limit.
+  Runner runner(setup);
+  const RuleResult r = runner.Run(0);
+  EXPECT_EQ(r.cls, RuleClass::kDies);
+  EXPECT_EQ(r.generations, 2u);
+  // A long run stops within a few thousand generations of the flag.
+  std::mt19937 rng(5);
+  const Universe big = RandomUniverse(rng, 158, 158, 50);
+  setup = SetupFor(big, UINT32_MAX, PackedKernelInUse());
+  std::atomic<bool> stop{false};
+  Runner stoppable(setup, &stop);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.store(true);
+  });
+  stoppable.Run(31718);
+  setter.join();
+  EXPECT_TRUE(stoppable.stopped());
+  // The flag cleared, the same Runner runs the next rule whole.
+  stop.store(false);
+  const RuleResult again = stoppable.Run(0);
+  EXPECT_FALSE(stoppable.stopped());
+  EXPECT_EQ(again.cls, RuleClass::kDies);
 }
 
 TEST(AtlasRun, OneRunnerGivesEachRuleTheResultOfAFreshOne) {

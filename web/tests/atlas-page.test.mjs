@@ -174,3 +174,59 @@ test('the atlas page of a pattern start: its explorer link carries the pattern i
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('a missing or damaged atlas-data.js is said on the page, and an address that is no page is never used', async () => {
+  const { dir } = makeAtlas();
+  const data = path.join(dir, 'atlas', 'atlas-data.js');
+  const good = fs.readFileSync(data, 'utf8');
+  const server = await h.serve([dir]);
+  const browser = await h.launch();
+  try {
+    const open = async (text) => {
+      if (text === null) fs.rmSync(data, { force: true });
+      else fs.writeFileSync(data, text);
+      const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+      const errors = [];
+      const dialogs = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
+      await page.goto(`${server.url}atlas/index.html#rule=31718`);
+      return { page, errors, dialogs };
+    };
+    const damaged = [
+      ['missing', null],
+      ['truncated', good.slice(0, Math.floor(good.length / 2))],
+      ['a class too few', good.replace(/"cls": "./, '"cls": "')],
+      ['a rule out of order', good.replace(/"rule": \[0,1,/, '"rule": [1,0,')],
+      ['a live share that is text', good.replace(/"meanLive": \[/, '"meanLive": ["x",')],
+      ['no size', good.replace(/"rows": \d+/, '"rows": "many"')],
+    ];
+    for (const [what, text] of damaged) {
+      const { page, errors } = await open(text);
+      const problem = page.locator('#problem');
+      assert.equal(await problem.isVisible(), true, what);
+      assert.match(await problem.textContent(), /^The atlas data \(atlas-data\.js\) is missing or damaged: /, what);
+      assert.equal(await page.locator('main').isVisible(), false, what);
+      // A truncated script is the browser's syntax error; nothing of the page's own.
+      assert.deepEqual(errors.filter((e) => !/SyntaxError/.test(e)), [], what);
+      await page.close();
+    }
+    // An explorer address that is script, or no address at all: the atlas is
+    // shown, the rule's details too, and no link or module is made of it.
+    for (const explorer of ['javascript:alert(1)', 'http://host/a b']) {
+      const { page, errors, dialogs } = await open(good.replace(/"explorer": "[^"]*"/, `"explorer": ${JSON.stringify(explorer)}`));
+      assert.equal(await page.locator('#problem').isVisible(), false, explorer);
+      assert.match(await page.locator('#details').textContent(), /^rule {7}31718\n/, explorer);
+      assert.equal(await page.locator('#open').isVisible(), false, explorer);
+      await page.waitForFunction(() => /No preview/.test(document.getElementById('previewStatus').textContent));
+      assert.match(await page.locator('#previewStatus').textContent(), /is not a page's address/, explorer);
+      assert.deepEqual(errors, [], explorer);
+      assert.deepEqual(dialogs, [], explorer);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
