@@ -1,0 +1,251 @@
+#pragma once
+// The packed step with 512-bit AVX-512 vectors, included by the two files
+// that compile it: kernel_avx512.cpp (-mavx512f -mavx512bw -mavx512vl) and
+// kernel_avx512_popcnt.cpp (also -mavx512vpopcntdq -mavx512vbmi2: the count
+// with vpopcntq and the neighbours with the funnel shifts vpshldq/vpshrdq).
+// Everything here is in an anonymous namespace, so each file keeps the copy
+// compiled with its own flags.
+//
+// A vector is 8 words: two rows of a universe of at most 256 columns, or a
+// part of a wider row. The rule's halves are one vpternlog each, their truth
+// tables part of the instruction: a block of up to 64 vectors takes one pass
+// for the half with the cell below live (chosen from 256 compiled loops, its
+// results kept in the first level cache), and a second pass for the other
+// half, the choice by the cell below (one more vpternlog), the store, the
+// count and the hash's fold.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "kernel.h"
+
+// GCC 12 reports the deliberately undefined source vector inside its own
+// AVX-512 intrinsics as uninitialized once they are inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace zelca::core::detail {
+namespace {
+
+constexpr int kBlock = 64;  // vectors a block; blocks start at multiples of 64 (the turns' step)
+
+constexpr uint32_t kCompiledHere = 2  // kCompiledAvx512
+#if defined(__AVX512VPOPCNTDQ__)
+                                   | 4  // kCompiledVpopcntdq
+#endif
+    ;
+
+inline __m512i Load(const uint64_t* p) { return _mm512_loadu_si512(static_cast<const void*>(p)); }
+
+// The lane masks of chunk j.
+struct Masks {
+  __mmask8 keep_prev, keep_next, wrap_left, wrap_right;
+  __m512i cols;
+};
+inline Masks MasksOf(const Geometry& g, int j) {
+  return {g.k_keep_prev[j], g.k_keep_next[j], g.k_wrap_left[j], g.k_wrap_right[j], Load(g.cols_mask + 8 * j)};
+}
+
+// Each lane shifted by one bit towards the higher columns (left neighbours)
+// or the lower ones (right neighbours), the bit that enters taken from prev
+// (next).
+inline __m512i ShiftInLeft(__m512i x, __m512i prev) {
+#if defined(__AVX512VBMI2__)
+  return _mm512_shldi_epi64(x, prev, 1);
+#else
+  return _mm512_or_si512(_mm512_slli_epi64(x, 1), _mm512_srli_epi64(prev, 63));
+#endif
+}
+inline __m512i ShiftInRight(__m512i x, __m512i next) {
+#if defined(__AVX512VBMI2__)
+  return _mm512_shrdi_epi64(x, next, 1);
+#else
+  return _mm512_or_si512(_mm512_srli_epi64(x, 1), _mm512_slli_epi64(next, 63));
+#endif
+}
+
+// The state of a pass along its vectors: the vector before, the vector
+// itself and its chunk's masks.
+struct Walk {
+  const Geometry& g;
+  const uint64_t* p;
+  int j;
+  Masks m;
+  __m512i before, x;
+  __m128i wrap_left_shift, wrap_right_shift;
+
+  Walk(const Band& b, int64_t t0)
+      : g(*b.geometry),
+        p(b.src + 8 * t0),
+        j(static_cast<int>((b.first + t0) % b.geometry->chunks)),
+        m(MasksOf(g, j)),
+        before(Load(p - 8)),
+        x(Load(p)),
+        wrap_left_shift(_mm_cvtsi32_si128(63 - g.last_bit)),
+        wrap_right_shift(_mm_cvtsi32_si128(g.last_bit)) {}
+
+  // Left, right and above of the current vector.
+  template <bool Torus>
+  void Near(__m512i after, __m512i* left, __m512i* right, __m512i* above) const {
+    __m512i prev = _mm512_maskz_alignr_epi64(m.keep_prev, x, before, 7);
+    const __m512i next = _mm512_maskz_alignr_epi64(m.keep_next, after, x, 1);
+    if constexpr (Torus) {
+      // A row's first word takes the last column as its left neighbour: that
+      // word moved so that the last column is its top bit.
+      prev = _mm512_mask_sll_epi64(prev, m.wrap_left, _mm512_maskz_loadu_epi64(m.wrap_left, p + g.last_word),
+                                   wrap_left_shift);
+    }
+    *left = ShiftInLeft(x, prev);
+    *right = ShiftInRight(x, next);
+    if constexpr (Torus) {
+      // The last column takes column 0 as its right neighbour (the bits
+      // above the last column are cut by the columns' mask).
+      *right = _mm512_or_si512(
+          *right, _mm512_sll_epi64(_mm512_maskz_loadu_epi64(m.wrap_right, p - g.last_word), wrap_right_shift));
+    }
+    *above = Load(p - g.stride);
+  }
+
+  void Advance(__m512i after) {
+    before = x;
+    x = after;
+    p += 8;
+    if (g.chunks > 1) {
+      if (++j == g.chunks) j = 0;
+      m = MasksOf(g, j);
+    }
+  }
+};
+
+// Live cells of a vector, per lane.
+struct Counter {
+#if defined(__AVX512VPOPCNTDQ__)
+  __m512i wide = _mm512_setzero_si512();
+  void Add(__m512i v) { wide = _mm512_add_epi64(wide, _mm512_popcnt_epi64(v)); }
+  void Flush() {}
+#else
+  // Byte counts of up to 31 vectors are summed in bytes before they are widened.
+  __m512i wide = _mm512_setzero_si512();
+  __m512i bytes = _mm512_setzero_si512();
+  int pending = 0;
+  void Add(__m512i v) {
+    const __m512i lut = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4));
+    const __m512i low = _mm512_set1_epi8(0x0F);
+    const __m512i lo = _mm512_shuffle_epi8(lut, _mm512_and_si512(v, low));
+    const __m512i hi = _mm512_shuffle_epi8(lut, _mm512_and_si512(_mm512_srli_epi16(v, 4), low));
+    bytes = _mm512_add_epi8(bytes, _mm512_add_epi8(lo, hi));
+    if (++pending == 31) Flush();
+  }
+  void Flush() {
+    wide = _mm512_add_epi64(wide, _mm512_sad_epu8(bytes, _mm512_setzero_si512()));
+    bytes = _mm512_setzero_si512();
+    pending = 0;
+  }
+#endif
+};
+
+// The half of a block's vectors with the cell below live, between the passes.
+struct HalfBlock {
+  __m512i v[kBlock];
+};
+
+struct Acc {
+  __m512i fold = _mm512_setzero_si512();
+  Counter live;
+};
+
+template <int I, bool Torus>
+void HalfPass(const Band& b, int64_t t0, int n, HalfBlock* half) {
+  Walk w(b, t0);
+  for (int t = 0; t < n; ++t) {
+    const __m512i after = Load(w.p + 8);
+    __m512i left, right, above;
+    w.template Near<Torus>(after, &left, &right, &above);
+    half->v[t] = _mm512_ternarylogic_epi64(left, right, above, I);
+    w.Advance(after);
+  }
+}
+
+template <int I, bool Torus>
+void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc) {
+  Walk w(b, t0);
+  uint64_t* out = b.dst + 8 * t0;
+  const int64_t i0 = b.first + t0;
+  const int64_t last = b.first + b.count - 1;
+  __m512i turn = _mm512_set1_epi64(Turn(i0));
+  const __m512i one = _mm512_set1_epi64(1);
+  __m512i fold = acc->fold;
+  for (int t = 0; t < n; ++t) {
+    const __m512i after = Load(w.p + 8);
+    __m512i left, right, above;
+    w.template Near<Torus>(after, &left, &right, &above);
+    const __m512i dead = _mm512_ternarylogic_epi64(left, right, above, I);
+    const __m512i below = Load(w.p + w.g.stride);
+    const int64_t i = i0 + t;
+    __mmask8 lanes = 0xFF;
+    if (i == b.first) lanes &= b.first_lanes;
+    if (i == last) lanes &= b.last_lanes;
+    // below ? live-below half : dead-below half, in the lanes computed.
+    const __m512i chosen = _mm512_maskz_ternarylogic_epi64(lanes, below, half->v[t], dead, 0xCA);
+    const __m512i y = _mm512_and_si512(chosen, w.m.cols);
+    _mm512_storeu_si512(static_cast<void*>(out + 8 * t), y);
+    acc->live.Add(y);
+    fold = _mm512_add_epi64(fold, _mm512_rolv_epi64(y, turn));
+    turn = _mm512_add_epi64(turn, one);
+    w.Advance(after);
+  }
+  acc->fold = fold;
+}
+
+using HalfFn = void (*)(const Band&, int64_t, int, HalfBlock*);
+using FinalFn = void (*)(const Band&, int64_t, int, const HalfBlock*, Acc*);
+
+template <bool Torus, int... Is>
+constexpr std::array<HalfFn, 256> HalfTable(std::integer_sequence<int, Is...>) {
+  return {&HalfPass<Is, Torus>...};
+}
+template <bool Torus, int... Is>
+constexpr std::array<FinalFn, 256> FinalTable(std::integer_sequence<int, Is...>) {
+  return {&FinalPass<Is, Torus>...};
+}
+
+constexpr std::array<HalfFn, 256> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
+                                              HalfTable<true>(std::make_integer_sequence<int, 256>{})};
+constexpr std::array<FinalFn, 256> kFinal[2] = {FinalTable<false>(std::make_integer_sequence<int, 256>{}),
+                                                FinalTable<true>(std::make_integer_sequence<int, 256>{})};
+
+BandResult Run(const Band& b) {
+  const int torus = b.geometry->torus ? 1 : 0;
+  const HalfFn half_pass = kHalf[torus][b.rule.live_below & 255];
+  const FinalFn final_pass = kFinal[torus][b.rule.dead_below & 255];
+  Acc acc;
+  HalfBlock half;
+  for (int64_t t = 0; t < b.count;) {
+    // Blocks end at multiples of 64 vectors, where the turns take their extra step.
+    const int64_t i = b.first + t;
+    const int n = static_cast<int>(std::min<int64_t>((i / kBlock + 1) * kBlock - i, b.count - t));
+    half_pass(b, t, n, &half);
+    final_pass(b, t, n, &half, &acc);
+    t += n;
+  }
+  acc.live.Flush();
+  BandResult r;
+  _mm512_storeu_si512(static_cast<void*>(r.fold), acc.fold);
+  alignas(64) uint64_t lanes[8];
+  _mm512_store_si512(static_cast<void*>(lanes), acc.live.wide);
+  for (uint64_t v : lanes) r.live += v;
+  r.compiled = kCompiledHere;
+  return r;
+}
+
+}  // namespace
+}  // namespace zelca::core::detail
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
