@@ -7,8 +7,10 @@
 // Layout: row v is a run of `stride()` 64-bit words, column h is bit h % 64
 // of word h / 64. A row of at most 256 columns takes 4 words (two rows make
 // one 512-bit vector); a wider row is rounded up to a multiple of 8 words
-// (whole 512-bit vectors). Bits beyond the last column and the rows around
-// the universe are padding and are always 0.
+// (whole 512-bit vectors). Bits beyond the last column are always 0. The
+// rows around the universe are 0 when it is bounded; a torus keeps copies
+// of its edge rows there (row rows-1 above row 0, rows 0 and 1 below row
+// rows-1), so that a step reads the wrapped neighbours in place.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -84,11 +86,14 @@ class Universe {
   bool operator==(const Universe& other) const;
 
   // The storage, for the step's kernels: `stride()` words a row, row v at
-  // `data() + v * stride()`; the words before row 0 and after row rows-1
-  // (padding rows) are 0 and may be read.
+  // `data() + v * stride()`; the rows before row 0 and after row rows-1 may
+  // be read (see the layout above). A writer through mutable_data() calls
+  // UpdateWrap() when done.
   int32_t stride() const { return stride_; }
   const uint64_t* data() const { return words_ + lead_; }
   uint64_t* mutable_data() { return words_ + lead_; }
+  // A torus's copies of its edge rows made anew (nothing for a bounded universe).
+  void UpdateWrap();
 
  private:
   void Allocate();

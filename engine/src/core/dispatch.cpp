@@ -88,14 +88,22 @@ Kernel SelectedKernel() { return ChooseKernel(std::getenv("ZELCA_KERNEL")); }
 
 namespace detail {
 
-Halves HalvesOf(uint16_t rule) {
-  // Code n = 8 * below + 4 * left + 2 * right + above gives bit 15 - n.
-  Halves h;
-  for (int k = 0; k < 8; ++k) {
-    h.dead_below |= ((rule >> (15 - k)) & 1) << k;
-    h.live_below |= ((rule >> (7 - k)) & 1) << k;
+namespace {
+// The bits of a byte in the reverse order.
+struct Reversed {
+  uint8_t of[256] = {};
+  constexpr Reversed() {
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k) of[b] = static_cast<uint8_t>(of[b] | (((b >> k) & 1) << (7 - k)));
   }
-  return h;
+};
+constexpr Reversed kReversed;
+}  // namespace
+
+Halves HalvesOf(uint16_t rule) {
+  // Code n = 8 * below + 4 * left + 2 * right + above gives bit 15 - n: bit
+  // k of a half is bit 15 - k (cell below dead) or 7 - k (below live) of the rule.
+  return {kReversed.of[rule >> 8], kReversed.of[rule & 0xFF]};
 }
 
 }  // namespace detail

@@ -32,6 +32,8 @@
 namespace zelca::core::detail {
 namespace {
 
+#define ZELCA_CORE_INLINE inline __attribute__((always_inline))
+
 constexpr int kBlock = 64;  // vectors a block; blocks start at multiples of 64 (the turns' step)
 
 constexpr uint32_t kCompiledHere = 2  // kCompiledAvx512
@@ -40,28 +42,28 @@ constexpr uint32_t kCompiledHere = 2  // kCompiledAvx512
 #endif
     ;
 
-inline __m512i Load(const uint64_t* p) { return _mm512_loadu_si512(static_cast<const void*>(p)); }
+ZELCA_CORE_INLINE __m512i Load(const uint64_t* p) { return _mm512_loadu_si512(static_cast<const void*>(p)); }
 
 // The lane masks of chunk j.
 struct Masks {
   __mmask8 keep_prev, keep_next, wrap_left, wrap_right;
   __m512i cols;
 };
-inline Masks MasksOf(const Geometry& g, int j) {
+ZELCA_CORE_INLINE Masks MasksOf(const Geometry& g, int j) {
   return {g.k_keep_prev[j], g.k_keep_next[j], g.k_wrap_left[j], g.k_wrap_right[j], Load(g.cols_mask + 8 * j)};
 }
 
 // Each lane shifted by one bit towards the higher columns (left neighbours)
 // or the lower ones (right neighbours), the bit that enters taken from prev
 // (next).
-inline __m512i ShiftInLeft(__m512i x, __m512i prev) {
+ZELCA_CORE_INLINE __m512i ShiftInLeft(__m512i x, __m512i prev) {
 #if defined(__AVX512VBMI2__)
   return _mm512_shldi_epi64(x, prev, 1);
 #else
   return _mm512_or_si512(_mm512_slli_epi64(x, 1), _mm512_srli_epi64(prev, 63));
 #endif
 }
-inline __m512i ShiftInRight(__m512i x, __m512i next) {
+ZELCA_CORE_INLINE __m512i ShiftInRight(__m512i x, __m512i next) {
 #if defined(__AVX512VBMI2__)
   return _mm512_shrdi_epi64(x, next, 1);
 #else
@@ -69,58 +71,31 @@ inline __m512i ShiftInRight(__m512i x, __m512i next) {
 #endif
 }
 
-// The state of a pass along its vectors: the vector before, the vector
-// itself and its chunk's masks.
-struct Walk {
-  const Geometry& g;
-  const uint64_t* p;
-  int j;
-  Masks m;
-  __m512i before, x;
-  __m128i wrap_left_shift, wrap_right_shift;
-
-  Walk(const Band& b, int64_t t0)
-      : g(*b.geometry),
-        p(b.src + 8 * t0),
-        j(static_cast<int>((b.first + t0) % b.geometry->chunks)),
-        m(MasksOf(g, j)),
-        before(Load(p - 8)),
-        x(Load(p)),
-        wrap_left_shift(_mm_cvtsi32_si128(63 - g.last_bit)),
-        wrap_right_shift(_mm_cvtsi32_si128(g.last_bit)) {}
-
-  // Left, right and above of the current vector.
-  template <bool Torus>
-  void Near(__m512i after, __m512i* left, __m512i* right, __m512i* above) const {
-    __m512i prev = _mm512_maskz_alignr_epi64(m.keep_prev, x, before, 7);
-    const __m512i next = _mm512_maskz_alignr_epi64(m.keep_next, after, x, 1);
-    if constexpr (Torus) {
-      // A row's first word takes the last column as its left neighbour: that
-      // word moved so that the last column is its top bit.
-      prev = _mm512_mask_sll_epi64(prev, m.wrap_left, _mm512_maskz_loadu_epi64(m.wrap_left, p + g.last_word),
-                                   wrap_left_shift);
-    }
-    *left = ShiftInLeft(x, prev);
-    *right = ShiftInRight(x, next);
-    if constexpr (Torus) {
-      // The last column takes column 0 as its right neighbour (the bits
-      // above the last column are cut by the columns' mask).
-      *right = _mm512_or_si512(
-          *right, _mm512_sll_epi64(_mm512_maskz_loadu_epi64(m.wrap_right, p - g.last_word), wrap_right_shift));
-    }
-    *above = Load(p - g.stride);
+// Left and right of vector x (before and after it: the vectors beside it).
+template <bool Torus>
+ZELCA_CORE_INLINE void Near(const Geometry& g, const uint64_t* p, __m512i before, __m512i x, __m512i after,
+                            const Masks& m, __m128i wrap_left_shift, __m128i wrap_right_shift, __m512i* left,
+                            __m512i* right) {
+  __m512i prev = _mm512_maskz_alignr_epi64(m.keep_prev, x, before, 7);
+  const __m512i next = _mm512_maskz_alignr_epi64(m.keep_next, after, x, 1);
+  // On a torus, only the vectors that hold a row's first word or its last
+  // column wrap (in a wide row, the middle ones do not).
+  const bool wraps = Torus && (m.wrap_left | m.wrap_right) != 0;
+  if (wraps) {
+    // A row's first word takes the last column as its left neighbour: that
+    // word moved so that the last column is its top bit.
+    prev = _mm512_mask_sll_epi64(prev, m.wrap_left, _mm512_maskz_loadu_epi64(m.wrap_left, p + g.last_word),
+                                 wrap_left_shift);
   }
-
-  void Advance(__m512i after) {
-    before = x;
-    x = after;
-    p += 8;
-    if (g.chunks > 1) {
-      if (++j == g.chunks) j = 0;
-      m = MasksOf(g, j);
-    }
+  *left = ShiftInLeft(x, prev);
+  *right = ShiftInRight(x, next);
+  if (wraps) {
+    // The last column takes column 0 as its right neighbour (the bits above
+    // the last column are cut by the columns' mask).
+    *right = _mm512_or_si512(
+        *right, _mm512_sll_epi64(_mm512_maskz_loadu_epi64(m.wrap_right, p - g.last_word), wrap_right_shift));
   }
-};
+}
 
 // Live cells of a vector, per lane.
 struct Counter {
@@ -152,6 +127,8 @@ struct Counter {
 // The half of a block's vectors with the cell below live, between the passes.
 struct HalfBlock {
   __m512i v[kBlock];
+  __m512i left[kBlock];
+  __m512i right[kBlock];
 };
 
 struct Acc {
@@ -159,48 +136,78 @@ struct Acc {
   Counter live;
 };
 
+// The walk of a pass along its vectors: p the current vector's words, j its
+// chunk, m the chunk's masks; `before`, `x`, `after` the vectors in a row.
+#define ZELCA_CORE_WALK_BEGIN                                          \
+  const Geometry& g = *b.geometry;                                     \
+  const uint64_t* p = b.src + 8 * t0;                                  \
+  const int64_t stride = g.stride;                                     \
+  const int chunks = g.chunks;                                         \
+  int j = chunks == 1 ? 0 : static_cast<int>((b.first + t0) % chunks); \
+  Masks m = MasksOf(g, j);                                             \
+  const __m128i wrap_left_shift = _mm_cvtsi32_si128(63 - g.last_bit);  \
+  const __m128i wrap_right_shift = _mm_cvtsi32_si128(g.last_bit);      \
+  __m512i before = Load(p - 8);                                        \
+  __m512i x = Load(p);
+#define ZELCA_CORE_WALK_NEXT  \
+  before = x;                 \
+  x = after;                  \
+  p += 8;                     \
+  if (chunks > 1) {           \
+    if (++j == chunks) j = 0; \
+    m = MasksOf(g, j);        \
+  }
+
 template <int I, bool Torus>
 void HalfPass(const Band& b, int64_t t0, int n, HalfBlock* half) {
-  Walk w(b, t0);
+  ZELCA_CORE_WALK_BEGIN
   for (int t = 0; t < n; ++t) {
-    const __m512i after = Load(w.p + 8);
-    __m512i left, right, above;
-    w.template Near<Torus>(after, &left, &right, &above);
-    half->v[t] = _mm512_ternarylogic_epi64(left, right, above, I);
-    w.Advance(after);
+    const __m512i after = Load(p + 8);
+    __m512i left, right;
+    Near<Torus>(g, p, before, x, after, m, wrap_left_shift, wrap_right_shift, &left, &right);
+    half->v[t] = _mm512_ternarylogic_epi64(left, right, Load(p - stride), I);
+    half->left[t] = left;
+    half->right[t] = right;
+    ZELCA_CORE_WALK_NEXT
   }
 }
 
 template <int I, bool Torus>
 void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc) {
-  Walk w(b, t0);
+  ZELCA_CORE_WALK_BEGIN
   uint64_t* out = b.dst + 8 * t0;
   const int64_t i0 = b.first + t0;
   const int64_t last = b.first + b.count - 1;
   __m512i turn = _mm512_set1_epi64(Turn(i0));
   const __m512i one = _mm512_set1_epi64(1);
   __m512i fold = acc->fold;
+  Counter live = acc->live;
   for (int t = 0; t < n; ++t) {
-    const __m512i after = Load(w.p + 8);
-    __m512i left, right, above;
-    w.template Near<Torus>(after, &left, &right, &above);
-    const __m512i dead = _mm512_ternarylogic_epi64(left, right, above, I);
-    const __m512i below = Load(w.p + w.g.stride);
+    const __m512i after = Load(p + 8);
+    const __m512i dead = _mm512_ternarylogic_epi64(half->left[t], half->right[t], Load(p - stride), I);
+    const __m512i below = Load(p + stride);
     const int64_t i = i0 + t;
     __mmask8 lanes = 0xFF;
     if (i == b.first) lanes &= b.first_lanes;
     if (i == last) lanes &= b.last_lanes;
     // below ? live-below half : dead-below half, in the lanes computed.
     const __m512i chosen = _mm512_maskz_ternarylogic_epi64(lanes, below, half->v[t], dead, 0xCA);
-    const __m512i y = _mm512_and_si512(chosen, w.m.cols);
+    const __m512i y = _mm512_and_si512(chosen, m.cols);
     _mm512_storeu_si512(static_cast<void*>(out + 8 * t), y);
-    acc->live.Add(y);
+    live.Add(y);
     fold = _mm512_add_epi64(fold, _mm512_rolv_epi64(y, turn));
     turn = _mm512_add_epi64(turn, one);
-    w.Advance(after);
+    ZELCA_CORE_WALK_NEXT
   }
   acc->fold = fold;
+  acc->live = live;
+  (void)before;
+  (void)wrap_left_shift;
+  (void)wrap_right_shift;
 }
+
+#undef ZELCA_CORE_WALK_BEGIN
+#undef ZELCA_CORE_WALK_NEXT
 
 using HalfFn = void (*)(const Band&, int64_t, int, HalfBlock*);
 using FinalFn = void (*)(const Band&, int64_t, int, const HalfBlock*, Acc*);
@@ -245,6 +252,8 @@ BandResult Run(const Band& b) {
 
 }  // namespace
 }  // namespace zelca::core::detail
+
+#undef ZELCA_CORE_INLINE
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -69,7 +69,7 @@ struct Generic {
     const Geometry& g = *b.geometry;
     int64_t i = b.first + t0;
     for (int t = 0; t < n; ++t, ++i) {
-      const int j = static_cast<int>(i % g.chunks);
+      const int j = g.chunks == 1 ? 0 : static_cast<int>(i % g.chunks);
       const uint64_t* p = b.src + 8 * (t0 + t);
       for (int q = 0; q < kSub; ++q) {
         const Neighbours nb = Near<Torus>(g, p + q * W, 8 * j + q * W);
@@ -85,7 +85,7 @@ struct Generic {
     int64_t i = b.first + t0;
     const int64_t last = b.first + b.count - 1;
     for (int t = 0; t < n; ++t, ++i) {
-      const int j = static_cast<int>(i % g.chunks);
+      const int j = g.chunks == 1 ? 0 : static_cast<int>(i % g.chunks);
       const uint64_t* p = b.src + 8 * (t0 + t);
       uint64_t* out = b.dst + 8 * (t0 + t);
       unsigned lanes = 0xFF;

@@ -1,9 +1,11 @@
-// The step's driver: the rows a generation computes, cut into bands for the
-// threads, the wrapped rows of a torus's first and last rows, the kernel of
-// each band, and the bands' counts and folds added into the result.
+// The step's driver: the rows a generation computes, cut into bands of small
+// pieces, one band a thread (each thread finds the rows it wrote in the last
+// generation in its own cache), a thread that is done taking the pieces left
+// in the other bands (so one held up by the system holds up one small
+// piece); and the pieces' counts and folds added into the result (sums: the same whatever
+// thread ran which piece).
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -33,17 +35,24 @@ BandFn KernelFn(Kernel k) {
   }
 }
 
-// A band gets at least this many vectors of 512 cells (below, one barrier
-// costs more than the threads gain).
-constexpr int64_t kMinVectorsPerBand = 1024;
+// Below this many vectors of 512 cells a generation is not shared (the
+// threads' start and end cost more than they gain); a piece has at least
+// kMinVectorsPerPiece, and a thread gets about kPiecesPerThread of them.
+constexpr int64_t kMinVectorsToShare = 2048;
+constexpr int64_t kMinVectorsPerPiece = 256;
+constexpr int64_t kPiecesPerThread = 8;
 
-// The pieces of one thread's band: the rows read in place, and a torus's
-// first or last row group read from a window of wrapped rows.
-struct Slot {
-  std::vector<detail::Band> pieces;
-  std::vector<uint64_t> windows[2];
-  detail::BandResult result;
-};
+void Add(detail::BandResult* total, const detail::BandResult& r) {
+  total->live += r.live;
+  for (int k = 0; k < detail::kFoldLanes; ++k) total->fold[k] += r.fold[k];
+  total->compiled = r.compiled;
+}
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
@@ -52,47 +61,85 @@ struct Stepper::Impl {
   BandFn fn;
   int threads;
   std::optional<detail::Shape> shape;
+  std::vector<detail::Band> pieces;
+  // One band a thread, each on its own cache line: its pieces
+  // [cursor, end) not yet taken, and its result.
+  struct alignas(64) Slot {
+    std::atomic<int64_t> cursor{0};
+    int64_t end = 0;
+    detail::BandResult result;
+  };
   std::vector<Slot> slots;
   std::vector<std::thread> workers;
-  std::optional<std::barrier<>> start;
-  std::optional<std::barrier<>> done;
-  int active = 0;  // slots with work in this generation
+  // A generation starts when `generation` grows; the workers spin on it for
+  // a while (steps come back to back) and then sleep on it. `pending`
+  // counts the workers not yet done.
+  alignas(64) std::atomic<uint64_t> generation{0};
+  alignas(64) std::atomic<int> pending{0};
+  int active = 1;  // threads with work in this generation
   std::atomic<bool> stop{false};
 
   Impl(int n, Kernel k) : kernel(k), fn(KernelFn(k)), threads(std::max(1, n)), slots(static_cast<size_t>(threads)) {
-    if (threads > 1) {
-      start.emplace(threads);
-      done.emplace(threads);
-      for (int s = 1; s < threads; ++s) workers.emplace_back([this, s] { Work(s); });
-    }
+    for (int s = 1; s < threads; ++s) workers.emplace_back([this, s] { Work(s); });
   }
 
   ~Impl() {
-    if (threads > 1) {
-      stop.store(true);
-      start->arrive_and_wait();
-      for (std::thread& t : workers) t.join();
-    }
+    stop.store(true);
+    generation.fetch_add(1);
+    generation.notify_all();
+    for (std::thread& t : workers) t.join();
   }
 
-  void RunSlot(int s) {
-    Slot& slot = slots[static_cast<size_t>(s)];
+  // Takes the pieces of its own band, then those left in the others.
+  void Take(int s) {
     detail::BandResult total;
-    for (const detail::Band& b : slot.pieces) {
-      const detail::BandResult r = fn(b);
-      total.live += r.live;
-      for (int k = 0; k < detail::kFoldLanes; ++k) total.fold[k] += r.fold[k];
-      total.compiled = r.compiled;
+    for (int k = 0; k < active; ++k) {
+      Slot& band = slots[static_cast<size_t>((s + k) % active)];
+      for (int64_t i = band.cursor.fetch_add(1, std::memory_order_relaxed); i < band.end;
+           i = band.cursor.fetch_add(1, std::memory_order_relaxed)) {
+        Add(&total, fn(pieces[static_cast<size_t>(i)]));
+      }
     }
-    slot.result = total;
+    slots[static_cast<size_t>(s)].result = total;
+  }
+
+  void RunAll() {
+    const auto n = static_cast<int64_t>(pieces.size());
+    for (int s = 0; s < active; ++s) {
+      slots[static_cast<size_t>(s)].cursor.store(n * s / active, std::memory_order_relaxed);
+      slots[static_cast<size_t>(s)].end = n * (s + 1) / active;
+    }
+    pending.store(active - 1, std::memory_order_relaxed);
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
+    Take(0);
+    for (int spins = 0; pending.load(std::memory_order_acquire) != 0; ++spins) {
+      if (spins < 1 << 16) {
+        Pause();
+      } else {
+        std::this_thread::yield();
+      }
+    }
   }
 
   void Work(int s) {
+    uint64_t seen = 0;
     for (;;) {
-      start->arrive_and_wait();
+      uint64_t now = generation.load(std::memory_order_acquire);
+      for (int spins = 0; now == seen && spins < 1 << 14; ++spins) {
+        Pause();
+        now = generation.load(std::memory_order_acquire);
+      }
+      if (now == seen) {
+        generation.wait(seen, std::memory_order_acquire);
+        continue;
+      }
+      seen = now;
       if (stop.load()) return;
-      if (s < active) RunSlot(s);
-      done->arrive_and_wait();
+      if (s < active) {
+        Take(s);
+        pending.fetch_sub(1, std::memory_order_acq_rel);
+      }
     }
   }
 };
@@ -122,12 +169,11 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
   const detail::Shape& shape = *im.shape;
   const detail::Geometry& g = shape.geometry();
   const int32_t rows = from.rows();
-  const int32_t cols = from.cols();
   const bool torus = g.torus;
 
   StepResult result;
   result.kernel = im.kernel;
-  if (!torus && (rows < 3 || cols < 3)) {
+  if (!torus && (rows < 3 || from.cols() < 3)) {
     // No interior: every cell of the new generation is dead.
     to->Clear();
     result.hash = to->Hash();
@@ -144,10 +190,6 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
   const uint8_t first_lanes = rpv == 2 && row_lo % 2 != 0 ? 0xF0 : 0xFF;
   const uint8_t last_lanes = rpv == 2 && row_hi % 2 != 0 ? 0x0F : 0xFF;
   const detail::Halves halves = detail::HalvesOf(rule);
-
-  const int64_t groups = (i_hi - i_lo) / vpg;
-  const int bands = static_cast<int>(
-      std::clamp<int64_t>((i_hi - i_lo) / kMinVectorsPerBand, 1, std::min<int64_t>(im.threads, groups)));
   const uint64_t* src = from.data();
   uint64_t* dst = to->mutable_data();
   const int64_t stride = g.stride;
@@ -164,56 +206,40 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
     b.rule = halves;
     return b;
   };
-  // A torus's first or last row group, from a copy of its rows with the
-  // rows around them wrapped.
-  const int before = rpv == 2 ? 2 : 1;
-  const int window_rows = before + rpv + (rpv == 2 ? 2 : 1);
-  auto window = [&](std::vector<uint64_t>* buf, int64_t group) {
-    buf->assign(static_cast<size_t>(16 + window_rows * stride), 0);
-    const int64_t top = group * rpv - before;
-    for (int k = 0; k < window_rows; ++k) {
-      const int64_t r = ((top + k) % rows + rows) % rows;
-      std::memcpy(buf->data() + 8 + k * stride, src + r * stride, static_cast<size_t>(stride) * sizeof(uint64_t));
-    }
-    return piece(group * vpg, vpg, buf->data() + 8 + before * stride);
-  };
-
-  for (int s = 0; s < bands; ++s) {
-    Slot& slot = im.slots[static_cast<size_t>(s)];
-    slot.pieces.clear();
-    int64_t lo = i_lo + groups * s / bands * vpg;
-    int64_t hi = i_lo + groups * (s + 1) / bands * vpg;
-    if (torus && lo == i_lo) {
-      slot.pieces.push_back(window(&slot.windows[0], 0));
-      lo += vpg;
-    }
-    const bool last_window = torus && hi == i_hi && hi - vpg >= lo;
-    if (last_window) hi -= vpg;
-    if (hi > lo) slot.pieces.push_back(piece(lo, hi - lo, src + 8 * lo));
-    if (last_window) slot.pieces.push_back(window(&slot.windows[1], groups - 1));
+  const int64_t groups = (i_hi - i_lo) / vpg;
+  const int64_t vectors = i_hi - i_lo;
+  int64_t count = 1;
+  if (im.threads > 1 && vectors >= kMinVectorsToShare) {
+    count =
+        std::clamp<int64_t>(vectors / kMinVectorsPerPiece, 1, std::min<int64_t>(im.threads * kPiecesPerThread, groups));
+  }
+  im.pieces.clear();
+  const int64_t lo = i_lo;
+  const int64_t hi = i_hi;
+  for (int64_t k = 0; k < count && hi > lo; ++k) {
+    const int64_t a = lo + (hi - lo) / vpg * k / count * vpg;
+    const int64_t b = k + 1 == count ? hi : lo + (hi - lo) / vpg * (k + 1) / count * vpg;
+    if (b > a) im.pieces.push_back(piece(a, b - a, src + 8 * a));
   }
 
-  im.active = bands;
-  if (bands > 1) {
-    im.start->arrive_and_wait();
-    im.RunSlot(0);
-    im.done->arrive_and_wait();
+  im.active = static_cast<int>(std::min<int64_t>(im.threads, count));
+  detail::BandResult total;
+  if (im.active > 1) {
+    im.RunAll();
+    for (int s = 0; s < im.active; ++s) Add(&total, im.slots[static_cast<size_t>(s)].result);
   } else {
-    im.RunSlot(0);
+    for (const detail::Band& b : im.pieces) Add(&total, im.fn(b));
   }
 
-  if (!torus) {
+  if (torus) {
+    to->UpdateWrap();
+  } else {
     std::memset(dst, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
     std::memset(dst + (rows - 1) * stride, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
   }
-  uint64_t fold[detail::kFoldLanes] = {};
-  for (int s = 0; s < bands; ++s) {
-    const detail::BandResult& r = im.slots[static_cast<size_t>(s)].result;
-    result.live += r.live;
-    for (int k = 0; k < detail::kFoldLanes; ++k) fold[k] += r.fold[k];
-    result.compiled = r.compiled;
-  }
-  result.hash = detail::FinishHash(fold, result.live, rows, cols, from.topology());
+  result.live = total.live;
+  result.compiled = total.compiled;
+  result.hash = detail::FinishHash(total.fold, total.live, rows, from.cols(), from.topology());
   return result;
 }
 

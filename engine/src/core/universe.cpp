@@ -111,6 +111,17 @@ void Universe::Set(int32_t v, int32_t h, bool live) {
   uint64_t& w = mutable_data()[static_cast<size_t>(v) * stride_ + h / 64];
   const uint64_t bit = uint64_t{1} << (h % 64);
   w = live ? (w | bit) : (w & ~bit);
+  if (v <= 1 || v == rows_ - 1) UpdateWrap();
+}
+
+void Universe::UpdateWrap() {
+  if (topology_ != Topology::kTorus) return;
+  const size_t bytes = static_cast<size_t>(stride_) * sizeof(uint64_t);
+  uint64_t* row0 = mutable_data();
+  const size_t s = static_cast<size_t>(stride_);
+  std::memcpy(row0 - s, row0 + (rows_ - 1) * s, bytes);
+  std::memcpy(row0 + rows_ * s, row0, bytes);
+  std::memcpy(row0 + (rows_ + 1) * s, row0 + (rows_ > 1 ? s : 0), bytes);
 }
 
 void Universe::Clear() { std::memset(mutable_data(), 0, static_cast<size_t>(rows_) * stride_ * sizeof(uint64_t)); }
@@ -124,6 +135,7 @@ void Universe::Fill(bool live) {
     for (int32_t k = 0; k < n; ++k) row[k] = ~uint64_t{0};
     row[n - 1] &= LastWordMask();
   }
+  UpdateWrap();
 }
 
 const uint64_t* Universe::Row(int32_t v) const {
@@ -137,6 +149,7 @@ void Universe::SetRow(int32_t v, const uint64_t* words) {
   const int32_t n = words_per_row();
   std::memcpy(row, words, static_cast<size_t>(n) * sizeof(uint64_t));
   row[n - 1] &= LastWordMask();
+  if (v <= 1 || v == rows_ - 1) UpdateWrap();
 }
 
 void Universe::ExportBytes(uint8_t* out) const {
@@ -158,6 +171,7 @@ void Universe::ImportBytes(const uint8_t* in) {
       row[k] = w;
     }
   }
+  UpdateWrap();
 }
 
 uint64_t Universe::Population() const {
@@ -203,10 +217,17 @@ uint64_t Mix(uint64_t z) {
 }  // namespace
 
 uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, int32_t rows, int32_t cols, Topology t) {
-  uint64_t h = Mix(0x9e3779b97f4a7c15ULL ^ (static_cast<uint64_t>(rows) << 32) ^ static_cast<uint64_t>(cols) ^
-                   (t == Topology::kTorus ? 0x5555000000000000ULL : 0));
-  for (int k = 0; k < kFoldLanes; ++k) h = Mix(h ^ fold[k]) + static_cast<uint64_t>(k);
-  return Mix(h ^ live);
+  // Each lane times its own odd constant, summed: a change in one lane
+  // always changes the sum (an odd factor is invertible mod 2^64); one mix
+  // spreads it over all bits.
+  constexpr uint64_t kOdd[kFoldLanes] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                                         0xD6E8FEB86659FD93ULL, 0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
+                                         0x94D049BB133111EBULL, 0xBF58476D1CE4E5B9ULL};
+  uint64_t h = (static_cast<uint64_t>(rows) << 32) ^ static_cast<uint64_t>(cols) ^
+               (t == Topology::kTorus ? 0x5555000000000000ULL : 0);
+  h = Mix(h) + live * 0x2545F4914F6CDD1DULL;
+  for (int k = 0; k < kFoldLanes; ++k) h += fold[k] * kOdd[k];
+  return Mix(h);
 }
 
 }  // namespace detail
