@@ -85,10 +85,11 @@ void Register() {
     Topology t;
     int threads;
   };
-  const Size sizes[] = {{158, Topology::kBounded, 1}, {158, Topology::kTorus, 1},  {1024, Topology::kBounded, 1},
-                        {1024, Topology::kTorus, 1},  {4096, Topology::kBounded, 1}, {4096, Topology::kTorus, 1},
-                        {4096, Topology::kBounded, 2}, {4096, Topology::kBounded, 4}, {4096, Topology::kBounded, 8},
-                        {4096, Topology::kBounded, all}, {8192, Topology::kBounded, 1}, {8192, Topology::kBounded, all}};
+  const Size sizes[] = {
+      {158, Topology::kBounded, 1},    {158, Topology::kTorus, 1},    {1024, Topology::kBounded, 1},
+      {1024, Topology::kTorus, 1},     {4096, Topology::kBounded, 1}, {4096, Topology::kTorus, 1},
+      {4096, Topology::kBounded, 2},   {4096, Topology::kBounded, 4}, {4096, Topology::kBounded, 8},
+      {4096, Topology::kBounded, all}, {8192, Topology::kBounded, 1}, {8192, Topology::kBounded, all}};
   for (Kernel k : {Kernel::kAvx512Popcnt, Kernel::kAvx512, Kernel::kAvx2, Kernel::kPortable}) {
     for (const Size& s : sizes) {
       const std::string name = std::string("Core/") + zelca::core::KernelName(k) + "/" + std::to_string(s.side) + "/" +

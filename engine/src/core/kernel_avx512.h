@@ -47,10 +47,25 @@ ZELCA_CORE_INLINE __m512i Load(const uint64_t* p) { return _mm512_loadu_si512(st
 // The lane masks of chunk j.
 struct Masks {
   __mmask8 keep_prev, keep_next, wrap_left, wrap_right;
-  __m512i cols;
 };
-ZELCA_CORE_INLINE Masks MasksOf(const Geometry& g, int j) {
-  return {g.k_keep_prev[j], g.k_keep_next[j], g.k_wrap_left[j], g.k_wrap_right[j], Load(g.cols_mask + 8 * j)};
+// The geometry's tables, held in registers: the kernels' stores through
+// vector pointers may alias anything, so fields read from memory would be
+// read again after every store.
+struct Tables {
+  const uint8_t* keep_prev;
+  const uint8_t* keep_next;
+  const uint8_t* wrap_left;
+  const uint8_t* wrap_right;
+  const uint64_t* cols;
+  explicit Tables(const Geometry& g)
+      : keep_prev(g.k_keep_prev),
+        keep_next(g.k_keep_next),
+        wrap_left(g.k_wrap_left),
+        wrap_right(g.k_wrap_right),
+        cols(g.cols_mask) {}
+};
+ZELCA_CORE_INLINE Masks MasksOf(const Tables& g, int j) {
+  return {g.keep_prev[j], g.keep_next[j], g.wrap_left[j], g.wrap_right[j]};
 }
 
 // Each lane shifted by one bit towards the higher columns (left neighbours)
@@ -73,7 +88,7 @@ ZELCA_CORE_INLINE __m512i ShiftInRight(__m512i x, __m512i next) {
 
 // Left and right of vector x (before and after it: the vectors beside it).
 template <bool Torus>
-ZELCA_CORE_INLINE void Near(const Geometry& g, const uint64_t* p, __m512i before, __m512i x, __m512i after,
+ZELCA_CORE_INLINE void Near(int64_t last_word, const uint64_t* p, __m512i before, __m512i x, __m512i after,
                             const Masks& m, __m128i wrap_left_shift, __m128i wrap_right_shift, __m512i* left,
                             __m512i* right) {
   __m512i prev = _mm512_maskz_alignr_epi64(m.keep_prev, x, before, 7);
@@ -84,16 +99,16 @@ ZELCA_CORE_INLINE void Near(const Geometry& g, const uint64_t* p, __m512i before
   if (wraps) {
     // A row's first word takes the last column as its left neighbour: that
     // word moved so that the last column is its top bit.
-    prev = _mm512_mask_sll_epi64(prev, m.wrap_left, _mm512_maskz_loadu_epi64(m.wrap_left, p + g.last_word),
-                                 wrap_left_shift);
+    prev =
+        _mm512_mask_sll_epi64(prev, m.wrap_left, _mm512_maskz_loadu_epi64(m.wrap_left, p + last_word), wrap_left_shift);
   }
   *left = ShiftInLeft(x, prev);
   *right = ShiftInRight(x, next);
   if (wraps) {
     // The last column takes column 0 as its right neighbour (the bits above
     // the last column are cut by the columns' mask).
-    *right = _mm512_or_si512(
-        *right, _mm512_sll_epi64(_mm512_maskz_loadu_epi64(m.wrap_right, p - g.last_word), wrap_right_shift));
+    *right = _mm512_or_si512(*right,
+                             _mm512_sll_epi64(_mm512_maskz_loadu_epi64(m.wrap_right, p - last_word), wrap_right_shift));
   }
 }
 
@@ -138,24 +153,32 @@ struct Acc {
 
 // The walk of a pass along its vectors: p the current vector's words, j its
 // chunk, m the chunk's masks; `before`, `x`, `after` the vectors in a row.
-#define ZELCA_CORE_WALK_BEGIN                                          \
-  const Geometry& g = *b.geometry;                                     \
-  const uint64_t* p = b.src + 8 * t0;                                  \
-  const int64_t stride = g.stride;                                     \
-  const int chunks = g.chunks;                                         \
-  int j = chunks == 1 ? 0 : static_cast<int>((b.first + t0) % chunks); \
-  Masks m = MasksOf(g, j);                                             \
-  const __m128i wrap_left_shift = _mm_cvtsi32_si128(63 - g.last_bit);  \
-  const __m128i wrap_right_shift = _mm_cvtsi32_si128(g.last_bit);      \
-  __m512i before = Load(p - 8);                                        \
+#define ZELCA_CORE_WALK_BEGIN                                                   \
+  const Tables g(*b.geometry);                                                  \
+  const uint64_t* p = b.src + 8 * t0;                                           \
+  const int64_t stride = b.geometry->stride;                                    \
+  const int chunks = b.geometry->chunks;                                        \
+  const int64_t last_word = b.geometry->last_word;                              \
+  const int last_chunk = b.geometry->last_word / 8;                             \
+  int j = chunks == 1 ? 0 : static_cast<int>((b.first + t0) % chunks);          \
+  Masks m = MasksOf(g, j);                                                      \
+  const __m128i wrap_left_shift = _mm_cvtsi32_si128(63 - b.geometry->last_bit); \
+  const __m128i wrap_right_shift = _mm_cvtsi32_si128(b.geometry->last_bit);     \
+  __m512i before = Load(p - 8);                                                 \
   __m512i x = Load(p);
-#define ZELCA_CORE_WALK_NEXT  \
-  before = x;                 \
-  x = after;                  \
-  p += 8;                     \
-  if (chunks > 1) {           \
-    if (++j == chunks) j = 0; \
-    m = MasksOf(g, j);        \
+// In a wide row only the first chunk and those from the last column's on
+// have masks of their own; the ones between keep every lane and wrap none.
+#define ZELCA_CORE_WALK_NEXT         \
+  before = x;                        \
+  x = after;                         \
+  p += 8;                            \
+  if (chunks > 1) {                  \
+    if (++j == chunks) j = 0;        \
+    if (j == 0 || j >= last_chunk) { \
+      m = MasksOf(g, j);             \
+    } else if (j == 1) {             \
+      m = {0xFF, 0xFF, 0, 0};        \
+    }                                \
   }
 
 template <int I, bool Torus>
@@ -164,7 +187,7 @@ void HalfPass(const Band& b, int64_t t0, int n, HalfBlock* half) {
   for (int t = 0; t < n; ++t) {
     const __m512i after = Load(p + 8);
     __m512i left, right;
-    Near<Torus>(g, p, before, x, after, m, wrap_left_shift, wrap_right_shift, &left, &right);
+    Near<Torus>(last_word, p, before, x, after, m, wrap_left_shift, wrap_right_shift, &left, &right);
     half->v[t] = _mm512_ternarylogic_epi64(left, right, Load(p - stride), I);
     half->left[t] = left;
     half->right[t] = right;
@@ -172,38 +195,47 @@ void HalfPass(const Band& b, int64_t t0, int n, HalfBlock* half) {
   }
 }
 
-template <int I, bool Torus>
+// The second pass reads the neighbours the first one kept.
+template <int I>
 void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc) {
-  ZELCA_CORE_WALK_BEGIN
+  const Geometry& g = *b.geometry;
+  const int64_t stride = g.stride;
+  const int chunks = g.chunks;
+  const uint64_t* const cols_mask = g.cols_mask;
+  const int64_t first = b.first;
+  const uint8_t first_lanes = b.first_lanes;
+  const uint8_t last_lanes = b.last_lanes;
+  int64_t i = first + t0;
+  const int last_chunk = g.last_word / 8;
+  int j = chunks == 1 ? 0 : static_cast<int>(i % chunks);
+  __m512i cols = Load(cols_mask + 8 * j);
+  const uint64_t* p = b.src + 8 * t0;
   uint64_t* out = b.dst + 8 * t0;
-  const int64_t i0 = b.first + t0;
-  const int64_t last = b.first + b.count - 1;
-  __m512i turn = _mm512_set1_epi64(Turn(i0));
+  const int64_t last = first + b.count - 1;
+  __m512i turn = _mm512_set1_epi64(Turn(i));
   const __m512i one = _mm512_set1_epi64(1);
   __m512i fold = acc->fold;
   Counter live = acc->live;
-  for (int t = 0; t < n; ++t) {
-    const __m512i after = Load(p + 8);
+  for (int t = 0; t < n; ++t, ++i, p += 8) {
     const __m512i dead = _mm512_ternarylogic_epi64(half->left[t], half->right[t], Load(p - stride), I);
     const __m512i below = Load(p + stride);
-    const int64_t i = i0 + t;
     __mmask8 lanes = 0xFF;
-    if (i == b.first) lanes &= b.first_lanes;
-    if (i == last) lanes &= b.last_lanes;
+    if (i == first) lanes &= first_lanes;
+    if (i == last) lanes &= last_lanes;
     // below ? live-below half : dead-below half, in the lanes computed.
     const __m512i chosen = _mm512_maskz_ternarylogic_epi64(lanes, below, half->v[t], dead, 0xCA);
-    const __m512i y = _mm512_and_si512(chosen, m.cols);
+    const __m512i y = _mm512_and_si512(chosen, cols);
     _mm512_storeu_si512(static_cast<void*>(out + 8 * t), y);
     live.Add(y);
     fold = _mm512_add_epi64(fold, _mm512_rolv_epi64(y, turn));
     turn = _mm512_add_epi64(turn, one);
-    ZELCA_CORE_WALK_NEXT
+    if (chunks > 1) {
+      if (++j == chunks) j = 0;
+      if (j == 0 || j >= last_chunk || j == 1) cols = Load(cols_mask + 8 * j);
+    }
   }
   acc->fold = fold;
   acc->live = live;
-  (void)before;
-  (void)wrap_left_shift;
-  (void)wrap_right_shift;
 }
 
 #undef ZELCA_CORE_WALK_BEGIN
@@ -216,20 +248,19 @@ template <bool Torus, int... Is>
 constexpr std::array<HalfFn, 256> HalfTable(std::integer_sequence<int, Is...>) {
   return {&HalfPass<Is, Torus>...};
 }
-template <bool Torus, int... Is>
+template <int... Is>
 constexpr std::array<FinalFn, 256> FinalTable(std::integer_sequence<int, Is...>) {
-  return {&FinalPass<Is, Torus>...};
+  return {&FinalPass<Is>...};
 }
 
 constexpr std::array<HalfFn, 256> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
                                               HalfTable<true>(std::make_integer_sequence<int, 256>{})};
-constexpr std::array<FinalFn, 256> kFinal[2] = {FinalTable<false>(std::make_integer_sequence<int, 256>{}),
-                                                FinalTable<true>(std::make_integer_sequence<int, 256>{})};
+constexpr std::array<FinalFn, 256> kFinal = FinalTable(std::make_integer_sequence<int, 256>{});
 
 BandResult Run(const Band& b) {
   const int torus = b.geometry->torus ? 1 : 0;
   const HalfFn half_pass = kHalf[torus][b.rule.live_below & 255];
-  const FinalFn final_pass = kFinal[torus][b.rule.dead_below & 255];
+  const FinalFn final_pass = kFinal[b.rule.dead_below & 255];
   Acc acc;
   HalfBlock half;
   for (int64_t t = 0; t < b.count;) {
