@@ -80,6 +80,8 @@ void Register() {
   const int all = static_cast<int>(std::thread::hardware_concurrency());
   benchmark::RegisterBenchmark("Atlas/avx512-popcnt/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx512Popcnt);
   benchmark::RegisterBenchmark("Atlas/avx512/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx512);
+  benchmark::RegisterBenchmark("Atlas/avx2/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx2);
+  benchmark::RegisterBenchmark("Atlas/portable/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kPortable);
   struct Size {
     int32_t side;
     Topology t;

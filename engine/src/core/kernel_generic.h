@@ -37,8 +37,33 @@ struct Generic {
     V left, right, above;
   };
 
+  // The geometry's fields, copied into registers: the stores through vector
+  // pointers may alias anything, so fields read from memory would be read
+  // again after every store.
+  struct Local {
+    const uint64_t* keep_prev;
+    const uint64_t* keep_next;
+    const uint64_t* wrap_left;
+    const uint64_t* wrap_right;
+    const uint64_t* cols_mask;
+    int64_t stride;
+    int64_t last_word;
+    int last_bit;
+    int chunks;
+    explicit Local(const Geometry& g)
+        : keep_prev(g.keep_prev),
+          keep_next(g.keep_next),
+          wrap_left(g.wrap_left),
+          wrap_right(g.wrap_right),
+          cols_mask(g.cols_mask),
+          stride(g.stride),
+          last_word(g.last_word),
+          last_bit(g.last_bit),
+          chunks(g.chunks) {}
+  };
+
   template <bool Torus>
-  static Neighbours Near(const Geometry& g, const uint64_t* w, int lane0) {
+  static Neighbours Near(const Local& g, const uint64_t* w, int lane0) {
     const V x = K::Load(w);
     const V prev = K::And(K::Load(w - 1), K::Load(g.keep_prev + lane0));
     const V next = K::And(K::Load(w + 1), K::Load(g.keep_next + lane0));
@@ -66,7 +91,7 @@ struct Generic {
   // The first pass: the half for the cell below live, of vectors t0 .. t0+n-1 of the band.
   template <int I, bool Torus>
   static void HalfPass(const Band& b, int64_t t0, int n, HalfBlock* half) {
-    const Geometry& g = *b.geometry;
+    const Local g(*b.geometry);
     int64_t i = b.first + t0;
     for (int t = 0; t < n; ++t, ++i) {
       const int j = g.chunks == 1 ? 0 : static_cast<int>(i % g.chunks);
@@ -81,16 +106,19 @@ struct Generic {
   // The second pass: the other half, the choice, the store, the count and the fold.
   template <int I, bool Torus>
   static void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc) {
-    const Geometry& g = *b.geometry;
-    int64_t i = b.first + t0;
-    const int64_t last = b.first + b.count - 1;
+    const Local g(*b.geometry);
+    const int64_t first = b.first;
+    const unsigned first_lanes = b.first_lanes;
+    const unsigned last_lanes = b.last_lanes;
+    int64_t i = first + t0;
+    const int64_t last = first + b.count - 1;
     for (int t = 0; t < n; ++t, ++i) {
       const int j = g.chunks == 1 ? 0 : static_cast<int>(i % g.chunks);
       const uint64_t* p = b.src + 8 * (t0 + t);
       uint64_t* out = b.dst + 8 * (t0 + t);
       unsigned lanes = 0xFF;
-      if (i == b.first) lanes &= b.first_lanes;
-      if (i == last) lanes &= b.last_lanes;
+      if (i == first) lanes &= first_lanes;
+      if (i == last) lanes &= last_lanes;
       const int turn = Turn(i);
       for (int q = 0; q < kSub; ++q) {
         const Neighbours nb = Near<Torus>(g, p + q * W, 8 * j + q * W);
