@@ -208,27 +208,26 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
   };
   const int64_t groups = (i_hi - i_lo) / vpg;
   const int64_t vectors = i_hi - i_lo;
-  int64_t count = 1;
-  if (im.threads > 1 && vectors >= kMinVectorsToShare) {
-    count =
-        std::clamp<int64_t>(vectors / kMinVectorsPerPiece, 1, std::min<int64_t>(im.threads * kPiecesPerThread, groups));
-  }
-  im.pieces.clear();
-  const int64_t lo = i_lo;
-  const int64_t hi = i_hi;
-  for (int64_t k = 0; k < count && hi > lo; ++k) {
-    const int64_t a = lo + (hi - lo) / vpg * k / count * vpg;
-    const int64_t b = k + 1 == count ? hi : lo + (hi - lo) / vpg * (k + 1) / count * vpg;
-    if (b > a) im.pieces.push_back(piece(a, b - a, src + 8 * a));
-  }
-
-  im.active = static_cast<int>(std::min<int64_t>(im.threads, count));
   detail::BandResult total;
-  if (im.active > 1) {
-    im.RunAll();
-    for (int s = 0; s < im.active; ++s) Add(&total, im.slots[static_cast<size_t>(s)].result);
+  if (im.threads == 1 || vectors < kMinVectorsToShare) {
+    // One band on this thread.
+    total = im.fn(piece(i_lo, vectors, src + 8 * i_lo));
   } else {
-    for (const detail::Band& b : im.pieces) Add(&total, im.fn(b));
+    const int64_t count =
+        std::clamp<int64_t>(vectors / kMinVectorsPerPiece, 1, std::min<int64_t>(im.threads * kPiecesPerThread, groups));
+    im.pieces.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      const int64_t a = i_lo + groups * k / count * vpg;
+      const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
+      if (b > a) im.pieces.push_back(piece(a, b - a, src + 8 * a));
+    }
+    im.active = static_cast<int>(std::min<int64_t>(im.threads, static_cast<int64_t>(im.pieces.size())));
+    if (im.active > 1) {
+      im.RunAll();
+      for (int s = 0; s < im.active; ++s) Add(&total, im.slots[static_cast<size_t>(s)].result);
+    } else {
+      for (const detail::Band& b : im.pieces) Add(&total, im.fn(b));
+    }
   }
 
   if (torus) {
