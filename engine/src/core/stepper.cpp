@@ -1,8 +1,8 @@
 // The step's driver: the rows a generation computes, cut into bands of small
 // pieces, one band a thread (each thread finds the rows it wrote in the last
 // generation in its own cache), a thread that is done taking the pieces left
-// in the other bands (so one held up by the system holds up one small
-// piece); and the pieces' counts and folds added into the result (sums: the same whatever
+// in the other bands (so one held up by the system holds up at most the one
+// piece it is computing); and the pieces' counts and folds added into the result (sums: the same whatever
 // thread ran which piece).
 #include <algorithm>
 #include <atomic>
@@ -41,6 +41,8 @@ BandFn KernelFn(Kernel k) {
 constexpr int64_t kMinVectorsToShare = 2048;
 constexpr int64_t kMinVectorsPerPiece = 256;
 constexpr int64_t kPiecesPerThread = 8;
+// At most this many threads (a generation's pieces are numbered in 16 bits).
+constexpr int kMaxThreads = 1024;
 
 void Add(detail::BandResult* total, const detail::BandResult& r) {
   total->live += r.live;
@@ -61,26 +63,35 @@ struct Stepper::Impl {
   BandFn fn;
   int threads;
   std::optional<detail::Shape> shape;
-  std::vector<detail::Band> pieces;
-  // One band a thread, each on its own cache line: its pieces
-  // [cursor, end) not yet taken, and its result.
-  struct alignas(64) Slot {
-    std::atomic<int64_t> cursor{0};
-    int64_t end = 0;
-    detail::BandResult result;
+
+  // The work of a generation shared by the threads; two of them in turn, so
+  // that a thread still finishing a generation never reads the one being
+  // laid out. Each thread has a band of the pieces; its cursor holds the
+  // generation (high 32 bits), the band's end (16 bits) and the next piece
+  // (16 bits), and a piece is taken only by a compare-and-swap that finds
+  // the generation it was meant for. A thread that is late (held up by the
+  // system) therefore holds up no one: the others take its pieces, and the
+  // generation is done when all pieces are.
+  struct Round {
+    std::vector<detail::Band> pieces;
+    std::vector<detail::BandResult> results;
+    std::atomic<int> active{1};
+    alignas(64) std::atomic<int64_t> done{0};
   };
-  std::vector<Slot> slots;
+  Round rounds[2];
+  struct alignas(64) Cursor {
+    std::atomic<uint64_t> at{0};
+  };
+  std::vector<Cursor> cursors;
   std::vector<std::thread> workers;
   // A generation starts when `generation` grows; the workers spin on it for
-  // a while (steps come back to back) and then sleep on it. `pending`
-  // counts the workers not yet done.
+  // a while (steps come back to back) and then sleep on it.
   alignas(64) std::atomic<uint64_t> generation{0};
-  alignas(64) std::atomic<int> pending{0};
-  int active = 1;  // threads with work in this generation
   std::atomic<bool> stop{false};
 
-  Impl(int n, Kernel k) : kernel(k), fn(KernelFn(k)), threads(std::max(1, n)), slots(static_cast<size_t>(threads)) {
-    for (int s = 1; s < threads; ++s) workers.emplace_back([this, s] { Work(s); });
+  Impl(int n, Kernel k)
+      : kernel(k), fn(KernelFn(k)), threads(std::clamp(n, 1, kMaxThreads)), cursors(static_cast<size_t>(threads)) {
+    for (int t = 1; t < threads; ++t) workers.emplace_back([this, t] { Work(t); });
   }
 
   ~Impl() {
@@ -90,30 +101,50 @@ struct Stepper::Impl {
     for (std::thread& t : workers) t.join();
   }
 
-  // Takes the pieces of its own band, then those left in the others.
-  void Take(int s) {
-    detail::BandResult total;
-    for (int k = 0; k < active; ++k) {
-      Slot& band = slots[static_cast<size_t>((s + k) % active)];
-      for (int64_t i = band.cursor.fetch_add(1, std::memory_order_relaxed); i < band.end;
-           i = band.cursor.fetch_add(1, std::memory_order_relaxed)) {
-        Add(&total, fn(pieces[static_cast<size_t>(i)]));
-      }
-    }
-    slots[static_cast<size_t>(s)].result = total;
+  static uint64_t CursorOf(uint64_t g, int64_t end, int64_t next) {
+    return (g << 32) | (static_cast<uint64_t>(end) << 16) | static_cast<uint64_t>(next);
   }
 
-  void RunAll() {
-    const auto n = static_cast<int64_t>(pieces.size());
-    for (int s = 0; s < active; ++s) {
-      slots[static_cast<size_t>(s)].cursor.store(n * s / active, std::memory_order_relaxed);
-      slots[static_cast<size_t>(s)].end = n * (s + 1) / active;
+  // Takes the pieces of its own band from the front, then those left in the
+  // others from the back (their owners keep the rows they have in cache).
+  void Take(uint64_t g, int t) {
+    Round& r = rounds[g & 1];
+    const int active = r.active.load(std::memory_order_relaxed);
+    const auto stamp = static_cast<uint32_t>(g);
+    for (int k = 0; k < active; ++k) {
+      std::atomic<uint64_t>& at = cursors[static_cast<size_t>((t + k) % active)].at;
+      uint64_t c = at.load(std::memory_order_acquire);
+      for (;;) {
+        const auto next = static_cast<int64_t>(c & 0xFFFF);
+        const auto end = static_cast<int64_t>((c >> 16) & 0xFFFF);
+        if (static_cast<uint32_t>(c >> 32) != stamp || next >= end) break;
+        const bool own = k == 0;
+        if (!at.compare_exchange_weak(c, own ? c + 1 : c - (uint64_t{1} << 16), std::memory_order_acq_rel)) continue;
+        // The piece is ours, and its generation cannot end before we are done.
+        const int64_t piece = own ? next : end - 1;
+        r.results[static_cast<size_t>(piece)] = fn(r.pieces[static_cast<size_t>(piece)]);
+        r.done.fetch_add(1, std::memory_order_release);
+        c = at.load(std::memory_order_acquire);
+      }
     }
-    pending.store(active - 1, std::memory_order_relaxed);
-    generation.fetch_add(1, std::memory_order_release);
+  }
+
+  // Runs round `g` (laid out in rounds[g & 1]) on all threads; returns when
+  // every piece is done.
+  void RunAll(uint64_t g) {
+    Round& r = rounds[g & 1];
+    const auto n = static_cast<int64_t>(r.pieces.size());
+    const int active = r.active.load(std::memory_order_relaxed);
+    r.results.assign(static_cast<size_t>(n), detail::BandResult{});
+    r.done.store(0, std::memory_order_relaxed);
+    for (int t = 0; t < active; ++t) {
+      cursors[static_cast<size_t>(t)].at.store(CursorOf(g, n * (t + 1) / active, n * t / active),
+                                               std::memory_order_release);
+    }
+    generation.store(g, std::memory_order_release);
     generation.notify_all();
-    Take(0);
-    for (int spins = 0; pending.load(std::memory_order_acquire) != 0; ++spins) {
+    Take(g, 0);
+    for (int spins = 0; r.done.load(std::memory_order_acquire) != n; ++spins) {
       if (spins < 1 << 16) {
         Pause();
       } else {
@@ -122,7 +153,7 @@ struct Stepper::Impl {
     }
   }
 
-  void Work(int s) {
+  void Work(int t) {
     uint64_t seen = 0;
     for (;;) {
       uint64_t now = generation.load(std::memory_order_acquire);
@@ -136,10 +167,7 @@ struct Stepper::Impl {
       }
       seen = now;
       if (stop.load()) return;
-      if (s < active) {
-        Take(s);
-        pending.fetch_sub(1, std::memory_order_acq_rel);
-      }
+      if (t < rounds[now & 1].active.load(std::memory_order_relaxed)) Take(now, t);
     }
   }
 };
@@ -215,19 +243,18 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
   } else {
     const int64_t count =
         std::clamp<int64_t>(vectors / kMinVectorsPerPiece, 1, std::min<int64_t>(im.threads * kPiecesPerThread, groups));
-    im.pieces.clear();
+    const uint64_t gen = im.generation.load(std::memory_order_relaxed) + 1;
+    Impl::Round& round = im.rounds[gen & 1];
+    round.pieces.clear();
     for (int64_t k = 0; k < count; ++k) {
       const int64_t a = i_lo + groups * k / count * vpg;
       const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
-      if (b > a) im.pieces.push_back(piece(a, b - a, src + 8 * a));
+      if (b > a) round.pieces.push_back(piece(a, b - a, src + 8 * a));
     }
-    im.active = static_cast<int>(std::min<int64_t>(im.threads, static_cast<int64_t>(im.pieces.size())));
-    if (im.active > 1) {
-      im.RunAll();
-      for (int s = 0; s < im.active; ++s) Add(&total, im.slots[static_cast<size_t>(s)].result);
-    } else {
-      for (const detail::Band& b : im.pieces) Add(&total, im.fn(b));
-    }
+    const auto n = static_cast<int64_t>(round.pieces.size());
+    round.active.store(static_cast<int>(std::min<int64_t>(im.threads, n)), std::memory_order_relaxed);
+    im.RunAll(gen);
+    for (const detail::BandResult& r : round.results) Add(&total, r);
   }
 
   if (torus) {
