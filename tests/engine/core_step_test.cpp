@@ -154,6 +154,25 @@ TEST(CoreStep, SmallToriWrapOntoThemselves) {
   EXPECT_EQ(next.Population(), 1u);
 }
 
+TEST(CoreStep, ATorusLaidInAnyWayStepsTheSame) {
+  // Cells, rows, bytes and a fill all keep the wrapped edge rows that the
+  // step reads; a step of each equals the reference.
+  std::mt19937_64 gen(17);
+  for (auto [rows, cols] : {std::pair{1, 300}, std::pair{2, 5}, std::pair{9, 70}, std::pair{6, 700}}) {
+    const Universe cells = RandomUniverse(rows, cols, Topology::kTorus, 0.5, &gen);
+    Universe by_rows(rows, cols, Topology::kTorus), by_bytes(rows, cols, Topology::kTorus);
+    for (int v = rows - 1; v >= 0; --v) by_rows.SetRow(v, cells.Row(v));
+    by_bytes.ImportBytes(CellsOf(cells).data());
+    Universe filled(rows, cols, Topology::kTorus);
+    filled.Fill(true);
+    for (const Universe* u : std::initializer_list<const Universe*>{&cells, &by_rows, &by_bytes, &filled}) {
+      Universe next(rows, cols, Topology::kTorus);
+      Step(6, *u, &next);
+      EXPECT_EQ(CellsOf(next), ReferenceStep(6, CellsOf(*u), rows, cols, Topology::kTorus)) << rows << " by " << cols;
+    }
+  }
+}
+
 TEST(CoreStep, BoundedWithoutInteriorDies) {
   for (auto [rows, cols] : {std::pair{1, 1}, std::pair{2, 500}, std::pair{500, 2}, std::pair{1, 40}}) {
     Universe a(rows, cols), b(rows, cols);

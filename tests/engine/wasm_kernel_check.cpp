@@ -13,8 +13,8 @@ int main() {
   std::mt19937_64 gen(5);
   Stepper stepper(1, Kernel::kWasmSimd);
   int bad = 0, runs = 0;
-  const std::pair<int, int> sizes[] = {{1, 1}, {1, 70}, {70, 1}, {5, 63}, {9, 65}, {158, 158},
-                                       {33, 257}, {20, 513}, {7, 2048}, {3, 3}};
+  const std::pair<int, int> sizes[] = {{1, 1},     {1, 70},   {70, 1},   {5, 63},   {9, 65},
+                                       {158, 158}, {33, 257}, {20, 513}, {7, 2048}, {3, 3}};
   for (Topology t : {Topology::kBounded, Topology::kTorus}) {
     for (auto [rows, cols] : sizes) {
       Universe u = test::RandomUniverse(rows, cols, t, 0.4, &gen), next(rows, cols, t);

@@ -97,6 +97,7 @@ class Universe {
 
  private:
   void Allocate();
+  void WrapWord(int32_t v, int32_t k);
   size_t total_words() const { return total_; }
   uint64_t LastWordMask() const;
 

@@ -111,7 +111,17 @@ void Universe::Set(int32_t v, int32_t h, bool live) {
   uint64_t& w = mutable_data()[static_cast<size_t>(v) * stride_ + h / 64];
   const uint64_t bit = uint64_t{1} << (h % 64);
   w = live ? (w | bit) : (w & ~bit);
-  if (v <= 1 || v == rows_ - 1) UpdateWrap();
+  if (topology_ == Topology::kTorus) WrapWord(v, h / 64);
+}
+
+void Universe::WrapWord(int32_t v, int32_t k) {
+  // The copies of row v's word k around the universe (see UpdateWrap).
+  uint64_t* row0 = mutable_data();
+  const int64_t s = stride_;
+  const uint64_t w = row0[v * s + k];
+  if (v == rows_ - 1) row0[-s + k] = w;
+  if (v == 0) row0[rows_ * s + k] = w;
+  if (v == (rows_ > 1 ? 1 : 0)) row0[(rows_ + 1) * s + k] = w;
 }
 
 void Universe::UpdateWrap() {
@@ -149,7 +159,9 @@ void Universe::SetRow(int32_t v, const uint64_t* words) {
   const int32_t n = words_per_row();
   std::memcpy(row, words, static_cast<size_t>(n) * sizeof(uint64_t));
   row[n - 1] &= LastWordMask();
-  if (v <= 1 || v == rows_ - 1) UpdateWrap();
+  if (topology_ == Topology::kTorus && (v <= 1 || v == rows_ - 1)) {
+    for (int32_t k = 0; k < n; ++k) WrapWord(v, k);
+  }
 }
 
 void Universe::ExportBytes(uint8_t* out) const {
