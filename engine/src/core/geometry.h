@@ -3,6 +3,7 @@
 // tables it points into.
 #include <vector>
 
+#include "engine/universe.h"
 #include "kernel.h"
 
 namespace zelca::core::detail {

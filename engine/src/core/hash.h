@@ -12,12 +12,9 @@
 #include <cstdint>
 
 #include "engine/universe.h"
+#include "fold.h"
 
 namespace zelca::core::detail {
-
-constexpr int kFoldLanes = 8;
-
-inline int Turn(int64_t vector) { return static_cast<int>((vector + (vector >> 6)) & 63); }
 
 uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, int32_t rows, int32_t cols, Topology t);
 

@@ -5,7 +5,7 @@
 // named after the kernel, declared here.
 #include <cstdint>
 
-#include "hash.h"
+#include "fold.h"
 
 namespace zelca::core::detail {
 

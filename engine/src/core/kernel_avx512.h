@@ -15,8 +15,6 @@
 // count and the hash's fold.
 #include <immintrin.h>
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 #include "kernel.h"
@@ -244,29 +242,36 @@ void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc
 using HalfFn = void (*)(const Band&, int64_t, int, HalfBlock*);
 using FinalFn = void (*)(const Band&, int64_t, int, const HalfBlock*, Acc*);
 
+// The 256 compiled loops of a pass, by truth table (a plain array: no
+// library template shared with files compiled under other flags).
+template <class Fn>
+struct Table {
+  Fn at[256];
+};
+
 template <bool Torus, int... Is>
-constexpr std::array<HalfFn, 256> HalfTable(std::integer_sequence<int, Is...>) {
-  return {&HalfPass<Is, Torus>...};
+constexpr Table<HalfFn> HalfTable(std::integer_sequence<int, Is...>) {
+  return {{&HalfPass<Is, Torus>...}};
 }
 template <int... Is>
-constexpr std::array<FinalFn, 256> FinalTable(std::integer_sequence<int, Is...>) {
-  return {&FinalPass<Is>...};
+constexpr Table<FinalFn> FinalTable(std::integer_sequence<int, Is...>) {
+  return {{&FinalPass<Is>...}};
 }
 
-constexpr std::array<HalfFn, 256> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
-                                              HalfTable<true>(std::make_integer_sequence<int, 256>{})};
-constexpr std::array<FinalFn, 256> kFinal = FinalTable(std::make_integer_sequence<int, 256>{});
+constexpr Table<HalfFn> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
+                                    HalfTable<true>(std::make_integer_sequence<int, 256>{})};
+constexpr Table<FinalFn> kFinal = FinalTable(std::make_integer_sequence<int, 256>{});
 
 BandResult Run(const Band& b) {
   const int torus = b.geometry->torus ? 1 : 0;
-  const HalfFn half_pass = kHalf[torus][b.rule.live_below & 255];
-  const FinalFn final_pass = kFinal[b.rule.dead_below & 255];
+  const HalfFn half_pass = kHalf[torus].at[b.rule.live_below & 255];
+  const FinalFn final_pass = kFinal.at[b.rule.dead_below & 255];
   Acc acc;
   HalfBlock half;
   for (int64_t t = 0; t < b.count;) {
     // Blocks end at multiples of 64 vectors, where the turns take their extra step.
     const int64_t i = b.first + t;
-    const int n = static_cast<int>(std::min<int64_t>((i / kBlock + 1) * kBlock - i, b.count - t));
+    const int n = static_cast<int>(Smaller((i / kBlock + 1) * kBlock - i, b.count - t));
     half_pass(b, t, n, &half);
     final_pass(b, t, n, &half, &acc);
     t += n;

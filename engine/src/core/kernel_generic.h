@@ -10,8 +10,6 @@
 // pass, which keeps it in the first level cache; the second pass computes the
 // other half, chooses between them by the cell below, and counts and folds
 // the new words as it stores them.
-#include <algorithm>
-#include <array>
 #include <utility>
 
 #include "kernel.h"
@@ -136,28 +134,34 @@ struct Generic {
   using HalfFn = void (*)(const Band&, int64_t, int, HalfBlock*);
   using FinalFn = void (*)(const Band&, int64_t, int, const HalfBlock*, Acc*);
 
+  // The 256 compiled loops of a pass, by truth table (a plain array: no
+  // library template shared with files compiled under other flags).
+  template <class Fn>
+  struct Table {
+    Fn at[256];
+  };
   template <bool Torus, int... Is>
-  static constexpr std::array<HalfFn, 256> HalfTable(std::integer_sequence<int, Is...>) {
-    return {&HalfPass<Is, Torus>...};
+  static constexpr Table<HalfFn> HalfTable(std::integer_sequence<int, Is...>) {
+    return {{&HalfPass<Is, Torus>...}};
   }
   template <bool Torus, int... Is>
-  static constexpr std::array<FinalFn, 256> FinalTable(std::integer_sequence<int, Is...>) {
-    return {&FinalPass<Is, Torus>...};
+  static constexpr Table<FinalFn> FinalTable(std::integer_sequence<int, Is...>) {
+    return {{&FinalPass<Is, Torus>...}};
   }
 
   static BandResult Run(const Band& b) {
-    static constexpr std::array<HalfFn, 256> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
-                                                         HalfTable<true>(std::make_integer_sequence<int, 256>{})};
-    static constexpr std::array<FinalFn, 256> kFinal[2] = {FinalTable<false>(std::make_integer_sequence<int, 256>{}),
-                                                           FinalTable<true>(std::make_integer_sequence<int, 256>{})};
+    static constexpr Table<HalfFn> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
+                                               HalfTable<true>(std::make_integer_sequence<int, 256>{})};
+    static constexpr Table<FinalFn> kFinal[2] = {FinalTable<false>(std::make_integer_sequence<int, 256>{}),
+                                                 FinalTable<true>(std::make_integer_sequence<int, 256>{})};
     const int torus = b.geometry->torus ? 1 : 0;
-    const HalfFn half_pass = kHalf[torus][b.rule.live_below & 255];
-    const FinalFn final_pass = kFinal[torus][b.rule.dead_below & 255];
+    const HalfFn half_pass = kHalf[torus].at[b.rule.live_below & 255];
+    const FinalFn final_pass = kFinal[torus].at[b.rule.dead_below & 255];
     Acc acc;
     for (V& f : acc.fold) f = K::Zero();
     HalfBlock half;
     for (int64_t t = 0; t < b.count;) {
-      const int n = static_cast<int>(std::min<int64_t>(kBlock, b.count - t));
+      const int n = static_cast<int>(Smaller(kBlock, b.count - t));
       half_pass(b, t, n, &half);
       final_pass(b, t, n, &half, &acc);
       t += n;

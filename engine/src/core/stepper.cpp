@@ -13,6 +13,7 @@
 
 #include "engine/core_step.h"
 #include "geometry.h"
+#include "hash.h"
 #include "kernel.h"
 
 namespace zelca::core {
