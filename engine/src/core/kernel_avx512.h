@@ -7,12 +7,13 @@
 // compiled with its own flags.
 //
 // A vector is 8 words: two rows of a universe of at most 256 columns, or a
-// part of a wider row. The rule's halves are one vpternlog each, their truth
-// tables part of the instruction: a block of up to 64 vectors takes one pass
-// for the half with the cell below live (chosen from 256 compiled loops, its
-// results kept in the first level cache), and a second pass for the other
-// half, the choice by the cell below (one more vpternlog), the store, the
-// count and the hash's fold.
+// part of a wider row. One pass over the vectors makes the new generation:
+// the rule's half for the cell below dead is one vpternlog whose truth table
+// is part of the instruction (the pass is chosen from 256 compiled loops);
+// the half for the cell below live is applied from its table at run time
+// (eight constant vectors, seven vpternlog: compiling both halves in would
+// take 65536 loops); one more vpternlog chooses by the cell below; then the
+// store, the count and the hash's fold.
 #include <immintrin.h>
 
 #include <utility>
@@ -32,7 +33,7 @@ namespace {
 
 #define ZELCA_CORE_INLINE inline __attribute__((always_inline))
 
-constexpr int kBlock = 64;  // vectors a block; blocks start at multiples of 64 (the turns' step)
+constexpr int kBlock = 64;  // vectors a call of the pass; calls start at multiples of 64 (the turns' step)
 
 constexpr uint32_t kCompiledHere = 2  // kCompiledAvx512
 #if defined(__AVX512VPOPCNTDQ__)
@@ -137,13 +138,6 @@ struct Counter {
 #endif
 };
 
-// The half of a block's vectors with the cell below live, between the passes.
-struct HalfBlock {
-  __m512i v[kBlock];
-  __m512i left[kBlock];
-  __m512i right[kBlock];
-};
-
 struct Acc {
   __m512i fold = _mm512_setzero_si512();
   Counter live;
@@ -179,58 +173,63 @@ struct Acc {
     }                                \
   }
 
-template <int I, bool Torus>
-void HalfPass(const Band& b, int64_t t0, int n, HalfBlock* half) {
-  ZELCA_CORE_WALK_BEGIN
-  for (int t = 0; t < n; ++t) {
-    const __m512i after = Load(p + 8);
-    __m512i left, right;
-    Near<Torus>(last_word, p, before, x, after, m, wrap_left_shift, wrap_right_shift, &left, &right);
-    half->v[t] = _mm512_ternarylogic_epi64(left, right, Load(p - stride), I);
-    half->left[t] = left;
-    half->right[t] = right;
-    ZELCA_CORE_WALK_NEXT
+// The half with the cell below live as a function whose truth table is
+// known only at run time: eight constant vectors (all ones where the table's
+// bit is 1) chosen by `above`, then `right`, then `left`, seven vpternlog.
+struct RuntimeHalf {
+  __m512i c[8];
+  explicit RuntimeHalf(int table) {
+    for (int k = 0; k < 8; ++k) c[k] = _mm512_set1_epi64(((table >> k) & 1) != 0 ? -1 : 0);
   }
+};
+ZELCA_CORE_INLINE __m512i Apply(const RuntimeHalf& h, __m512i left, __m512i right, __m512i above) {
+  const __m512i u0 = _mm512_ternarylogic_epi64(above, h.c[1], h.c[0], 0xCA);
+  const __m512i v0 = _mm512_ternarylogic_epi64(above, h.c[3], h.c[2], 0xCA);
+  const __m512i u1 = _mm512_ternarylogic_epi64(above, h.c[5], h.c[4], 0xCA);
+  const __m512i v1 = _mm512_ternarylogic_epi64(above, h.c[7], h.c[6], 0xCA);
+  const __m512i g0 = _mm512_ternarylogic_epi64(right, v0, u0, 0xCA);
+  const __m512i g1 = _mm512_ternarylogic_epi64(right, v1, u1, 0xCA);
+  return _mm512_ternarylogic_epi64(left, g1, g0, 0xCA);
 }
 
-// The second pass reads the neighbours the first one kept.
-template <int I>
-void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc) {
-  const Geometry& g = *b.geometry;
-  const int64_t stride = g.stride;
-  const int chunks = g.chunks;
-  const uint64_t* const cols_mask = g.cols_mask;
+// One pass: the half with the cell below dead compiled in (I), the other
+// applied from its table, the choice, the store, the count and the fold.
+template <int I, bool Torus>
+void OnePass(const Band& b, int64_t t0, int n, const RuntimeHalf& table, Acc* acc) {
+  ZELCA_CORE_WALK_BEGIN
+  // In registers: the stores may alias anything in memory.
+  const RuntimeHalf live_below = table;
+  const uint64_t* const cols_mask = b.geometry->cols_mask;
   const int64_t first = b.first;
   const uint8_t first_lanes = b.first_lanes;
   const uint8_t last_lanes = b.last_lanes;
   int64_t i = first + t0;
-  const int last_chunk = g.last_word / 8;
-  int j = chunks == 1 ? 0 : static_cast<int>(i % chunks);
   __m512i cols = Load(cols_mask + 8 * j);
-  const uint64_t* p = b.src + 8 * t0;
   uint64_t* out = b.dst + 8 * t0;
   const int64_t last = first + b.count - 1;
   __m512i turn = _mm512_set1_epi64(Turn(i));
   const __m512i one = _mm512_set1_epi64(1);
   __m512i fold = acc->fold;
   Counter live = acc->live;
-  for (int t = 0; t < n; ++t, ++i, p += 8) {
-    const __m512i dead = _mm512_ternarylogic_epi64(half->left[t], half->right[t], Load(p - stride), I);
+  for (int t = 0; t < n; ++t, ++i) {
+    const __m512i after = Load(p + 8);
+    __m512i left, right;
+    Near<Torus>(last_word, p, before, x, after, m, wrap_left_shift, wrap_right_shift, &left, &right);
+    const __m512i above = Load(p - stride);
+    const __m512i dead = _mm512_ternarylogic_epi64(left, right, above, I);
+    const __m512i alive = Apply(live_below, left, right, above);
     const __m512i below = Load(p + stride);
     __mmask8 lanes = 0xFF;
     if (i == first) lanes &= first_lanes;
     if (i == last) lanes &= last_lanes;
-    // below ? live-below half : dead-below half, in the lanes computed.
-    const __m512i chosen = _mm512_maskz_ternarylogic_epi64(lanes, below, half->v[t], dead, 0xCA);
+    const __m512i chosen = _mm512_maskz_ternarylogic_epi64(lanes, below, alive, dead, 0xCA);
     const __m512i y = _mm512_and_si512(chosen, cols);
     _mm512_storeu_si512(static_cast<void*>(out + 8 * t), y);
     live.Add(y);
     fold = _mm512_add_epi64(fold, _mm512_rolv_epi64(y, turn));
     turn = _mm512_add_epi64(turn, one);
-    if (chunks > 1) {
-      if (++j == chunks) j = 0;
-      if (j == 0 || j >= last_chunk || j == 1) cols = Load(cols_mask + 8 * j);
-    }
+    ZELCA_CORE_WALK_NEXT
+    if (chunks > 1 && (j == 0 || j >= last_chunk || j == 1)) cols = Load(cols_mask + 8 * j);
   }
   acc->fold = fold;
   acc->live = live;
@@ -239,41 +238,31 @@ void FinalPass(const Band& b, int64_t t0, int n, const HalfBlock* half, Acc* acc
 #undef ZELCA_CORE_WALK_BEGIN
 #undef ZELCA_CORE_WALK_NEXT
 
-using HalfFn = void (*)(const Band&, int64_t, int, HalfBlock*);
-using FinalFn = void (*)(const Band&, int64_t, int, const HalfBlock*, Acc*);
-
-// The 256 compiled loops of a pass, by truth table (a plain array: no
-// library template shared with files compiled under other flags).
+// The 256 compiled loops, by truth table (a plain array: no library
+// template shared with files compiled under other flags).
 template <class Fn>
 struct Table {
   Fn at[256];
 };
 
+using OneFn = void (*)(const Band&, int64_t, int, const RuntimeHalf&, Acc*);
 template <bool Torus, int... Is>
-constexpr Table<HalfFn> HalfTable(std::integer_sequence<int, Is...>) {
-  return {{&HalfPass<Is, Torus>...}};
+constexpr Table<OneFn> OneTable(std::integer_sequence<int, Is...>) {
+  return {{&OnePass<Is, Torus>...}};
 }
-template <int... Is>
-constexpr Table<FinalFn> FinalTable(std::integer_sequence<int, Is...>) {
-  return {{&FinalPass<Is>...}};
-}
-
-constexpr Table<HalfFn> kHalf[2] = {HalfTable<false>(std::make_integer_sequence<int, 256>{}),
-                                    HalfTable<true>(std::make_integer_sequence<int, 256>{})};
-constexpr Table<FinalFn> kFinal = FinalTable(std::make_integer_sequence<int, 256>{});
+constexpr Table<OneFn> kOne[2] = {OneTable<false>(std::make_integer_sequence<int, 256>{}),
+                                  OneTable<true>(std::make_integer_sequence<int, 256>{})};
 
 BandResult Run(const Band& b) {
   const int torus = b.geometry->torus ? 1 : 0;
-  const HalfFn half_pass = kHalf[torus].at[b.rule.live_below & 255];
-  const FinalFn final_pass = kFinal.at[b.rule.dead_below & 255];
+  const RuntimeHalf live_below(b.rule.live_below);
+  const OneFn one_pass = kOne[torus].at[b.rule.dead_below & 255];
   Acc acc;
-  HalfBlock half;
   for (int64_t t = 0; t < b.count;) {
     // Blocks end at multiples of 64 vectors, where the turns take their extra step.
     const int64_t i = b.first + t;
     const int n = static_cast<int>(Smaller((i / kBlock + 1) * kBlock - i, b.count - t));
-    half_pass(b, t, n, &half);
-    final_pass(b, t, n, &half, &acc);
+    one_pass(b, t, n, live_below, &acc);
     t += n;
   }
   acc.live.Flush();
