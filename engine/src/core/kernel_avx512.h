@@ -195,10 +195,10 @@ ZELCA_CORE_INLINE __m512i Apply(const RuntimeHalf& h, __m512i left, __m512i righ
 // One pass: the half with the cell below dead compiled in (I), the other
 // applied from its table, the choice, the store, the count and the fold.
 template <int I, bool Torus>
-void OnePass(const Band& b, int64_t t0, int n, const RuntimeHalf& table, Acc* acc) {
+void OnePass(const Band& b, int64_t t0, int n, Acc* acc) {
   ZELCA_CORE_WALK_BEGIN
-  // In registers: the stores may alias anything in memory.
-  const RuntimeHalf live_below = table;
+  // Made here, in registers (the stores may alias anything in memory).
+  const RuntimeHalf live_below(b.rule.live_below);
   const uint64_t* const cols_mask = b.geometry->cols_mask;
   const int64_t first = b.first;
   const uint8_t first_lanes = b.first_lanes;
@@ -245,7 +245,7 @@ struct Table {
   Fn at[256];
 };
 
-using OneFn = void (*)(const Band&, int64_t, int, const RuntimeHalf&, Acc*);
+using OneFn = void (*)(const Band&, int64_t, int, Acc*);
 template <bool Torus, int... Is>
 constexpr Table<OneFn> OneTable(std::integer_sequence<int, Is...>) {
   return {{&OnePass<Is, Torus>...}};
@@ -255,14 +255,13 @@ constexpr Table<OneFn> kOne[2] = {OneTable<false>(std::make_integer_sequence<int
 
 BandResult Run(const Band& b) {
   const int torus = b.geometry->torus ? 1 : 0;
-  const RuntimeHalf live_below(b.rule.live_below);
   const OneFn one_pass = kOne[torus].at[b.rule.dead_below & 255];
   Acc acc;
   for (int64_t t = 0; t < b.count;) {
     // Blocks end at multiples of 64 vectors, where the turns take their extra step.
     const int64_t i = b.first + t;
     const int n = static_cast<int>(Smaller((i / kBlock + 1) * kBlock - i, b.count - t));
-    one_pass(b, t, n, live_below, &acc);
+    one_pass(b, t, n, &acc);
     t += n;
   }
   acc.live.Flush();
