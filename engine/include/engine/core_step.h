@@ -56,7 +56,8 @@ struct StepResult {
   uint64_t hash = 0;  // equal to the new generation's Universe::Hash()
   Kernel kernel = Kernel::kPortable;
   // The instruction sets the kernel's own code was compiled for (bits of
-  // kCompiled...): the proof that a kernel runs its own code.
+  // kCompiled...): the proof that a kernel runs its own code. 0 when no
+  // kernel ran (a bounded universe without interior).
   uint32_t compiled = 0;
 };
 constexpr uint32_t kCompiledAvx2 = 1;
