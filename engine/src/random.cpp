@@ -1,19 +1,16 @@
-// The program's own random generator: a 32-bit linear congruential generator
-// in fixed-width unsigned arithmetic, so a seed gives the same sequence on
-// every platform and compiler.
+// The program's own random generator: rand() and srand() are one instance of
+// the engine's linear congruential generator (engine/lcg.h).
 #include "engine/engine.h"
+#include "engine/lcg.h"
 
 namespace zelca {
 
 namespace {
-uint32_t rand_state = 1;
+core::Lcg g_rand(1);
 }
 
-int rand() {
-  rand_state = rand_state * 1103515245u + 12345u;
-  return static_cast<int>((rand_state >> 16) & 0x7FFFu);
-}
+int rand() { return g_rand.Next(); }
 
-void srand(uint32_t seed) { rand_state = seed; }
+void srand(uint32_t seed) { g_rand.Seed(seed); }
 
 }  // namespace zelca

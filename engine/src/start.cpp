@@ -2,6 +2,7 @@
 // with a density.
 #include <cstring>
 
+#include "engine/core_start.h"
 #include "engine/engine.h"
 
 namespace zelca {
@@ -25,10 +26,7 @@ const char* MenuProb[11] = {
 
 const float kDensity[12] = {0.5f, 0.01f, 0.02f, 0.03f, 0.05f, 0.10f, 0.20f, 0.40f, 0.80f, 0.85f, 0.95f, 0.99f};
 
-uint8_t SWProbOf(int32_t r, float p) {
-  const double limit = static_cast<double>(p) * 10000.0;
-  return static_cast<double>(r) < limit ? 1 : 0;
-}
+uint8_t SWProbOf(int32_t r, float p) { return core::DensityDrawLive(r, p) ? 1 : 0; }
 
 uint8_t SWProb(float p) { return SWProbOf(rand() % 10000, p); }
 
