@@ -1,0 +1,225 @@
+// The module's one door into the tools' shared code and the atlas. The
+// tools' byte grids (a Gen, at most 158 by 158) are met only here: a pattern
+// is read into one and a universe written from one, and the atlas packs its
+// start from one; everything the module holds is a core::Universe.
+#include "python/bridge.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "atlas/csv.h"
+#include "atlas/options.h"
+#include "atlas/packed.h"
+#include "atlas/run.h"
+#include "atlas/sweep.h"
+#include "common/golly_rule.h"
+#include "common/pattern.h"
+#include "common/start_config.h"
+#include "common/start_type.h"
+#include "engine/core_start.h"
+#include "engine/engine.h"
+#include "platform/fatal_error.h"
+#include "platform/read_file.h"
+
+namespace zelca::python {
+
+namespace {
+
+// The tools' grids hold at most MAXV by MAXH cells.
+void CheckGridSize(int32_t rows, int32_t cols, const char* what) {
+  core::CheckSize(rows, cols);
+  if (rows > MAXV || cols > MAXH) {
+    throw BadInput("universe of " + std::to_string(rows) + " by " + std::to_string(cols) + " cells: " + what +
+                   " at most " + std::to_string(MAXV) + " by " + std::to_string(MAXH) + " cells");
+  }
+}
+
+void ToGrid(const core::Universe& u, Gen* g) {
+  for (int32_t v = 0; v < u.rows(); ++v)
+    for (int32_t h = 0; h < u.cols(); ++h) g->cell[v * kGenSide + h] = u.Get(v, h) ? 1 : 0;
+}
+
+core::Universe FromGrid(const Gen& g, int32_t rows, int32_t cols, core::Topology topology) {
+  core::Universe u(rows, cols, topology);
+  std::vector<uint64_t> words(static_cast<size_t>(u.words_per_row()));
+  for (int32_t v = 0; v < rows; ++v) {
+    std::fill(words.begin(), words.end(), 0);
+    for (int32_t h = 0; h < cols; ++h)
+      if (g.cell[v * kGenSide + h] != 0) words[static_cast<size_t>(h >> 6)] |= uint64_t{1} << (h & 63);
+    u.SetRow(v, words.data());
+  }
+  return u;
+}
+
+std::string Place(const std::string& where, int line, int column) {
+  return (where.empty() ? "" : where + ":") + std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
+// An option's message with the argument's name in place of the option's.
+std::string Renamed(const std::string& message, const std::string& option, const std::string& name) {
+  return message.rfind(option, 0) == 0 ? name + message.substr(option.size()) : message;
+}
+
+AtlasRow RowOf(const atlas::RuleResult& r) {
+  AtlasRow row;
+  row.rule = r.rule;
+  row.digits = atlas::RuleDigits(r.rule);
+  row.cls = atlas::ClassName(r.cls);
+  row.transient = r.transient;
+  row.period = r.period;
+  row.generations = r.generations;
+  row.final_live = r.final_live;
+  row.mean_live = r.mean_live;
+  row.sd_live_last_half = r.sd_live;
+  row.symmetry_class = r.symmetry_class;
+  row.own_mirror = r.own_mirror;
+  return row;
+}
+
+}  // namespace
+
+uint32_t ParseSeed(const std::string& name, const std::string& text) {
+  try {
+    return common::ParseSeedOption(name, text);
+  } catch (const platform::FatalError& e) { throw BadInput(e.message); }
+}
+
+core::Universe MakeStart(const std::string& name, const std::string& kind, int32_t rows, int32_t cols, uint32_t seed,
+                         core::Topology topology, std::vector<std::string>* warnings) {
+  core::CheckSize(rows, cols);
+  common::StartType st;
+  std::string error;
+  if (!common::ParseStartType(kind, &st, &error)) throw BadInput(name + ": " + error);
+  if (!st.path.empty()) return ReadPattern(ReadPatternFile(st.path), st.path, rows, cols, topology, warnings);
+  core::StartSpec spec;
+  spec.type = st.type;
+  spec.prob = st.prob;
+  spec.exact = st.exact;
+  spec.density = st.density;
+  spec.seed = seed;
+  core::Universe u(rows, cols, topology);
+  core::LayStart(spec, &u);
+  return u;
+}
+
+bool PatternSize(const std::string& text, int64_t* rows, int64_t* cols) {
+  int r = 0, c = 0;
+  if (!common::RleHeaderSize(text, &c, &r)) return false;
+  *rows = r;
+  *cols = c;
+  return true;
+}
+
+std::string ReadPatternFile(const std::string& path) {
+  try {
+    return common::ReadPatternFile(path);
+  } catch (const platform::FatalError& e) { throw FileError(e.message); }
+}
+
+core::Universe ReadPattern(const std::string& text, const std::string& where, int32_t rows, int32_t cols,
+                           core::Topology topology, std::vector<std::string>* warnings) {
+  CheckGridSize(rows, cols, "a pattern is read onto");
+  if (topology != core::Topology::kBounded) throw BadInput("a pattern is read onto a bounded universe only");
+  Gen g{};
+  common::PatternError err;
+  std::vector<common::PatternError> sloppy;
+  if (!common::ReadRle(text, rows, cols, &g, &err, &sloppy)) {
+    throw BadInput(Place(where, err.line, err.column) + err.message);
+  }
+  if (warnings != nullptr) {
+    for (const common::PatternError& w : sloppy)
+      warnings->push_back(Place(where, w.line, w.column) + "warning: " + w.message);
+  }
+  return FromGrid(g, rows, cols, topology);
+}
+
+std::string WritePattern(const core::Universe& u, int32_t rule) {
+  CheckGridSize(u.rows(), u.cols(), "RLE is written for");
+  if (u.topology() != core::Topology::kBounded) throw BadInput("RLE is written for a bounded universe only");
+  Gen g{};
+  ToGrid(u, &g);
+  return common::WriteRle(g, u.rows(), u.cols(), rule);
+}
+
+std::string GollyRuleText(int32_t rule) { return common::GollyRuleFile(rule); }
+
+std::vector<std::string> AtlasClassNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < atlas::kClassCount; ++i) names.emplace_back(atlas::ClassName(static_cast<atlas::RuleClass>(i)));
+  return names;
+}
+
+std::vector<uint16_t> ParseRuleList(const std::string& text) {
+  try {
+    return atlas::ParseRules(text);
+  } catch (const platform::FatalError& e) { throw BadInput(Renamed(e.message, "--rules", "rules")); }
+}
+
+bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::vector<AtlasRow>* rows,
+              std::vector<std::string>* warnings) {
+  CheckGridSize(request.rows, request.cols, "the atlas runs");
+  if (request.topology != core::Topology::kBounded) throw BadInput("topology: the atlas runs bounded universes only");
+  const core::Universe start =
+      MakeStart("start", request.start, request.rows, request.cols, request.seed, request.topology, warnings);
+  Gen g{};
+  ToGrid(start, &g);
+  atlas::RunSetup setup;
+  setup.rows = request.rows;
+  setup.cols = request.cols;
+  setup.generations = request.generations;
+  atlas::Pack(g, request.rows, request.cols, &setup.start);
+  setup.kernel = atlas::PackedKernelInUse();
+  atlas::SweepOptions so;
+  so.threads = request.threads;
+  so.stop = stop;
+  std::vector<atlas::RuleResult> results;
+  if (!atlas::Sweep(setup, request.rules, so, &results)) return false;
+  // The rows as atlas.csv holds them: written and read back by its own code,
+  // so that they equal what ReadAtlas gives for zelca-atlas's file.
+  const std::string text = atlas::CsvText(results);
+  const size_t body = text.find('\n') + 1;
+  rows->clear();
+  rows->reserve(results.size());
+  try {
+    for (const atlas::RuleResult& r : atlas::ReadCsvRows(std::string_view(text).substr(body), 2, "atlas"))
+      rows->push_back(RowOf(r));
+  } catch (const platform::FatalError& e) { throw std::logic_error(e.message); }
+  return true;
+}
+
+std::vector<AtlasRow> ReadAtlas(const std::string& path) {
+  // An atlas of every rule is about 6 MB; this leaves room for many, and
+  // refuses an endless input (a device, a wrong file) instead of filling memory.
+  constexpr size_t kLimit = size_t{1} << 30;
+  std::string text, error;
+  switch (platform::read_file_limited(path, kLimit, &text, &error)) {
+    case platform::ReadStatus::kRead: break;
+    case platform::ReadStatus::kFailed: throw FileError("cannot read '" + path + "': " + error);
+    case platform::ReadStatus::kTooLarge: throw BadInput("'" + path + "' is larger than 1 GB: not an atlas");
+  }
+  size_t at = 0;
+  size_t line_no = 1;
+  std::string_view line;
+  for (;; ++line_no) {
+    const size_t eol = text.find('\n', at);
+    line = std::string_view(text).substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    at = eol == std::string::npos ? text.size() : eol + 1;
+    if (line.empty() || line[0] != '#' || at == text.size()) break;
+  }
+  if (line != atlas::kCsvHeader) {
+    const bool crlf = !line.empty() && line.back() == '\r';
+    throw BadInput(path + ":" + std::to_string(line_no) +
+                   (crlf ? ": the line ends in CR LF (a Windows line end); the lines of an atlas end in LF alone"
+                         : ": not the header of an atlas.csv (" + std::string(atlas::kCsvHeader) + ")"));
+  }
+  std::vector<AtlasRow> rows;
+  try {
+    for (const atlas::RuleResult& r : atlas::ReadCsvRows(std::string_view(text).substr(at), line_no + 1, path))
+      rows.push_back(RowOf(r));
+  } catch (const platform::FatalError& e) { throw BadInput(e.message); }
+  return rows;
+}
+
+int UsableCores() { return atlas::UsableCores(); }
+
+}  // namespace zelca::python

@@ -1,0 +1,114 @@
+#pragma once
+// What the Python module takes from the tools' shared code (app/common: start
+// types, patterns, the Golly rule file) and from the atlas (app/atlas), in
+// the module's own terms: universes of the engine core, plain texts and
+// rows. Every call into those folders is in bridge.cpp, so that the module
+// follows their changes in one place. Nothing here knows Python.
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/universe.h"
+
+namespace zelca::python {
+
+// Bad input (an argument, a pattern, an atlas file's content): what() is
+// one line, the tools' own message where they have one. Raised as ValueError.
+class BadInput : public std::invalid_argument {
+ public:
+  explicit BadInput(const std::string& what) : std::invalid_argument(what) {}
+};
+
+// A file that cannot be read. Raised as OSError.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// The value of a seed given as text, as --seed reads it: 0 to 4294967295;
+// BadInput "NAME: 'TEXT' is not a seed from 0 to 4294967295" otherwise.
+uint32_t ParseSeed(const std::string& name, const std::string& text);
+
+// The start configuration zelca-batch lays for --start KIND on a universe of
+// rows by cols with the seed: a start type by its name, or an RLE pattern
+// file. BadInput for a name that is neither, with zelca-batch's message
+// after "NAME: " (the argument's name in place of the option's); FileError
+// for a pattern file that cannot be read. A pattern read as it stands
+// although it is sloppy adds its warning lines ("path:line:column: what")
+// to *warnings.
+core::Universe MakeStart(const std::string& name, const std::string& kind, int32_t rows, int32_t cols, uint32_t seed,
+                         core::Topology topology, std::vector<std::string>* warnings);
+
+// The size an RLE pattern's header line gives (or its bounded plane's);
+// false when it has none.
+bool PatternSize(const std::string& text, int64_t* rows, int64_t* cols);
+
+// The whole pattern file, up to the tools' limit; FileError with its reason.
+std::string ReadPatternFile(const std::string& path);
+
+// The universe of rows by cols with the pattern's cells, placed as
+// zelca-batch places a pattern file. `where` names the input in the
+// messages: "glider.rle" gives "glider.rle:3:7: reason", empty gives
+// "3:7: reason" (BadInput). Warnings as for MakeStart.
+core::Universe ReadPattern(const std::string& text, const std::string& where, int32_t rows, int32_t cols,
+                           core::Topology topology, std::vector<std::string>* warnings);
+
+// The universe as the RLE text zelca-batch writes, with the rule's Golly tag.
+std::string WritePattern(const core::Universe& u, int32_t rule);
+
+// The rule's Golly rule file, as zelca-batch --golly-rule writes it
+// (Zelca-<rule>.rule).
+std::string GollyRuleText(int32_t rule);
+
+// One row of an atlas, the columns of atlas.csv with the values it holds
+// (the live shares to the 6 decimals it prints).
+struct AtlasRow {
+  uint16_t rule = 0;
+  std::string digits;
+  std::string cls;
+  uint32_t transient = 0;
+  uint32_t period = 0;
+  uint32_t generations = 0;
+  double final_live = 0;
+  double mean_live = 0;
+  double sd_live_last_half = 0;
+  uint16_t symmetry_class = 0;
+  bool own_mirror = false;
+};
+
+// The names of atlas.csv's classes, in their order.
+std::vector<std::string> AtlasClassNames();
+
+// The rules of --rules TEXT ("A-B" or a comma list), ascending, each once;
+// BadInput with zelca-atlas's message after "rules: ".
+std::vector<uint16_t> ParseRuleList(const std::string& text);
+
+struct AtlasRequest {
+  std::vector<uint16_t> rules;  // ascending, each once
+  int32_t rows = 158;
+  int32_t cols = 158;
+  core::Topology topology = core::Topology::kBounded;
+  std::string start = "random";
+  uint32_t seed = 1;
+  uint32_t generations = 1000;
+  int threads = 1;
+};
+
+// The atlas zelca-atlas makes for the same options, its rows in rule order.
+// BadInput for options it refuses; FileError for a pattern file that cannot
+// be read. The stop flag is looked at every few thousand generations; once
+// it is set the call returns false (the rows are then incomplete).
+bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::vector<AtlasRow>* rows,
+              std::vector<std::string>* warnings);
+
+// The rows of an atlas.csv (or a part file: '#' lines before the header are
+// skipped). FileError when it cannot be read, BadInput "path:line: reason"
+// for a line zelca-atlas would not take.
+std::vector<AtlasRow> ReadAtlas(const std::string& path);
+
+// The number of processors this process may run on (zelca-atlas's default threads).
+int UsableCores();
+
+}  // namespace zelca::python
