@@ -121,6 +121,7 @@ void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector
       {base + "atlas.csv", csv.get()},
       {base + "atlas.png", png.get()},
       {base + "atlas-data.js", std::move(data)},
+      {base + "atlas-plots.js", std::string(kAtlasPlotsJs, kAtlasPlotsJsSize)},
       {base + "atlas-page.js", std::string(kAtlasPageJs, kAtlasPageJsSize)},
   };
   for (const auto& [name, content] : carried.files) files.push_back({base + name, content});

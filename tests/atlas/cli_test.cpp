@@ -201,7 +201,7 @@ TEST_F(AtlasCli, SameOptionsSameAtlasOnAnyNumberOfThreads) {
   };
   ASSERT_EQ(Atlas(with({"-j", "1", "-o", Path("one")})).code, 0);
   ASSERT_EQ(Atlas(with({"-j", "7", "-o", Path("seven")})).code, 0);
-  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"}) {
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-plots.js", "atlas-page.js", "index.html"}) {
     ASSERT_TRUE(Exists(Path("one/") + f)) << f;
     EXPECT_EQ(ReadFile(Path("one/") + f), ReadFile(Path("seven/") + f)) << f;
   }
@@ -326,8 +326,9 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
   std::vector<std::string> first = base;
   first.insert(first.end(), {"-g", "50"});
   ASSERT_EQ(Atlas(first).code, 0);
-  const char* const files[] = {"atlas.csv",     "atlas.png",        "atlas-data.js",     "atlas-page.js",
-                               "explorer.html", "explorer-page.js", "zelca-explorer.js", "index.html"};
+  const char* const files[] = {"atlas.csv",        "atlas.png",         "atlas-data.js",
+                               "atlas-plots.js",   "atlas-page.js",     "explorer.html",
+                               "explorer-page.js", "zelca-explorer.js", "index.html"};
   std::map<std::string, std::string> before;
   for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
   constexpr rlim_t kLimit = 200000;
@@ -350,8 +351,9 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
   for (const char* f : files) EXPECT_EQ(ReadFile(Path("a/") + f), before[f]) << f;
   std::vector<std::string> names = FolderEntries(Path("a"));
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas.csv", "atlas.png",
-                                             "explorer-page.js", "explorer.html", "index.html", "zelca-explorer.js"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas-plots.js", "atlas.csv", "atlas.png",
+                                      "explorer-page.js", "explorer.html", "index.html", "zelca-explorer.js"}));
 }
 
 TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
