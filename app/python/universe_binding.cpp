@@ -124,6 +124,26 @@ void BindUniverse(py::module_& m) {
       },
       py::arg("dtype") = py::none(), py::arg("copy") = py::none(),
       "numpy.asarray(universe): the cells, as `cells` gives them.");
+  // For pickle and multiprocessing: the size, the topology and the cells,
+  // one byte a cell.
+  cls.def(py::pickle(
+      [](const HeldUniverse& h) {
+        std::string bytes(static_cast<size_t>(h.universe.cells()), '\0');
+        h.universe.ExportBytes(reinterpret_cast<uint8_t*>(bytes.data()));
+        return py::make_tuple(h.universe.rows(), h.universe.cols(), core::TopologyName(h.universe.topology()),
+                              py::bytes(bytes));
+      },
+      [](const py::tuple& state) {
+        if (state.size() != 4) throw py::value_error("Universe: a pickled state of 4 fields expected");
+        int32_t r = 0, c = 0;
+        SizeArgs(state[0], state[1], &r, &c);
+        core::Universe u(r, c, TopologyArg(state[2].cast<std::string>()));
+        const std::string bytes = state[3].cast<py::bytes>();
+        if (bytes.size() != static_cast<size_t>(u.cells()))
+          throw py::value_error("Universe: a pickled state whose cells do not fit its size");
+        u.ImportBytes(reinterpret_cast<const uint8_t*>(bytes.data()));
+        return std::make_unique<HeldUniverse>(std::move(u));
+      }));
   cls.def("__repr__", [](const HeldUniverse& h) {
     return "zelca.Universe(" + std::to_string(h.universe.rows()) + ", " + std::to_string(h.universe.cols()) +
            ", topology='" + core::TopologyName(h.universe.topology()) +

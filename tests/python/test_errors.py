@@ -86,6 +86,29 @@ def test_other_bad_arguments_are_value_errors(call, message):
     assert str(raised.value) == message
 
 
+@pytest.mark.parametrize("call,message", [
+    (lambda: zelca.write_rle(zelca.Universe(200, 100), 5),
+     "universe of 200 by 100 cells: RLE is written for at most 158 by 158 cells"),
+    (lambda: zelca.write_rle(zelca.Universe(10, 10, "torus"), 5), "RLE is written for a bounded universe only"),
+    (lambda: zelca.read_rle("x = 300, y = 2\no!"),
+     "universe of 2 by 300 cells: a pattern is read onto at most 158 by 158 cells"),
+    (lambda: zelca.read_rle("o!", 5, 5, topology="torus"), "a pattern is read onto a bounded universe only"),
+    (lambda: zelca.atlas(rules=[1], rows=159, columns=10),
+     "universe of 159 by 10 cells: the atlas runs at most 158 by 158 cells"),
+    (lambda: zelca.atlas(rules=[1], topology="torus"), "topology: the atlas runs bounded universes only"),
+], ids=["rle_written_above_158", "rle_written_of_a_torus", "rle_read_above_158", "rle_read_onto_a_torus",
+        "atlas_above_158", "atlas_on_a_torus"])
+def test_what_the_tools_files_and_atlas_do_not_hold_is_refused(call, message):
+    with pytest.raises(ValueError) as raised:
+        call()
+    assert str(raised.value) == message
+
+
+def test_a_trace_beyond_memory_is_a_memory_error_before_the_run():
+    with pytest.raises(MemoryError):
+        zelca.run(U, 5, 10**15, trace=True)
+
+
 @pytest.mark.parametrize("call", [
     lambda: zelca.run(U, 1.5, 1),
     lambda: zelca.run(U, "31718", 1),

@@ -2,6 +2,7 @@
 order, what is refused and how; steps against a reference written from the
 rule's definition, on both topologies."""
 import copy
+import pickle
 
 import numpy as np
 import pytest
@@ -103,7 +104,7 @@ def test_properties_copy_and_equality():
     u = zelca.Universe.from_array(BASE, topology="torus")
     assert u.topology == "torus" and zelca.Universe(3, 4).topology == "bounded"
     assert repr(u) == f"zelca.Universe(37, 70, topology='torus', population={int(BASE.sum())})"
-    for twin in (u.copy(), copy.copy(u), copy.deepcopy(u)):
+    for twin in (u.copy(), copy.copy(u), copy.deepcopy(u), pickle.loads(pickle.dumps(u))):
         assert twin == u and twin is not u
         twin.step(31718)
         assert twin != u
