@@ -109,14 +109,25 @@ TEST_F(BatchTest, OptionsAndNumbersInAnyOrder) {
   EXPECT_EQ(a.out.rfind("P1\n11 9\n", 0), 0u) << a.out;
 }
 
-TEST_F(BatchTest, LimitMessagesGoToStandardErrorWithoutTheUsageLine) {
+// Sizes are not cut to the desktop's 158: any size up to the core's limits;
+// 0 or a negative number takes the default with the desktop's line, and the
+// third number is read as the desktop reads it.
+TEST_F(BatchTest, SizesUpToTheCoresLimitsAndNegativeOnesTakeTheDefault) {
   Result r = Run({"200", "300", "--rule", "1"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, "Max vertical # of cells:  158!\nMax horizontal # of cells: 158!\n");
-  EXPECT_EQ(r.out.rfind("#CXRLE Pos=-79,-79\nx = 158, y = 158, rule = Zelca-1:P158,158\n", 0), 0u);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("#CXRLE Pos=-150,-100\nx = 300, y = 200, rule = Zelca-1:P300,200\n", 0), 0u);
   r = Run({"-5", "7"});
   EXPECT_EQ(r.err, "Vertical # of cells out of range: -5, using 32!\n");
   EXPECT_EQ(r.out.rfind("#CXRLE Pos=-3,-16\nx = 7, y = 32,", 0), 0u);
+  // No 16-bit cut: 65568 rows are 65568 rows, not 32.
+  r = Run({"65568", "1", "-f", "pbm"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("P1\n1 65568\n", 0), 0u);
+  r = Run({"0", "-40000", "40000", "-f", "pbm"});
+  EXPECT_EQ(r.err,
+            "Horizontal # of cells out of range: -40000, using 32!\nRule number out of range: 40000, using 31718!\n");
+  EXPECT_EQ(r.out.rfind("P1\n32 32\n", 0), 0u);
 }
 
 TEST_F(BatchTest, OutputFileFormatFromItsExtension) {
@@ -409,7 +420,10 @@ TEST_F(BatchTest, AnInterruptedRunLeavesTheOldFileOrNone) {
 TEST_F(BatchTest, AnEndlessPatternFileIsRefused) {
   const Result r = Run({"-s", "/dev/zero"});
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "zelca-batch: pattern '/dev/zero' is larger than 4 MB: not a pattern of at most 158 by 158 cells\n");
+  // 4 MiB and 2 bytes for each of the 32 by 32 cells and 32 rows.
+  EXPECT_EQ(r.err,
+            "zelca-batch: pattern '/dev/zero' is larger than 4196416 bytes, the most a pattern of 32 by 32 cells may "
+            "take\n");
 }
 
 }  // namespace
