@@ -2,6 +2,7 @@
 #include "common/pattern.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -555,8 +556,10 @@ class RleBody {
   }
   void Token(long long n, char letter) {
     char token[24];
-    const int size = n > 1 ? std::snprintf(token, sizeof token, "%lld%c", n, letter)
-                           : std::snprintf(token, sizeof token, "%c", letter);
+    char* end = token;
+    if (n > 1) end = std::to_chars(token, token + sizeof token - 1, n).ptr;
+    *end++ = letter;
+    const auto size = end - token;
     if (line_.size() + static_cast<size_t>(size) > 70) {
       out_->text() += line_;
       out_->text() += '\n';
