@@ -71,18 +71,17 @@ uint32_t SeedArg(py::handle value, const char* name) {
   return ParseSeed(name, Shown(value));
 }
 
-int ThreadsArg(py::handle value, int max) {
+int ThreadsArg(py::handle value, int max, const char* what) {
   uint64_t v = 0;
-  if (!UnsignedIn(value, "threads", static_cast<uint64_t>(max), &v) || v < 1) {
-    throw BadInput("threads: '" + Shown(value) + "' is not a number of threads (1 to " + std::to_string(max) + ")");
-  }
+  if (!UnsignedIn(value, "threads", static_cast<uint64_t>(max), &v) || v < 1)
+    throw BadInput("threads: '" + Shown(value) + "' is not a number of threads " + what);
   return static_cast<int>(v);
 }
 
 core::Topology TopologyArg(const std::string& name) {
   if (name == core::TopologyName(core::Topology::kBounded)) return core::Topology::kBounded;
   if (name == core::TopologyName(core::Topology::kTorus)) return core::Topology::kTorus;
-  throw BadInput("topology: '" + name + "' is not bounded or torus");
+  throw BadInput("topology: unknown topology '" + name + "' (bounded or torus)");
 }
 
 void SizeArgs(py::handle rows, py::handle cols, int32_t* out_rows, int32_t* out_cols) {

@@ -25,8 +25,10 @@ uint64_t GenerationsArg(py::handle value, uint64_t max, const char* what);
 // A seed, 0 to 4294967295.
 uint32_t SeedArg(py::handle value, const char* name = "seed");
 
-// A number of threads from 1 to max.
-int ThreadsArg(py::handle value, int max);
+// A number of threads from 1 to max; `what` ends the message as the tool
+// that takes them words it ("from 1 to 1024" for a run, "(1 to 4096)" for
+// the atlas).
+int ThreadsArg(py::handle value, int max, const char* what);
 
 // "bounded" or "torus".
 core::Topology TopologyArg(const std::string& name);

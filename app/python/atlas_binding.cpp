@@ -169,7 +169,7 @@ void BindAtlas(py::module_& m) {
         request.start = PathText(start);
         request.seed = SeedsArg(seeds);
         request.generations = static_cast<uint32_t>(GenerationsArg(generations, UINT32_MAX, "(0 to 4294967295)"));
-        request.threads = threads.is_none() ? UsableCores() : ThreadsArg(threads, 4096);
+        request.threads = threads.is_none() ? UsableCores() : ThreadsArg(threads, 4096, "(1 to 4096)");
         if (measures) throw BadInput("measures: the atlas computes none beyond atlas.csv's columns");
         if (request.rules.empty()) return AtlasArray({});
 

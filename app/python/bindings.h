@@ -13,8 +13,10 @@ namespace zelca::python {
 
 namespace py = pybind11;
 
-// The most threads one universe's step takes (the engine's bound).
+// The most threads one universe's step takes (the engine's bound), as
+// zelca-batch's --threads words it.
 constexpr int kMaxStepThreads = 1024;
+constexpr const char* kStepThreadsRange = "from 1 to 1024";
 
 void BindUniverse(py::module_& m);  // zelca.Universe
 void BindRuns(py::module_& m);      // zelca.run

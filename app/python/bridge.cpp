@@ -1,10 +1,13 @@
-// The module's one door into the tools' shared code and the atlas. The
-// tools' byte grids (a Gen, at most 158 by 158) are met only here: a pattern
-// is read into one and a universe written from one, and the atlas packs its
-// start from one; everything the module holds is a core::Universe.
+// The module's one door into the tools' shared code and the atlas.
+// Everything the module holds is a core::Universe; the atlas's own byte grid
+// (a Gen, at most 158 by 158), from which it packs its start, is met only
+// here.
 #include "python/bridge.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "atlas/csv.h"
@@ -37,18 +40,6 @@ void CheckGridSize(int32_t rows, int32_t cols, const char* what) {
 void ToGrid(const core::Universe& u, Gen* g) {
   for (int32_t v = 0; v < u.rows(); ++v)
     for (int32_t h = 0; h < u.cols(); ++h) g->cell[v * kGenSide + h] = u.Get(v, h) ? 1 : 0;
-}
-
-core::Universe FromGrid(const Gen& g, int32_t rows, int32_t cols, core::Topology topology) {
-  core::Universe u(rows, cols, topology);
-  std::vector<uint64_t> words(static_cast<size_t>(u.words_per_row()));
-  for (int32_t v = 0; v < rows; ++v) {
-    std::fill(words.begin(), words.end(), 0);
-    for (int32_t h = 0; h < cols; ++h)
-      if (g.cell[v * kGenSide + h] != 0) words[static_cast<size_t>(h >> 6)] |= uint64_t{1} << (h & 63);
-    u.SetRow(v, words.data());
-  }
-  return u;
 }
 
 std::string Place(const std::string& where, int line, int column) {
@@ -90,56 +81,94 @@ core::Universe MakeStart(const std::string& name, const std::string& kind, int32
   common::StartType st;
   std::string error;
   if (!common::ParseStartType(kind, &st, &error)) throw BadInput(name + ": " + error);
-  if (!st.path.empty()) return ReadPattern(ReadPatternFile(st.path), st.path, rows, cols, topology, warnings);
-  core::StartSpec spec;
-  spec.type = st.type;
-  spec.prob = st.prob;
-  spec.exact = st.exact;
-  spec.density = st.density;
-  spec.seed = seed;
   core::Universe u(rows, cols, topology);
-  core::LayStart(spec, &u);
+  if (st.path.empty()) {
+    common::LayStart(st, seed, &u);
+    return u;
+  }
+  const std::string text = ReadPatternFile(st.path, rows, cols);
+  try {
+    common::MakeStart(st, text, seed, &u, warnings);
+  } catch (const platform::FatalError& e) { throw BadInput(e.message); }
   return u;
 }
 
-bool PatternSize(const std::string& text, int64_t* rows, int64_t* cols) {
-  int r = 0, c = 0;
-  if (!common::RleHeaderSize(text, &c, &r)) return false;
-  *rows = r;
-  *cols = c;
+bool ReadPatternHeader(const std::string& text, PatternHeader* header) {
+  int rows = 0, cols = 0;
+  if (!common::RleHeaderSize(text, &cols, &rows)) return false;
+  header->rows = rows;
+  header->cols = cols;
+  // The rule tag: what follows "rule =" on the header line, the first line
+  // that is neither blank nor a comment.
+  header->torus = false;
+  for (size_t at = 0; at < text.size();) {
+    const size_t eol = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, eol - at);
+    at = eol + 1;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    const size_t rule = line.find("rule");
+    const size_t equals = rule == std::string::npos ? rule : line.find('=', rule);
+    if (equals != std::string::npos) {
+      const size_t from = line.find_first_not_of(" \t", equals + 1);
+      const size_t to = line.find_last_not_of(" \t\r");
+      common::GollyTag tag;
+      if (from != std::string::npos && to >= from && common::ParseGollyRuleTag(line.substr(from, to - from + 1), &tag))
+        header->torus = tag.torus;
+    }
+    break;
+  }
   return true;
 }
 
-std::string ReadPatternFile(const std::string& path) {
+std::string ReadPatternFile(const std::string& path, int64_t rows, int64_t cols) {
   try {
-    return common::ReadPatternFile(path);
+    return common::ReadPatternFile(path, rows, cols);
   } catch (const platform::FatalError& e) { throw FileError(e.message); }
+}
+
+std::string ReadPatternHead(const std::string& path) {
+  // At most the room for comments before the header that any pattern file
+  // has (the pattern file limit of the smallest universe), and no more once
+  // a line that is not a comment is whole.
+  const size_t room = static_cast<size_t>(common::PatternFileLimit(1, 1));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw FileError("cannot read pattern '" + path + "': " + std::strerror(errno));
+  std::string head;
+  size_t scanned = 0;  // the whole lines before it are comments or blank
+  bool found = false;
+  char buf[65536];
+  errno = 0;
+  while (!found && head.size() < room) {
+    const size_t n = std::fread(buf, 1, std::min(sizeof buf, room - head.size()), f);
+    if (n == 0) break;
+    head.append(buf, n);
+    for (size_t eol; !found && (eol = head.find('\n', scanned)) != std::string::npos; scanned = eol + 1) {
+      const size_t first = head.find_first_not_of(" \t\r", scanned);
+      found = first < eol && head[first] != '#';
+    }
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int e = errno;
+  std::fclose(f);
+  if (failed) throw FileError("cannot read pattern '" + path + "': " + (e != 0 ? std::strerror(e) : "read error"));
+  return head;
 }
 
 core::Universe ReadPattern(const std::string& text, const std::string& where, int32_t rows, int32_t cols,
                            core::Topology topology, std::vector<std::string>* warnings) {
-  CheckGridSize(rows, cols, "a pattern is read onto");
-  if (topology != core::Topology::kBounded) throw BadInput("a pattern is read onto a bounded universe only");
-  Gen g{};
+  core::Universe u(rows, cols, topology);
   common::PatternError err;
   std::vector<common::PatternError> sloppy;
-  if (!common::ReadRle(text, rows, cols, &g, &err, &sloppy)) {
-    throw BadInput(Place(where, err.line, err.column) + err.message);
-  }
+  if (!common::ReadRle(text, &u, &err, &sloppy)) throw BadInput(Place(where, err.line, err.column) + err.message);
   if (warnings != nullptr) {
     for (const common::PatternError& w : sloppy)
       warnings->push_back(Place(where, w.line, w.column) + "warning: " + w.message);
   }
-  return FromGrid(g, rows, cols, topology);
+  return u;
 }
 
-std::string WritePattern(const core::Universe& u, int32_t rule) {
-  CheckGridSize(u.rows(), u.cols(), "RLE is written for");
-  if (u.topology() != core::Topology::kBounded) throw BadInput("RLE is written for a bounded universe only");
-  Gen g{};
-  ToGrid(u, &g);
-  return common::WriteRle(g, u.rows(), u.cols(), rule);
-}
+std::string WritePattern(const core::Universe& u, int32_t rule) { return common::WriteRle(u, rule); }
 
 std::string GollyRuleText(int32_t rule) { return common::GollyRuleFile(rule); }
 

@@ -34,19 +34,30 @@ uint32_t ParseSeed(const std::string& name, const std::string& text);
 // The start configuration zelca-batch lays for --start KIND on a universe of
 // rows by cols with the seed: a start type by its name, or an RLE pattern
 // file. BadInput for a name that is neither, with zelca-batch's message
-// after "NAME: " (the argument's name in place of the option's); FileError
-// for a pattern file that cannot be read. A pattern read as it stands
-// although it is sloppy adds its warning lines ("path:line:column: what")
-// to *warnings.
+// after "NAME: " (the argument's name in place of the option's), and for a
+// pattern that cannot be read onto the universe ("path:line:column:
+// reason"); FileError for a pattern file that cannot be read. A pattern read
+// as it stands although it is sloppy adds its warning lines
+// ("path:line:column: warning: what") to *warnings.
 core::Universe MakeStart(const std::string& name, const std::string& kind, int32_t rows, int32_t cols, uint32_t seed,
                          core::Topology topology, std::vector<std::string>* warnings);
 
-// The size an RLE pattern's header line gives (or its bounded plane's);
-// false when it has none.
-bool PatternSize(const std::string& text, int64_t* rows, int64_t* cols);
+// What an RLE pattern's header line says of its universe: its size (or its
+// plane's or torus's, under a Zelca rule tag) and whether its tag is a
+// torus's; false without a header line.
+struct PatternHeader {
+  int64_t rows = 0;
+  int64_t cols = 0;
+  bool torus = false;
+};
+bool ReadPatternHeader(const std::string& text, PatternHeader* header);
 
-// The whole pattern file, up to the tools' limit; FileError with its reason.
-std::string ReadPatternFile(const std::string& path);
+// A pattern file as zelca-batch reads it for a universe of rows by cols
+// (up to the size limit that universe sets); FileError with its reason.
+std::string ReadPatternFile(const std::string& path, int64_t rows, int64_t cols);
+// The beginning of a pattern file, enough for its header line (comments of
+// any length a pattern file has room for before it); FileError.
+std::string ReadPatternHead(const std::string& path);
 
 // The universe of rows by cols with the pattern's cells, placed as
 // zelca-batch places a pattern file. `where` names the input in the
@@ -55,7 +66,8 @@ std::string ReadPatternFile(const std::string& path);
 core::Universe ReadPattern(const std::string& text, const std::string& where, int32_t rows, int32_t cols,
                            core::Topology topology, std::vector<std::string>* warnings);
 
-// The universe as the RLE text zelca-batch writes, with the rule's Golly tag.
+// The universe as the RLE text zelca-batch writes, with the rule's Golly tag
+// (a bounded plane's or a torus's).
 std::string WritePattern(const core::Universe& u, int32_t rule);
 
 // The rule's Golly rule file, as zelca-batch --golly-rule writes it

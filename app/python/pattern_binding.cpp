@@ -2,6 +2,9 @@
 // start configurations and pattern files of zelca-batch.
 #include <pybind11/pybind11.h>
 
+#include <string>
+#include <vector>
+
 #include "python/arguments.h"
 #include "python/bindings.h"
 #include "python/bridge.h"
@@ -20,22 +23,24 @@ densities), "alt", "density=X" (each cell live with the chance X exactly, 0 to
 same seed gives the same cells as zelca-batch. ValueError with zelca-batch's
 message for a name it refuses ("kind: unknown start type 'x' (...)").)doc";
 
-const char* const kReadRleDoc = R"doc(read_rle(path_or_text, rows=None, columns=None, topology="bounded") -> Universe
+const char* const kReadRleDoc = R"doc(read_rle(path_or_text, rows=None, columns=None, topology=None) -> Universe
 
 A universe holding an RLE pattern, read as zelca-batch -s reads a pattern
 file. path_or_text: a path (str or os.PathLike) or the pattern itself (a str
 with a line break, or one ending in '!'). rows and columns: the universe's
 size; without them the size the header line gives (or, under a Zelca rule
-tag, its plane's). ValueError "line:column: reason" (after the path, for a
-file) for a pattern that cannot be read onto the universe; OSError for a file
-that cannot be read. A pattern read as it stands although it may not be what
-the file meant gives a zelca.PatternWarning.)doc";
+tag, its plane's or its torus's). topology: "bounded" or "torus"; without it,
+a torus under a torus tag (Zelca-<rule>:T<columns>,<rows>), else bounded.
+ValueError "line:column: reason" (after the path, for a file) for a pattern
+that cannot be read onto the universe; OSError for a file that cannot be
+read. A pattern read as it stands although it may not be what the file meant
+gives a zelca.PatternWarning.)doc";
 
 const char* const kWriteRleDoc = R"doc(write_rle(universe, rule) -> str
 
 The universe as zelca-batch writes it (-o FILE.rle): an RLE pattern that
 Golly opens with the rule's rule file (golly_rule) under the tag
-Zelca-<rule>:P<columns>,<rows>.)doc";
+Zelca-<rule>:P<columns>,<rows> (a torus: Zelca-<rule>:T<columns>,<rows>).)doc";
 
 const char* const kGollyRuleDoc = R"doc(golly_rule(rule) -> str
 
@@ -88,34 +93,35 @@ void BindPatterns(py::module_& m) {
 
   m.def(
       "read_rle",
-      [](py::handle path_or_text, py::handle rows, py::handle columns, const std::string& topology) {
-        const core::Topology t = TopologyArg(topology);
-        std::string text, where;
-        if (py::isinstance<py::str>(path_or_text) && IsPatternText(path_or_text.cast<std::string>())) {
-          text = path_or_text.cast<std::string>();
-        } else {
-          where = PathText(path_or_text);
-          text = ReadPatternFile(where);
-        }
-        int32_t r = 0, c = 0;
+      [](py::handle path_or_text, py::handle rows, py::handle columns, py::handle topology) {
         if (rows.is_none() != columns.is_none()) throw BadInput("rows and columns: give both or neither");
+        const bool is_text = py::isinstance<py::str>(path_or_text) && IsPatternText(path_or_text.cast<std::string>());
+        const std::string where = is_text ? "" : PathText(path_or_text);
+        // The header (of the text, or of the file's beginning) says the size
+        // and the topology unless they are given.
+        std::string text = is_text ? path_or_text.cast<std::string>() : "";
+        PatternHeader header;
+        const bool has_header = ReadPatternHeader(is_text ? text : ReadPatternHead(where), &header);
+        int32_t r = 0, c = 0;
         if (!rows.is_none()) {
           SizeArgs(rows, columns, &r, &c);
+        } else if (has_header) {
+          SizeArgs(py::int_(header.rows), py::int_(header.cols), &r, &c);
         } else {
-          int64_t header_rows = 0, header_cols = 0;
-          if (!PatternSize(text, &header_rows, &header_cols)) {
-            throw BadInput((where.empty() ? "" : where + ": ") +
-                           "the pattern has no header line (x = <columns>, y = <rows>): give rows and columns");
-          }
-          SizeArgs(py::int_(header_rows), py::int_(header_cols), &r, &c);
+          throw BadInput((where.empty() ? "" : where + ": ") +
+                         "the pattern has no header line (x = <columns>, y = <rows>): give rows and columns");
         }
+        const core::Topology t = !topology.is_none() ? TopologyArg(topology.cast<std::string>())
+                                 : header.torus      ? core::Topology::kTorus
+                                                     : core::Topology::kBounded;
+        if (!is_text) text = ReadPatternFile(where, r, c);
         std::vector<std::string> warnings;
         core::Universe u = ReadPattern(text, where, r, c, t, &warnings);
         WarnPatterns(warnings);
         return NewUniverseObject(std::move(u));
       },
       py::arg("path_or_text"), py::arg("rows") = py::none(), py::arg("columns") = py::none(),
-      py::arg("topology") = "bounded", kReadRleDoc);
+      py::arg("topology") = py::none(), kReadRleDoc);
 
   m.def(
       "write_rle",

@@ -50,7 +50,7 @@ void BindRuns(py::module_& m) {
         StepRequest request;
         request.rule = RuleArg(rule);
         request.generations = GenerationsArg(generations, UINT64_MAX, "(0 or more)");
-        request.threads = ThreadsArg(threads, kMaxStepThreads);
+        request.threads = ThreadsArg(threads, kMaxStepThreads, kStepThreadsRange);
         core::Universe start = py::isinstance<HeldUniverse>(universe)
                                    ? universe.cast<const HeldUniverse&>().universe
                                    : UniverseFromArray(universe, core::Topology::kBounded, "universe_or_array");

@@ -97,7 +97,7 @@ void BindUniverse(py::module_& m) {
         StepRequest request;
         request.rule = RuleArg(rule);
         request.generations = GenerationsArg(generations, UINT64_MAX, "(0 or more)");
-        request.threads = ThreadsArg(threads, kMaxStepThreads);
+        request.threads = ThreadsArg(threads, kMaxStepThreads, kStepThreadsRange);
         auto lock = LockForChange(h);
         StepWithoutGil(h.universe, request, &h.universe);
       },

@@ -24,6 +24,12 @@ SAME_AS_BATCH = {
     "density_not_a_number": (lambda: zelca.start("density=1e-3", 8, 8), "kind", ["--start", "density=1e-3"]),
     "seed_negative": (lambda: zelca.start("random", 8, 8, seed=-1), "seed", ["--seed", "-1"]),
     "seed_of_33_bits": (lambda: zelca.start("random", 8, 8, seed=2**32), "seed", ["--seed", str(2**32)]),
+    "unknown_topology": (lambda: zelca.Universe(4, 4, topology="klein"), "topology", ["--topology", "klein"]),
+    "topology_in_capitals": (lambda: zelca.start("mid", 4, 4, topology="Torus"), "topology", ["--topology", "Torus"]),
+    "threads_0": (lambda: U.step(5, threads=0), "threads", ["--threads", "0"]),
+    "threads_2000": (lambda: zelca.run(U, 5, 1, threads=2000), "threads", ["--threads", "2000"]),
+    "side_beyond_the_limit": (lambda: zelca.start("mid", 2_000_000, 5), None, ["2000000", "5"]),
+    "cells_beyond_the_limit": (lambda: zelca.Universe(70_000, 70_000), None, ["70000", "70000"]),
 }
 
 
@@ -34,8 +40,11 @@ def test_messages_are_zelca_batchs(batch_exe, tmp_path, case):
         call()
     done = run_program(batch_exe, *args, "-o", tmp_path / "out.rle", check=False)
     assert done.returncode == 2
-    assert done.stderr == f"zelca-batch: {args[0]}{str(raised.value)[len(name):]}\n"
-    assert str(raised.value).startswith(name + ": ")
+    if name is None:  # a message of the engine's, the same everywhere
+        assert done.stderr == f"zelca-batch: {raised.value}\n"
+    else:
+        assert done.stderr == f"zelca-batch: {args[0]}{str(raised.value)[len(name):]}\n"
+        assert str(raised.value).startswith(name + ": ")
 
 
 def test_a_pattern_error_names_its_line_and_column_as_zelca_batch(batch_exe, tmp_path):
@@ -72,14 +81,14 @@ def test_a_size_beyond_the_engines_limits_has_its_message(rows, cols, message):
 
 
 @pytest.mark.parametrize("call,message", [
-    (lambda: zelca.Universe(4, 4, topology="klein"), "topology: 'klein' is not bounded or torus"),
-    (lambda: zelca.start("mid", 4, 4, topology="Torus"), "topology: 'Torus' is not bounded or torus"),
-    (lambda: U.step(5, threads=0), "threads: '0' is not a number of threads (1 to 1024)"),
-    (lambda: zelca.run(U, 5, 1, threads=2000), "threads: '2000' is not a number of threads (1 to 1024)"),
     (lambda: zelca.read_rle("bo$ob!"),
      "the pattern has no header line (x = <columns>, y = <rows>): give rows and columns"),
     (lambda: zelca.read_rle("bo$ob!", rows=4), "rows and columns: give both or neither"),
-], ids=["topology", "topology_case", "threads_0", "threads_2000", "no_header", "rows_alone"])
+    (lambda: zelca.read_rle("/dev/zero"),
+     "/dev/zero: the pattern has no header line (x = <columns>, y = <rows>): give rows and columns"),
+    (lambda: zelca.read_rle("x = 4, y = 4, rule = Zelca-5:T4,4\nB!", topology="bounded"),
+     "1:22: rule tag 'Zelca-5:T4,4': a torus is not read on a bounded universe"),
+], ids=["no_header", "rows_alone", "endless_file", "torus_onto_bounded"])
 def test_other_bad_arguments_are_value_errors(call, message):
     with pytest.raises(ValueError) as raised:
         call()
@@ -87,18 +96,11 @@ def test_other_bad_arguments_are_value_errors(call, message):
 
 
 @pytest.mark.parametrize("call,message", [
-    (lambda: zelca.write_rle(zelca.Universe(200, 100), 5),
-     "universe of 200 by 100 cells: RLE is written for at most 158 by 158 cells"),
-    (lambda: zelca.write_rle(zelca.Universe(10, 10, "torus"), 5), "RLE is written for a bounded universe only"),
-    (lambda: zelca.read_rle("x = 300, y = 2\no!"),
-     "universe of 2 by 300 cells: a pattern is read onto at most 158 by 158 cells"),
-    (lambda: zelca.read_rle("o!", 5, 5, topology="torus"), "a pattern is read onto a bounded universe only"),
     (lambda: zelca.atlas(rules=[1], rows=159, columns=10),
      "universe of 159 by 10 cells: the atlas runs at most 158 by 158 cells"),
     (lambda: zelca.atlas(rules=[1], topology="torus"), "topology: the atlas runs bounded universes only"),
-], ids=["rle_written_above_158", "rle_written_of_a_torus", "rle_read_above_158", "rle_read_onto_a_torus",
-        "atlas_above_158", "atlas_on_a_torus"])
-def test_what_the_tools_files_and_atlas_do_not_hold_is_refused(call, message):
+], ids=["atlas_above_158", "atlas_on_a_torus"])
+def test_what_the_atlas_does_not_run_is_refused(call, message):
     with pytest.raises(ValueError) as raised:
         call()
     assert str(raised.value) == message
