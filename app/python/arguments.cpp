@@ -59,10 +59,10 @@ uint16_t RuleArg(py::handle value, const char* name) {
   return static_cast<uint16_t>(v);
 }
 
-uint64_t GenerationsArg(py::handle value, uint64_t max, const char* what) {
+uint64_t GenerationsArg(py::handle value, uint64_t max, const char* what, const char* name) {
   uint64_t v = 0;
-  if (!UnsignedIn(value, "generations", max, &v))
-    throw BadInput("generations: '" + Shown(value) + "' is not a number of generations " + what);
+  if (!UnsignedIn(value, name, max, &v))
+    throw BadInput(std::string(name) + ": '" + Shown(value) + "' is not a number of generations " + what);
   return v;
 }
 

@@ -20,7 +20,7 @@ uint16_t RuleArg(py::handle value, const char* name = "rule");
 
 // A count of generations from 0 to max; `what` ends the message ("(0 or
 // more)" for a run, "(0 to 4294967295)" for the atlas).
-uint64_t GenerationsArg(py::handle value, uint64_t max, const char* what);
+uint64_t GenerationsArg(py::handle value, uint64_t max, const char* what, const char* name = "generations");
 
 // A seed, 0 to 4294967295.
 uint32_t SeedArg(py::handle value, const char* name = "seed");

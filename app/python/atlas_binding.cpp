@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <future>
 
 #include "python/arguments.h"
 #include "python/bindings.h"
@@ -173,21 +171,11 @@ void BindAtlas(py::module_& m) {
         if (measures) throw BadInput("measures: the atlas computes none beyond atlas.csv's columns");
         if (request.rules.empty()) return AtlasArray({});
 
-        // The rules run on threads of their own while this one, without
-        // the GIL, looks for Ctrl+C and waits.
         std::atomic<bool> stop{false};
         InterruptPoll poll;
         std::vector<AtlasRow> table;
         std::vector<std::string> warnings;
-        bool complete = false;
-        {
-          py::gil_scoped_release release;
-          auto done = std::async(std::launch::async, [&] { return RunAtlas(request, &stop, &table, &warnings); });
-          while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-            if (!stop.load() && poll.Interrupted()) stop.store(true);
-          }
-          complete = done.get();
-        }
+        const bool complete = WhilePolling([&] { return RunAtlas(request, &stop, &table, &warnings); }, &stop, &poll);
         if (!complete || poll.raised()) InterruptPoll::Raise();
         WarnPatterns(warnings);
         return AtlasArray(table);

@@ -22,6 +22,7 @@ void BindUniverse(py::module_& m);  // zelca.Universe
 void BindRuns(py::module_& m);      // zelca.run
 void BindPatterns(py::module_& m);  // zelca.start, read_rle, write_rle, golly_rule, PatternWarning
 void BindAtlas(py::module_& m);     // zelca.atlas, read_atlas, CLASSES
+void BindCycles(py::module_& m);    // zelca.find_cycle
 
 // Generations computed without the GIL; Ctrl+C on the main thread stops
 // them and raises KeyboardInterrupt, *out untouched. With the GIL held.

@@ -216,6 +216,31 @@ bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::v
   return true;
 }
 
+bool FindCycle(const core::Universe& u, uint16_t rule, uint64_t max_generations, const std::atomic<bool>* stop,
+               CycleFound* found) {
+  CheckGridSize(u.rows(), u.cols(), "the cycle search runs");
+  if (u.topology() != core::Topology::kBounded)
+    throw BadInput("universe: the cycle search runs on bounded universes only");
+  Gen g{};
+  ToGrid(u, &g);
+  atlas::RunSetup setup;
+  setup.rows = u.rows();
+  setup.cols = u.cols();
+  setup.generations = static_cast<uint32_t>(max_generations);
+  atlas::Pack(g, u.rows(), u.cols(), &setup.start);
+  setup.kernel = atlas::PackedKernelInUse();
+  atlas::Runner runner(setup, stop);
+  const atlas::RuleResult r = runner.Run(rule);
+  if (runner.stopped()) return false;
+  *found = CycleFound{};
+  found->repeats = r.period != 0;
+  found->transient = r.transient;
+  found->period = r.period;
+  return true;
+}
+
+uint64_t MaxCycleGenerations() { return UINT32_MAX; }
+
 std::vector<AtlasRow> ReadAtlas(const std::string& path) {
   // An atlas of every rule is about 6 MB; this leaves room for many, and
   // refuses an endless input (a device, a wrong file) instead of filling memory.

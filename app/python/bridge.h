@@ -115,6 +115,25 @@ struct AtlasRequest {
 bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::vector<AtlasRow>* rows,
               std::vector<std::string>* warnings);
 
+// The earliest repeat of a rule's run from a universe within
+// max_generations, found as the atlas finds it (exactly, in bounded memory):
+// generation transient + period equals generation transient; on a torus up
+// to the shift (dx, dy), the preferred one (0, 0 when bounded).
+struct CycleFound {
+  bool repeats = false;
+  uint64_t transient = 0;
+  uint64_t period = 0;
+  int64_t dx = 0;
+  int64_t dy = 0;
+};
+// BadInput for a universe the search does not take. The stop flag is
+// looked at every few thousand generations; once it is set the call returns
+// false (*found is then incomplete).
+bool FindCycle(const core::Universe& u, uint16_t rule, uint64_t max_generations, const std::atomic<bool>* stop,
+               CycleFound* found);
+// The most generations a search takes.
+uint64_t MaxCycleGenerations();
+
 // The rows of an atlas.csv (or a part file: '#' lines before the header are
 // skipped). FileError when it cannot be read, BadInput "path:line: reason"
 // for a line zelca-atlas would not take.

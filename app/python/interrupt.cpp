@@ -1,8 +1,6 @@
 // Python's signal handlers run from inside long calls.
 #include "python/interrupt.h"
 
-#include <pybind11/pybind11.h>
-
 namespace zelca::python {
 
 namespace py = pybind11;

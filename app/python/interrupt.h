@@ -7,7 +7,11 @@
 // its exception set, which the call raises once it has let go of its work.
 // On other threads there is nothing to look at: Python would not run the
 // handlers there.
+#include <pybind11/pybind11.h>
+
+#include <atomic>
 #include <chrono>
+#include <future>
 
 namespace zelca::python {
 
@@ -27,5 +31,19 @@ class InterruptPoll {
   bool raised_ = false;
   std::chrono::steady_clock::time_point last_;
 };
+
+// Runs work, which looks at *stop now and then, on a thread of its own while
+// the calling thread, without the GIL, waits and sets *stop at Ctrl+C. With
+// the GIL held; work must not touch Python. Returns work's result (or
+// rethrows what it threw); poll->raised() tells whether Ctrl+C stopped it.
+template <typename Work>
+auto WhilePolling(Work work, std::atomic<bool>* stop, InterruptPoll* poll) -> decltype(work()) {
+  pybind11::gil_scoped_release release;
+  auto done = std::async(std::launch::async, std::move(work));
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    if (!stop->load() && poll->Interrupted()) stop->store(true);
+  }
+  return done.get();
+}
 
 }  // namespace zelca::python

@@ -16,6 +16,7 @@ a four-cell neighbourhood (rules 0 to 65535), with numpy.
   start(kind, rows, columns, seed=1)            zelca-batch's start configurations
   run(universe_or_array, rule, generations, trace=False)
   read_rle(path_or_text), write_rle(universe, rule), golly_rule(rule)
+  find_cycle(universe, rule, max_generations)   the earliest repeat of a run
   atlas(...), read_atlas(path)                  zelca-atlas's rule atlas
 
 A rule's next state of a cell whose neighbourhood code is n = 8 * below +
@@ -42,4 +43,5 @@ PYBIND11_MODULE(zelca, m) {
   zp::BindRuns(m);
   zp::BindPatterns(m);
   zp::BindAtlas(m);
+  zp::BindCycles(m);
 }

@@ -1,4 +1,5 @@
-"""Ctrl+C: SIGINT to a Python process in a long run, step or atlas raises
+"""Ctrl+C: SIGINT to a Python process in a long run, step, cycle search or
+atlas raises
 KeyboardInterrupt there, promptly, and leaves what was being stepped as it
 was."""
 import os
@@ -28,6 +29,7 @@ CALLS = {
     "step": "u.step(31718, 10**15)",
     "step_on_threads": "zelca.Universe(1500, 1500).step(31718, 10**15, threads=2)",
     "atlas": "zelca.atlas(rules=range(40000, 40064), generations=4294967295, threads=2)",
+    "find_cycle": "zelca.find_cycle(u, 31718, 4294967295)",
 }
 
 
