@@ -15,7 +15,8 @@
 //
 // The search can be driven a few generations at a time (Advance), asked
 // whether it is over (done, found) and for any generation already computed
-// (UniverseAt); a stop flag ends it within a few thousand generations. It
+// (UniverseAt); a stop flag ends it within 4096 generations and 2^27 cells
+// computed (whichever comes first). It
 // holds no hidden state: everything is in the CycleFinder.
 #include <atomic>
 #include <cstddef>
@@ -49,8 +50,8 @@ struct CycleOptions {
   // A bounded universe only ever has exact repeats.
   bool motion = true;
   CycleBounds bounds;
-  // Looked at every few thousand generations: once it is set, the search
-  // stops (stopped(), the result incomplete).
+  // Looked at every few thousand generations (fewer in a large universe):
+  // once it is set, the search stops (stopped(), the result incomplete).
   const std::atomic<bool>* stop = nullptr;
 };
 

@@ -46,17 +46,18 @@ class ShiftMatcher {
 
   // A key that is the same for a torus universe and every universe moved
   // from it (and differs otherwise, up to rare collisions: it only proposes,
-  // Match decides). Of a bounded universe: its Hash(). It is made of the
-  // sequence of the rows' live counts and of the columns' (each read from
-  // its least rotation, which moves with the universe) and, when those
-  // rotations leave at most a few places to start from, the cells read
-  // from the place whose hash is least.
+  // Match decides). Of a bounded universe: its Hash(). It is made of marks
+  // of the rows (their live counts) and of the columns (counts modulo 4,
+  // and whether any cell is live), whose windows of 8 in a row give anchors
+  // that move with the universe (the windows hashing highest); from each
+  // pair of anchors, when they are few, the cells are read and the least
+  // hash kept (finer marks are made where the anchors are many).
   uint64_t Key(const Universe& u);
 
  private:
   std::vector<uint32_t> rows_a_, rows_b_, cols_a_, cols_b_;
-  std::vector<int32_t> fail_;
-  std::vector<uint64_t> row_, twice_, planes_;
+  std::vector<int32_t> fail_, row_anchors_, col_anchors_;
+  std::vector<uint64_t> row_, planes_, pairs_, seq_;
   std::vector<uint8_t> dy_ok_, dx_ok_;
   std::vector<int32_t> dys_;
 };

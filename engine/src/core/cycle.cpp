@@ -43,7 +43,13 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr size_t kFirstTableSlots = 2048;
 constexpr uint64_t kFirstCheckpointInterval = 32;
-constexpr uint64_t kStopCheckMask = 4095;  // the stop flag is looked at every 4096 generations
+// The stop flag is looked at every 2^k generations, at most 4096 and at most
+// 2^27 cells computed (every 4096 generations up to 181 by 181 cells).
+uint64_t StopCheckMask(int64_t cells) {
+  uint64_t every = 4096;
+  while (every > 1 && static_cast<int64_t>(every) * cells > (int64_t{1} << 27)) every /= 2;
+  return every - 1;
+}
 constexpr int kMostRecent = 8;
 // A slot's or a sample's generation + 1 (0: a free slot) and two flags.
 constexpr uint64_t kSecondKey = uint64_t{1} << 63;  // filed under both keys
@@ -63,6 +69,10 @@ uint64_t Mix(uint64_t z) {
 // first keys never share a slot key).
 uint64_t FirstSlotKey(uint64_t first) { return Mix(first ^ 0x6A09E667F3BCC908ULL); }
 uint64_t BothSlotKey(uint64_t first, uint64_t second) { return Mix(first + Mix(second ^ 0xBB67AE8584CAA73BULL)); }
+
+constexpr uint64_t kOdd[kMostRecent] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                                        0xD6E8FEB86659FD93ULL, 0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
+                                        0x94D049BB133111EBULL, 0xBF58476D1CE4E5B9ULL};
 
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b; }
 
@@ -117,6 +127,7 @@ struct CycleFinder::State {
   std::vector<Universe> ring;
   uint64_t last = 0;       // the last generation computed
   uint64_t last_hash = 0;  // its hash
+  uint64_t start_live = 0, start_hash = 0;
   uint64_t recent_live[kMostRecent] = {};
   uint64_t next_probe = 0;  // the next generation looked up
   Mark sums;                // of generations 0 .. last
@@ -140,6 +151,8 @@ struct CycleFinder::State {
   Cursor a, b;
 
   State(Stepper* s, const CycleOptions& o) : stepper(s), options(o) {}
+
+  uint64_t stop_mask = 4095;
 
   bool StopSeen() {
     if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
@@ -165,6 +178,7 @@ struct CycleFinder::State {
     while (ring.size() > want) ring.pop_back();
     while (ring.size() < want) ring.emplace_back(start.rows(), start.cols(), start.topology());
     words = static_cast<size_t>(start.rows()) * start.stride();
+    stop_mask = StopCheckMask(start.cells());
     max_checkpoints = std::max<size_t>(4, options.bounds.checkpoint_bytes / (words * sizeof(uint64_t)));
   }
 
@@ -204,7 +218,7 @@ struct CycleFinder::State {
     }
     while (c->gen < x) {
       StepCursor(c);
-      if ((c->gen & kStopCheckMask) == 0 && StopSeen()) return false;
+      if ((c->gen & stop_mask) == 0 && StopSeen()) return false;
     }
     return true;
   }
@@ -230,10 +244,11 @@ struct CycleFinder::State {
   void ResetTable() {
     // It keeps the size an earlier search gave it (within its bound): to
     // clear it costs less than to grow it again.
+    // Only the values tell a free slot.
     const size_t slots = keys.empty() ? std::min(kFirstTableSlots, options.bounds.table_slots) : keys.size();
-    keys.assign(slots, 0);
+    keys.resize(slots);
     values.assign(slots, 0);
-    if (motion) seconds.assign(slots, 0);
+    if (motion) seconds.resize(slots);
     samples.clear();
     used = 0;
     stride = 1;
@@ -357,8 +372,11 @@ struct CycleFinder::State {
       if (on) Insert(t, Sample{h, t + 1, 0}, h);
       return false;
     }
-    uint64_t first = 0x510E527FADE682D1ULL;
-    for (int k = 0; k < window; ++k) first = Mix(first ^ recent_live[(t + static_cast<uint64_t>(k)) % kMostRecent]) + k;
+    // The window's live counts each times its own odd constant, summed (no
+    // chain of mixes to wait for), then mixed.
+    uint64_t first = static_cast<uint64_t>(window);
+    for (int k = 0; k < window; ++k) first += recent_live[(t + static_cast<uint64_t>(k)) % kMostRecent] * kOdd[k];
+    first = Mix(first);
     const size_t alone = FirstSlot(first);
     if (alone == static_cast<size_t>(-1)) {
       if (on) Insert(t, Sample{first, t + 1, 0}, FirstSlotKey(first));
@@ -411,7 +429,7 @@ struct CycleFinder::State {
       }
       StepCursor(&a);
       StepCursor(&b);
-      if ((a.gen & kStopCheckMask) == 0 && StopSeen()) break;
+      if ((a.gen & stop_mask) == 0 && StopSeen()) break;
     }
     return a.gen;
   }
@@ -512,7 +530,15 @@ struct CycleFinder::State {
   }
 
   void Start(const Universe& start, uint16_t r, uint64_t n) {
+    const bool same_shape = !ring.empty() && SameShape(ring[0], start);
     Prepare(start);
+    // Runs of many rules from one start: its count and hash are those of the
+    // last search's generation 0 when its cells are (its first checkpoint).
+    if (!same_shape || marks.empty() ||
+        std::memcmp(checkpoint_words.data(), start.data(), words * sizeof(uint64_t)) != 0) {
+      start_live = start.Population();
+      start_hash = start.Hash();
+    }
     a.valid = b.valid = false;
     rule = r;
     limit = n;
@@ -523,13 +549,14 @@ struct CycleFinder::State {
     every = kFirstCheckpointInterval;
     marks.clear();
     checkpoint_words.clear();
-    live_kept.assign(options.bounds.live_kept, 0);
+    // Read only up to the last generation computed: never cleared.
+    live_kept.resize(options.bounds.live_kept);
     CopyCells(start, &ring[0]);
     last = 0;
-    last_hash = start.Hash();
+    last_hash = start_hash;
     next_probe = 0;
     sums = Mark{};
-    const uint64_t live0 = start.Population();
+    const uint64_t live0 = start_live;
     Count(&sums, live0);
     recent_live[0] = live0;
     if (!live_kept.empty()) live_kept[0] = static_cast<uint32_t>(live0);
@@ -541,7 +568,7 @@ struct CycleFinder::State {
     for (uint64_t k = 0; k < n && !done; ++k) {
       StepRing();
       ProbeDue();
-      if (!done && (last & kStopCheckMask) == 0) StopSeen();
+      if (!done && (last & stop_mask) == 0) StopSeen();
     }
     return done;
   }

@@ -1,6 +1,7 @@
 // Translations of a torus universe: a row turned by whole columns, the shifts
-// that make one universe another (proposed by the rows' and the columns'
-// live counts, proven cell for cell), and the key that moves with nothing.
+// that make one universe another (proposed by the rows' live counts and
+// the columns' marks, proven cell for cell), and the key that moves with
+// nothing.
 #include "engine/translation.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@
 namespace zelca::core {
 
 namespace {
-
-// The live cells of a word, in plain operations: the engine is built for
-// processors without a population count instruction.
-inline uint64_t ByteCounts(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555ULL;
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-}
-inline uint32_t SumOfBytes(uint64_t x) { return static_cast<uint32_t>((x * 0x0101010101010101ULL) >> 56); }
 
 uint64_t Mix(uint64_t z) {
   z ^= z >> 33;
@@ -35,39 +27,25 @@ uint64_t LastWordMask(int32_t cols) {
   return bits == 0 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
 }
 
-// The n words of `bits` from bit `at` on (the words beyond are read as 0).
-inline void ExtractBits(const uint64_t* bits, int64_t at, int32_t n, uint64_t* out) {
-  const int64_t word = at >> 6;
-  const int shift = static_cast<int>(at & 63);
-  if (shift == 0) {
-    std::memcpy(out, bits + word, static_cast<size_t>(n) * sizeof(uint64_t));
-    return;
-  }
-  for (int32_t k = 0; k < n; ++k) { out[k] = (bits[word + k] >> shift) | (bits[word + k + 1] << (64 - shift)); }
-}
-
-// A row of `cols` columns (n words) written twice, one copy after the other,
-// into `twice` (2n + 2 words): bit h and bit h + cols are column h.
-inline void Twice(const uint64_t* row, int32_t cols, int32_t n, uint64_t* twice) {
-  std::memcpy(twice, row, static_cast<size_t>(n) * sizeof(uint64_t));
-  std::memset(twice + n, 0, static_cast<size_t>(n + 2) * sizeof(uint64_t));
-  const int64_t word = cols >> 6;
-  const int shift = cols & 63;
-  for (int32_t k = 0; k < n; ++k) {
-    twice[word + k] |= row[k] << shift;
-    if (shift != 0) twice[word + k + 1] |= row[k] >> (64 - shift);
-  }
-}
-
 // The row turned so that its content moves right by `by` columns (0 <= by
-// < cols): out(h) = row(h - by).
-inline void TurnRow(const uint64_t* row, int32_t cols, int32_t n, int32_t by, uint64_t* twice, uint64_t* out) {
+// < cols): out(h) = row(h - by), that is (row << by) | (row >> (cols - by))
+// as numbers of `cols` bits, in n words.
+inline void TurnRow(const uint64_t* row, int32_t cols, int32_t n, int32_t by, uint64_t* out) {
   if (by == 0) {
-    std::memcpy(out, row, static_cast<size_t>(n) * sizeof(uint64_t));
+    for (int32_t k = 0; k < n; ++k) out[k] = row[k];
     return;
   }
-  Twice(row, cols, n, twice);
-  ExtractBits(twice, cols - by, n, out);
+  const int32_t lq = by >> 6, lr = by & 63;
+  const int32_t back = cols - by;
+  const int32_t rq = back >> 6, rr = back & 63;
+  for (int32_t k = 0; k < n; ++k) {
+    uint64_t w = 0;
+    if (k - lq >= 0) w |= row[k - lq] << lr;
+    if (lr != 0 && k - lq - 1 >= 0) w |= row[k - lq - 1] >> (64 - lr);
+    if (k + rq < n) w |= row[k + rq] >> rr;
+    if (rr != 0 && k + rq + 1 < n) w |= row[k + rq + 1] << (64 - rr);
+    out[k] = w;
+  }
   out[n - 1] &= LastWordMask(cols);
 }
 
@@ -84,35 +62,54 @@ void Borders(const uint32_t* s, int32_t n, std::vector<int32_t>* fail) {
   }
 }
 
-// The smallest p dividing n for which the cyclic sequence turned by p is itself.
-int32_t CyclicPeriod(const uint32_t* s, int32_t n, std::vector<int32_t>* fail) {
-  Borders(s, n, fail);
-  const int32_t p = n - (*fail)[static_cast<size_t>(n)];
-  return n % p == 0 ? p : n;
+// The places of a cyclic sequence whose window (the entry and the 7 after
+// it, wrapping) hashes highest: a set that moves with the sequence, one
+// place unless windows repeat. Returns a hash of all windows, in no order
+// (the same for every turn of the sequence). `twice` holds the sequence and
+// its first entries again.
+uint64_t Anchors(const uint32_t* s, int32_t n, std::vector<uint64_t>* twice, std::vector<int32_t>* anchors) {
+  constexpr int kWindow = 8;
+  twice->resize(static_cast<size_t>(n) + kWindow);
+  uint64_t* t = twice->data();
+  for (int32_t i = 0; i < n; ++i) t[i] = s[i];
+  for (int32_t i = 0; i < kWindow; ++i) t[n + i] = s[i % n];
+  // The windows' polynomial hashes rolled along: w(i + 1) = w(i) B - t(i)
+  // B^8 + t(i + 8), modulo 2^64.
+  constexpr uint64_t kBase = 0x9E3779B97F4A7C15ULL;
+  uint64_t top = 1;  // B^8
+  for (int j = 0; j < kWindow; ++j) top *= kBase;
+  uint64_t w = 0;
+  for (int j = 0; j < kWindow; ++j) w = w * kBase + t[j];
+  uint64_t best = 0, all = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint64_t next = w * kBase - t[i] * top + t[i + kWindow];
+    const uint64_t mixed = w ^ (w >> 29);
+    t[i] = mixed;
+    best = std::max(best, mixed);
+    all += mixed * 0xD6E8FEB86659FD93ULL;
+    w = next;
+  }
+  anchors->clear();
+  for (int32_t i = 0; i < n; ++i) {
+    if (t[i] == best) anchors->push_back(i);
+  }
+  return Mix(all);
 }
 
-// Where the least rotation of a cyclic sequence starts (Booth's algorithm;
-// the first such place in 0..n-1).
-int32_t LeastRotation(const uint32_t* s, int32_t n, std::vector<int32_t>* fail) {
-  fail->assign(2 * static_cast<size_t>(n), -1);
-  int32_t* f = fail->data();
-  int32_t k = 0;
-  auto at = [&](int32_t i) { return s[i % n]; };
-  for (int32_t j = 1; j < 2 * n; ++j) {
-    const uint32_t sj = at(j);
-    int32_t i = f[j - k - 1];
-    while (i != -1 && sj != at(k + i + 1)) {
-      if (sj < at(k + i + 1)) k = j - i - 1;
-      i = f[i];
-    }
-    if (sj != at(k + i + 1)) {
-      if (sj < at(k)) k = j;
-      f[j - k] = -1;
-    } else {
-      f[j - k] = i + 1;
-    }
+// A hash of a run of words (at least 1), in four independent lanes (no
+// chain of multiplications to wait for), position by position.
+uint64_t HashWords(const uint64_t* w, size_t count) {
+  uint64_t h0 = 0x243F6A8885A308D3ULL, h1 = 0x13198A2E03707344ULL, h2 = 0xA4093822299F31D0ULL,
+           h3 = 0x082EFA98EC4E6C89ULL;
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    h0 = (std::rotl(h0, 23) ^ w[i]) * 0x9E3779B97F4A7C15ULL;
+    h1 = (std::rotl(h1, 23) ^ w[i + 1]) * 0x9E3779B97F4A7C15ULL;
+    h2 = (std::rotl(h2, 23) ^ w[i + 2]) * 0x9E3779B97F4A7C15ULL;
+    h3 = (std::rotl(h3, 23) ^ w[i + 3]) * 0x9E3779B97F4A7C15ULL;
   }
-  return k % n;
+  for (; i < count; ++i) h0 = (std::rotl(h0, 29) ^ w[i]) * 0xC2B2AE3D27D4EB4FULL;
+  return Mix(h0 ^ Mix(h1 + Mix(h2 ^ Mix(h3 + count))));
 }
 
 // Every s in 0..n-1 for which b(v) == a(v - s) for all v (b is a turned by
@@ -136,79 +133,88 @@ void CyclicMatches(const uint32_t* a, const uint32_t* b, int32_t n, std::vector<
   }
 }
 
-void RowCounts(const Universe& u, std::vector<uint32_t>* out) {
-  const int32_t rows = u.rows();
-  const int32_t n = u.words_per_row();
-  out->resize(static_cast<size_t>(rows));
-  const uint64_t* row = u.data();
-  for (int32_t v = 0; v < rows; ++v, row += u.stride()) {
+// The key's first pass: every row's live cells into counts[v], and the
+// columns' counts modulo 4 and whether any of their cells is live into
+// three bit planes of n words each (the planes zeroed by the caller). On
+// x86 it is made for the processor's instruction sets too (GCC's clones,
+// internal to this file, chosen once at load time); every clone computes
+// the same numbers.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#endif
+void CountAndMark(const uint64_t* row, int32_t rows, int32_t stride, int32_t n, uint32_t* counts, uint64_t* planes) {
+  uint64_t* c0 = planes;
+  uint64_t* c1 = planes + n;
+  uint64_t* any = planes + 2 * n;
+  for (int32_t v = 0; v < rows; ++v, row += stride) {
     uint32_t total = 0;
-    int32_t k = 0;
-    // Up to 31 words' byte counts fit in a byte.
-    while (k < n) {
-      uint64_t bytes = 0;
-      for (const int32_t end = std::min(n, k + 31); k < end; ++k) bytes += ByteCounts(row[k]);
-      total += static_cast<uint32_t>(
-          ((bytes & 0x00FF00FF00FF00FFULL) + ((bytes >> 8) & 0x00FF00FF00FF00FFULL)) * 0x0001000100010001ULL >> 48);
-    }
-    (*out)[static_cast<size_t>(v)] = total;
-  }
-}
-
-void ColumnCounts(const Universe& u, std::vector<uint32_t>* out) {
-  out->assign(static_cast<size_t>(u.cols()), 0);
-  const int32_t n = u.words_per_row();
-  const uint64_t* row = u.data();
-  for (int32_t v = 0; v < u.rows(); ++v, row += u.stride()) {
-    for (int32_t k = 0; k < n; ++k) {
-      for (uint64_t w = row[k]; w != 0; w &= w - 1) ++(*out)[static_cast<size_t>(64 * k + std::countr_zero(w))];
-    }
-  }
-}
-
-// The columns' live counts modulo 8 and whether any cell of the column is
-// live: three bit planes of a counter and one of the rows or-ed, added row
-// by row in plain operations.
-void ColumnMarks(const Universe& u, std::vector<uint64_t>* planes, std::vector<uint32_t>* out) {
-  const int32_t n = u.words_per_row();
-  planes->assign(4 * static_cast<size_t>(n), 0);
-  uint64_t* c0 = planes->data();
-  uint64_t* c1 = c0 + n;
-  uint64_t* c2 = c1 + n;
-  uint64_t* any = c2 + n;
-  const uint64_t* row = u.data();
-  for (int32_t v = 0; v < u.rows(); ++v, row += u.stride()) {
     for (int32_t k = 0; k < n; ++k) {
       const uint64_t x = row[k];
-      const uint64_t t1 = c0[k] & x;
+      total += static_cast<uint32_t>(__builtin_popcountll(x));
+      const uint64_t carry = c0[k] & x;
       c0[k] ^= x;
-      const uint64_t t2 = c1[k] & t1;
-      c1[k] ^= t1;
-      c2[k] ^= t2;
+      c1[k] ^= carry;
       any[k] |= x;
     }
-  }
-  out->resize(static_cast<size_t>(u.cols()));
-  for (int32_t h = 0; h < u.cols(); ++h) {
-    const int32_t k = h >> 6;
-    const int b = h & 63;
-    (*out)[static_cast<size_t>(h)] = static_cast<uint32_t>(((c0[k] >> b) & 1) | (((c1[k] >> b) & 1) << 1) |
-                                                           (((c2[k] >> b) & 1) << 2) | (((any[k] >> b) & 1) << 3));
+    counts[v] = total;
   }
 }
 
-uint64_t SequenceHash(const uint32_t* s, int32_t n, int32_t from) {
-  uint64_t h = 0x243F6A8885A308D3ULL ^ static_cast<uint64_t>(n);
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t j = from + i < n ? from + i : from + i - n;
-    h = (std::rotl(h, 23) ^ s[j]) * 0x9E3779B97F4A7C15ULL;
+// The finer marks of the rows and columns (see Key): counts[v] (the row's
+// live cells) becomes a mix of them and the row's pairs of live cells along
+// it and down to the next row; four bit planes of n words (zeroed by the
+// caller) take the columns' parity and any of those two kinds of pairs.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#endif
+void FinerMarks(const uint64_t* data, int32_t rows, int32_t stride, int32_t n, int32_t cols, uint32_t* counts,
+                uint64_t* planes) {
+  uint64_t* along_odd = planes;
+  uint64_t* along_any = planes + n;
+  uint64_t* down_odd = planes + 2 * n;
+  uint64_t* down_any = planes + 3 * n;
+  const int last = (cols - 1) & 63;
+  for (int32_t v = 0; v < rows; ++v) {
+    const uint64_t* x = data + static_cast<size_t>(v) * stride;
+    const uint64_t* below = data + static_cast<size_t>(v + 1 < rows ? v + 1 : 0) * stride;
+    uint32_t along = 0, down = 0;
+    // The row turned right by one column, word by word: bit h from h - 1,
+    // column 0 from the last column.
+    uint64_t carry = (x[n - 1] >> last) & 1;
+    for (int32_t k = 0; k < n; ++k) {
+      const uint64_t turned = (x[k] << 1) | carry;
+      carry = x[k] >> 63;
+      const uint64_t a = x[k] & turned & (k == n - 1 ? LastWordMask(cols) : ~uint64_t{0});
+      const uint64_t d = x[k] & below[k];
+      along += static_cast<uint32_t>(__builtin_popcountll(a));
+      down += static_cast<uint32_t>(__builtin_popcountll(d));
+      along_odd[k] ^= a;
+      along_any[k] |= a;
+      down_odd[k] ^= d;
+      down_any[k] |= d;
+    }
+    counts[v] = static_cast<uint32_t>(Mix((uint64_t{counts[v]} << 42) ^ (uint64_t{along} << 21) ^ down));
   }
-  return Mix(h);
 }
 
-// Places at which at most this many readings of the cells are hashed; more
-// (a universe that repeats itself along a row or a column) and the key is
-// the two sequences alone.
+// The columns' marks from the three planes: count modulo 4 and any live.
+void ColumnsOfPlanes(const uint64_t* planes, int32_t n, int32_t cols, uint32_t* out) {
+  const uint64_t* c0 = planes;
+  const uint64_t* c1 = planes + n;
+  const uint64_t* any = planes + 2 * n;
+  for (int32_t k = 0; k < n; ++k) {
+    const uint64_t a = c0[k], b = c1[k], c = any[k];
+    const int32_t end = cols - 64 * k < 64 ? cols - 64 * k : 64;
+    for (int32_t i = 0; i < end; ++i) {
+      out[64 * k + i] = static_cast<uint32_t>(((a >> i) & 1) | (((b >> i) & 1) << 1) | (((c >> i) & 1) << 2));
+    }
+  }
+}
+
+// Pairs of anchors from which at most this many readings of the cells are
+// hashed; more (a universe whose rows' or columns' marks repeat along it)
+// and finer marks are made; still more (a universe much like its own
+// translates) and the key is the marks' windows alone.
 constexpr int64_t kMostReadings = 8;
 
 }  // namespace
@@ -243,11 +249,11 @@ void Translate(const Universe& from, const Shift& shift, Universe* to) {
   const int32_t n = from.words_per_row();
   const Shift s = NormalShift(shift.dx, shift.dy, rows, cols);
   const int32_t by = s.dx < 0 ? s.dx + cols : s.dx;
-  std::vector<uint64_t> twice(2 * static_cast<size_t>(n) + 2), out(static_cast<size_t>(n));
+  std::vector<uint64_t> out(static_cast<size_t>(n));
   for (int32_t v = 0; v < rows; ++v) {
     int64_t src = (int64_t{v} - s.dy) % rows;
     if (src < 0) src += rows;
-    TurnRow(from.Row(static_cast<int32_t>(src)), cols, n, by, twice.data(), out.data());
+    TurnRow(from.Row(static_cast<int32_t>(src)), cols, n, by, out.data());
     to->SetRow(v, out.data());
   }
 }
@@ -262,19 +268,25 @@ bool ShiftMatcher::Match(const Universe& from, const Universe& to, Shift* shift)
   const int32_t rows = from.rows();
   const int32_t cols = from.cols();
   const int32_t n = from.words_per_row();
-  // The rows' live counts propose the rows moved, the columns' the columns.
-  RowCounts(from, &rows_a_);
-  RowCounts(to, &rows_b_);
+  // The rows' live counts propose the rows moved, the columns' marks (as
+  // the key makes them) the columns.
+  rows_a_.resize(static_cast<size_t>(rows));
+  rows_b_.resize(static_cast<size_t>(rows));
+  cols_a_.resize(static_cast<size_t>(cols));
+  cols_b_.resize(static_cast<size_t>(cols));
+  planes_.assign(3 * static_cast<size_t>(n), 0);
+  CountAndMark(from.data(), rows, from.stride(), n, rows_a_.data(), planes_.data());
+  ColumnsOfPlanes(planes_.data(), n, cols, cols_a_.data());
+  planes_.assign(3 * static_cast<size_t>(n), 0);
+  CountAndMark(to.data(), rows, to.stride(), n, rows_b_.data(), planes_.data());
+  ColumnsOfPlanes(planes_.data(), n, cols, cols_b_.data());
   std::vector<uint8_t>& dy_ok = dy_ok_;
   std::vector<uint8_t>& dx_ok = dx_ok_;
   CyclicMatches(rows_a_.data(), rows_b_.data(), rows, &fail_, &dy_ok);
   if (std::find(dy_ok.begin(), dy_ok.end(), 1) == dy_ok.end()) return false;
-  ColumnCounts(from, &cols_a_);
-  ColumnCounts(to, &cols_b_);
   CyclicMatches(cols_a_.data(), cols_b_.data(), cols, &fail_, &dx_ok);
   if (std::find(dx_ok.begin(), dx_ok.end(), 1) == dx_ok.end()) return false;
 
-  twice_.resize(2 * static_cast<size_t>(n) + 2);
   row_.resize(static_cast<size_t>(n));
   auto fits = [&](int32_t dx, int32_t dy) {
     const int32_t by = dx < 0 ? dx + cols : dx;
@@ -282,7 +294,7 @@ bool ShiftMatcher::Match(const Universe& from, const Universe& to, Shift* shift)
       int32_t src = v - dy;
       if (src < 0) src += rows;
       if (src >= rows) src -= rows;
-      TurnRow(from.Row(src), cols, n, by, twice_.data(), row_.data());
+      TurnRow(from.Row(src), cols, n, by, row_.data());
       if (std::memcmp(row_.data(), to.Row(v), static_cast<size_t>(n) * sizeof(uint64_t)) != 0) return false;
     }
     return true;
@@ -318,32 +330,69 @@ uint64_t ShiftMatcher::Key(const Universe& u) {
   const int32_t rows = u.rows();
   const int32_t cols = u.cols();
   const int32_t n = u.words_per_row();
-  RowCounts(u, &rows_a_);
-  ColumnMarks(u, &planes_, &cols_a_);
-  const int32_t first_row = LeastRotation(rows_a_.data(), rows, &fail_);
-  const int32_t row_period = CyclicPeriod(rows_a_.data(), rows, &fail_);
-  const int32_t first_col = LeastRotation(cols_a_.data(), cols, &fail_);
-  const int32_t col_period = CyclicPeriod(cols_a_.data(), cols, &fail_);
+  rows_a_.resize(static_cast<size_t>(rows));
+  cols_a_.resize(static_cast<size_t>(cols));
+  planes_.assign(3 * static_cast<size_t>(n), 0);
+  CountAndMark(u.data(), rows, u.stride(), n, rows_a_.data(), planes_.data());
+  ColumnsOfPlanes(planes_.data(), n, cols, cols_a_.data());
+  uint64_t row_marks = Anchors(rows_a_.data(), rows, &seq_, &row_anchors_);
+  uint64_t col_marks = Anchors(cols_a_.data(), cols, &seq_, &col_anchors_);
+  int64_t readings = static_cast<int64_t>(row_anchors_.size()) * static_cast<int64_t>(col_anchors_.size());
+  if (readings > kMostReadings) {
+    // Finer marks, which move with the universe too: of each row, its pairs
+    // of live cells along the row and down to the next row; of each
+    // column, the same pairs' count's parity and whether there is one.
+    planes_.assign(4 * static_cast<size_t>(n), 0);
+    FinerMarks(u.data(), rows, u.stride(), n, cols, rows_a_.data(), planes_.data());
+    const uint64_t* p = planes_.data();
+    for (int32_t h = 0; h < cols; ++h) {
+      const int32_t k = h >> 6, i = h & 63;
+      const uint32_t extra = static_cast<uint32_t>(((p[k] >> i) & 1) | (((p[n + k] >> i) & 1) << 1) |
+                                                   (((p[2 * n + k] >> i) & 1) << 2) | (((p[3 * n + k] >> i) & 1) << 3));
+      cols_a_[static_cast<size_t>(h)] |= extra << 3;
+    }
+    row_marks = Anchors(rows_a_.data(), rows, &seq_, &row_anchors_);
+    col_marks = Anchors(cols_a_.data(), cols, &seq_, &col_anchors_);
+    readings = static_cast<int64_t>(row_anchors_.size()) * static_cast<int64_t>(col_anchors_.size());
+  }
   uint64_t key = Mix((static_cast<uint64_t>(rows) << 32) ^ static_cast<uint64_t>(cols) ^ 0x7A3C000000000000ULL);
-  key = Mix(key ^ SequenceHash(rows_a_.data(), rows, first_row));
-  key = Mix(key + SequenceHash(cols_a_.data(), cols, first_col));
-  const int64_t readings = int64_t{rows / row_period} * (cols / col_period);
+  key = Mix(key ^ row_marks);
+  key = Mix(key + col_marks);
   if (readings > kMostReadings) return key;
-  // The cells read from each place the two rotations leave (rows from a,
-  // every row turned so that column b comes first); the least hash.
-  twice_.resize(2 * static_cast<size_t>(n) + 2);
-  row_.resize(static_cast<size_t>(n));
-  uint64_t* turned = row_.data();
+  // The cells read from each pair of anchors (rows from a, every row turned
+  // so that column b comes first); the least hash.
+  // Every row written twice over once (2n + 1 words: bit h and h + cols
+  // are column h), so that a reading from column b takes n words from bit b.
+  const size_t words = static_cast<size_t>(rows) * n;
+  const size_t span = 2 * static_cast<size_t>(n) + 1;
+  row_.assign(static_cast<size_t>(rows) * span, 0);
+  const int32_t q = cols >> 6, r = cols & 63;
+  for (int32_t v = 0; v < rows; ++v) {
+    const uint64_t* x = u.Row(v);
+    uint64_t* d = row_.data() + static_cast<size_t>(v) * span;
+    for (int32_t k = 0; k < n; ++k) d[k] = x[k];
+    for (int32_t k = 0; k < n; ++k) {
+      d[q + k] |= x[k] << r;
+      if (r != 0) d[q + k + 1] |= x[k] >> (64 - r);
+    }
+  }
+  pairs_.resize(words);
+  const uint64_t last_mask = LastWordMask(cols);
   uint64_t least = ~uint64_t{0};
-  for (int32_t a = first_row % row_period; a < rows; a += row_period) {
-    for (int32_t b = first_col % col_period; b < cols; b += col_period) {
-      uint64_t h = 0x13198A2E03707344ULL;
-      for (int32_t i = 0; i < rows; ++i) {
-        const int32_t v = a + i < rows ? a + i : a + i - rows;
-        TurnRow(u.Row(v), cols, n, b == 0 ? 0 : cols - b, twice_.data(), turned);
-        for (int32_t k = 0; k < n; ++k) h = (std::rotl(h, 23) ^ turned[k]) * 0x9E3779B97F4A7C15ULL;
+  for (int32_t a : row_anchors_) {
+    for (int32_t b : col_anchors_) {
+      uint64_t* out = pairs_.data();
+      const int32_t bw = b >> 6, bs = b & 63;
+      for (int32_t i = 0; i < rows; ++i, out += n) {
+        const uint64_t* d = row_.data() + static_cast<size_t>(a + i < rows ? a + i : a + i - rows) * span + bw;
+        if (bs == 0) {
+          for (int32_t k = 0; k < n; ++k) out[k] = d[k];
+        } else {
+          for (int32_t k = 0; k < n; ++k) out[k] = (d[k] >> bs) | (d[k + 1] << (64 - bs));
+        }
+        out[n - 1] &= last_mask;
       }
-      least = std::min(least, Mix(h));
+      least = std::min(least, HashWords(pairs_.data(), words));
     }
   }
   return Mix(key ^ least);
