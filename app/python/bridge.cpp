@@ -1,7 +1,5 @@
 // The module's one door into the tools' shared code and the atlas.
-// Everything the module holds is a core::Universe; the atlas's own byte grid
-// (a Gen, at most 158 by 158), from which it packs its start, is met only
-// here.
+// Everything the module holds is a core::Universe.
 #include "python/bridge.h"
 
 #include <algorithm>
@@ -12,7 +10,6 @@
 
 #include "atlas/csv.h"
 #include "atlas/options.h"
-#include "atlas/packed.h"
 #include "atlas/run.h"
 #include "atlas/sweep.h"
 #include "common/golly_rule.h"
@@ -20,6 +17,7 @@
 #include "common/start_config.h"
 #include "common/start_type.h"
 #include "engine/core_start.h"
+#include "engine/cycle.h"
 #include "engine/engine.h"
 #include "platform/fatal_error.h"
 #include "platform/read_file.h"
@@ -28,20 +26,6 @@ namespace zelca::python {
 
 namespace {
 
-// The tools' grids hold at most MAXV by MAXH cells.
-void CheckGridSize(int32_t rows, int32_t cols, const char* what) {
-  core::CheckSize(rows, cols);
-  if (rows > MAXV || cols > MAXH) {
-    throw BadInput("universe of " + std::to_string(rows) + " by " + std::to_string(cols) + " cells: " + what +
-                   " at most " + std::to_string(MAXV) + " by " + std::to_string(MAXH) + " cells");
-  }
-}
-
-void ToGrid(const core::Universe& u, Gen* g) {
-  for (int32_t v = 0; v < u.rows(); ++v)
-    for (int32_t h = 0; h < u.cols(); ++h) g->cell[v * kGenSide + h] = u.Get(v, h) ? 1 : 0;
-}
-
 std::string Place(const std::string& where, int line, int column) {
   return (where.empty() ? "" : where + ":") + std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
@@ -49,22 +33,6 @@ std::string Place(const std::string& where, int line, int column) {
 // An option's message with the argument's name in place of the option's.
 std::string Renamed(const std::string& message, const std::string& option, const std::string& name) {
   return message.rfind(option, 0) == 0 ? name + message.substr(option.size()) : message;
-}
-
-AtlasRow RowOf(const atlas::RuleResult& r) {
-  AtlasRow row;
-  row.rule = r.rule;
-  row.digits = atlas::RuleDigits(r.rule);
-  row.cls = atlas::ClassName(r.cls);
-  row.transient = r.transient;
-  row.period = r.period;
-  row.generations = r.generations;
-  row.final_live = r.final_live;
-  row.mean_live = r.mean_live;
-  row.sd_live_last_half = r.sd_live;
-  row.symmetry_class = r.symmetry_class;
-  row.own_mirror = r.own_mirror;
-  return row;
 }
 
 }  // namespace
@@ -184,64 +152,66 @@ std::vector<uint16_t> ParseRuleList(const std::string& text) {
   } catch (const platform::FatalError& e) { throw BadInput(Renamed(e.message, "--rules", "rules")); }
 }
 
-bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::vector<AtlasRow>* rows,
+// What the atlas library runs beyond one seed's start and atlas.csv's
+// columns: when it takes several seeds or computes the measures, these say
+// so and RunAtlas passes them on.
+constexpr bool kAtlasTakesSeeds = false;
+constexpr bool kAtlasHasMeasures = false;
+
+void CheckAtlasRequest(const AtlasRequest& request) {
+  if (request.seeds_given && !kAtlasTakesSeeds)
+    throw BadInput("seeds: not available in this atlas (it runs from one start: give seed=N)");
+  if (request.measures && !kAtlasHasMeasures)
+    throw BadInput("measures: not available in this atlas (it writes the classes and live shares alone)");
+}
+
+bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::string* csv,
               std::vector<std::string>* warnings) {
-  CheckGridSize(request.rows, request.cols, "the atlas runs");
-  if (request.topology != core::Topology::kBounded) throw BadInput("topology: the atlas runs bounded universes only");
-  const core::Universe start =
-      MakeStart("start", request.start, request.rows, request.cols, request.seed, request.topology, warnings);
-  Gen g{};
-  ToGrid(start, &g);
-  atlas::RunSetup setup;
-  setup.rows = request.rows;
-  setup.cols = request.cols;
+  CheckAtlasRequest(request);
+  // The start zelca-atlas lays: a start type at any size, a pattern file
+  // onto at most 158 by 158 cells (as its message words it).
+  core::CheckSize(request.rows, request.cols);
+  common::StartType st;
+  std::string error;
+  if (!common::ParseStartType(request.start, &st, &error)) throw BadInput("start: " + error);
+  if (!st.path.empty() && (request.rows > MAXV || request.cols > MAXH)) {
+    throw BadInput("start: a pattern file is read onto at most " + std::to_string(MAXV) + " by " +
+                   std::to_string(MAXH) + " cells, not " + std::to_string(request.rows) + " by " +
+                   std::to_string(request.cols) + " (a start type lays any size)");
+  }
+  atlas::RunSetup setup(
+      MakeStart("start", request.start, request.rows, request.cols, request.seed, request.topology, warnings));
   setup.generations = request.generations;
-  atlas::Pack(g, request.rows, request.cols, &setup.start);
-  setup.kernel = atlas::PackedKernelInUse();
-  atlas::SweepOptions so;
-  so.threads = request.threads;
-  so.stop = stop;
   std::vector<atlas::RuleResult> results;
-  if (!atlas::Sweep(setup, request.rules, so, &results)) return false;
-  // The rows as atlas.csv holds them: written and read back by its own code,
-  // so that they equal what ReadAtlas gives for zelca-atlas's file.
-  const std::string text = atlas::CsvText(results);
-  const size_t body = text.find('\n') + 1;
-  rows->clear();
-  rows->reserve(results.size());
-  try {
-    for (const atlas::RuleResult& r : atlas::ReadCsvRows(std::string_view(text).substr(body), 2, "atlas"))
-      rows->push_back(RowOf(r));
-  } catch (const platform::FatalError& e) { throw std::logic_error(e.message); }
+  if (!request.rules.empty()) {
+    atlas::SweepOptions so;
+    so.threads = request.threads;
+    so.stop = stop;
+    if (!atlas::Sweep(setup, request.rules, so, &results)) return false;
+  }
+  *csv = atlas::CsvText(results);
   return true;
 }
 
 bool FindCycle(const core::Universe& u, uint16_t rule, uint64_t max_generations, const std::atomic<bool>* stop,
                CycleFound* found) {
-  CheckGridSize(u.rows(), u.cols(), "the cycle search runs");
-  if (u.topology() != core::Topology::kBounded)
-    throw BadInput("universe: the cycle search runs on bounded universes only");
-  Gen g{};
-  ToGrid(u, &g);
-  atlas::RunSetup setup;
-  setup.rows = u.rows();
-  setup.cols = u.cols();
-  setup.generations = static_cast<uint32_t>(max_generations);
-  atlas::Pack(g, u.rows(), u.cols(), &setup.start);
-  setup.kernel = atlas::PackedKernelInUse();
-  atlas::Runner runner(setup, stop);
-  const atlas::RuleResult r = runner.Run(rule);
-  if (runner.stopped()) return false;
+  core::CycleOptions options;
+  options.motion = true;  // as the atlas: on a torus, repeats up to a translation
+  options.stop = stop;
+  const core::CycleResult r = core::FindCycle(u, rule, max_generations, options);
+  if (stop != nullptr && stop->load()) return false;
   *found = CycleFound{};
-  found->repeats = r.period != 0;
+  found->repeats = r.repeats;
   found->transient = r.transient;
   found->period = r.period;
+  found->dx = r.shift.dx;
+  found->dy = r.shift.dy;
   return true;
 }
 
 uint64_t MaxCycleGenerations() { return UINT32_MAX; }
 
-std::vector<AtlasRow> ReadAtlas(const std::string& path) {
+std::string ReadAtlasText(const std::string& path) {
   // An atlas of every rule is about 6 MB; this leaves room for many, and
   // refuses an endless input (a device, a wrong file) instead of filling memory.
   constexpr size_t kLimit = size_t{1} << 30;
@@ -251,27 +221,7 @@ std::vector<AtlasRow> ReadAtlas(const std::string& path) {
     case platform::ReadStatus::kFailed: throw FileError("cannot read '" + path + "': " + error);
     case platform::ReadStatus::kTooLarge: throw BadInput("'" + path + "' is larger than 1 GB: not an atlas");
   }
-  size_t at = 0;
-  size_t line_no = 1;
-  std::string_view line;
-  for (;; ++line_no) {
-    const size_t eol = text.find('\n', at);
-    line = std::string_view(text).substr(at, eol == std::string::npos ? std::string::npos : eol - at);
-    at = eol == std::string::npos ? text.size() : eol + 1;
-    if (line.empty() || line[0] != '#' || at == text.size()) break;
-  }
-  if (line != atlas::kCsvHeader) {
-    const bool crlf = !line.empty() && line.back() == '\r';
-    throw BadInput(path + ":" + std::to_string(line_no) +
-                   (crlf ? ": the line ends in CR LF (a Windows line end); the lines of an atlas end in LF alone"
-                         : ": not the header of an atlas.csv (" + std::string(atlas::kCsvHeader) + ")"));
-  }
-  std::vector<AtlasRow> rows;
-  try {
-    for (const atlas::RuleResult& r : atlas::ReadCsvRows(std::string_view(text).substr(at), line_no + 1, path))
-      rows.push_back(RowOf(r));
-  } catch (const platform::FatalError& e) { throw BadInput(e.message); }
-  return rows;
+  return text;
 }
 
 int UsableCores() { return atlas::UsableCores(); }

@@ -74,22 +74,6 @@ std::string WritePattern(const core::Universe& u, int32_t rule);
 // (Zelca-<rule>.rule).
 std::string GollyRuleText(int32_t rule);
 
-// One row of an atlas, the columns of atlas.csv with the values it holds
-// (the live shares to the 6 decimals it prints).
-struct AtlasRow {
-  uint16_t rule = 0;
-  std::string digits;
-  std::string cls;
-  uint32_t transient = 0;
-  uint32_t period = 0;
-  uint32_t generations = 0;
-  double final_live = 0;
-  double mean_live = 0;
-  double sd_live_last_half = 0;
-  uint16_t symmetry_class = 0;
-  bool own_mirror = false;
-};
-
 // The names of atlas.csv's classes, in their order.
 std::vector<std::string> AtlasClassNames();
 
@@ -104,21 +88,31 @@ struct AtlasRequest {
   core::Topology topology = core::Topology::kBounded;
   std::string start = "random";
   uint32_t seed = 1;
+  // The seeds of an atlas run from several starts (empty: the seed's alone).
+  std::vector<uint32_t> seeds;
+  bool seeds_given = false;
   uint32_t generations = 1000;
   int threads = 1;
+  bool measures = false;  // the measures beyond the classes
 };
 
-// The atlas zelca-atlas makes for the same options, its rows in rule order.
-// BadInput for options it refuses; FileError for a pattern file that cannot
-// be read. The stop flag is looked at every few thousand generations; once
-// it is set the call returns false (the rows are then incomplete).
-bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::vector<AtlasRow>* rows,
+// BadInput for what the request asks of the atlas that it does not run
+// (seeds, measures), naming the argument. Called before anything runs.
+void CheckAtlasRequest(const AtlasRequest& request);
+
+// The atlas zelca-atlas makes for the same options, as the text of its
+// atlas.csv (rows in rule order). BadInput for options it refuses; FileError
+// for a pattern file that cannot be read. The stop flag is looked at every
+// few thousand generations; once it is set the call returns false (*csv is
+// then incomplete). Warnings as for MakeStart.
+bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::string* csv,
               std::vector<std::string>* warnings);
 
 // The earliest repeat of a rule's run from a universe within
-// max_generations, found as the atlas finds it (exactly, in bounded memory):
-// generation transient + period equals generation transient; on a torus up
-// to the shift (dx, dy), the preferred one (0, 0 when bounded).
+// max_generations, found by the engine's cycle finder as the atlas finds
+// it (exactly, in bounded memory): generation transient + period equals
+// generation transient; on a torus up to the shift (dx, dy), the preferred
+// one (0, 0 when bounded).
 struct CycleFound {
   bool repeats = false;
   uint64_t transient = 0;
@@ -126,18 +120,16 @@ struct CycleFound {
   int64_t dx = 0;
   int64_t dy = 0;
 };
-// BadInput for a universe the search does not take. The stop flag is
-// looked at every few thousand generations; once it is set the call returns
-// false (*found is then incomplete).
+// The stop flag is looked at every few thousand generations; once it is set
+// the call returns false (*found is then incomplete).
 bool FindCycle(const core::Universe& u, uint16_t rule, uint64_t max_generations, const std::atomic<bool>* stop,
                CycleFound* found);
-// The most generations a search takes.
+// The most generations a search takes (zelca-atlas's --generations bound).
 uint64_t MaxCycleGenerations();
 
-// The rows of an atlas.csv (or a part file: '#' lines before the header are
-// skipped). FileError when it cannot be read, BadInput "path:line: reason"
-// for a line zelca-atlas would not take.
-std::vector<AtlasRow> ReadAtlas(const std::string& path);
+// The text of an atlas.csv or a part file (at most 1 GB); FileError when it
+// cannot be read, BadInput when it is larger.
+std::string ReadAtlasText(const std::string& path);
 
 // The number of processors this process may run on (zelca-atlas's default threads).
 int UsableCores();

@@ -14,15 +14,19 @@ namespace zelca::python {
 
 namespace {
 
-const char* const kFindCycleDoc = R"doc(find_cycle(universe, rule, max_generations) -> (transient, period) or None
+const char* const kFindCycleDoc =
+    R"doc(find_cycle(universe, rule, max_generations) -> (transient, period), (transient, period, (dx, dy)) or None
 
-The earliest repeat of `rule`'s run from `universe` (a Universe, or a 2-D
-array of a bounded universe's cells) among its generations 0 to
-max_generations (0 to 4294967295), found exactly (a repeat is proven cell by
-cell) in bounded memory, as zelca-atlas finds each rule's: generation
-transient + period equals generation transient, the earliest such pair. None
-when no two of those generations are equal. The universe is a bounded one
-of at most 158 by 158 cells (the atlas's).
+The earliest repeat of `rule`'s run from `universe` (a Universe of any size
+and topology, or a 2-D array of a bounded universe's cells) among its
+generations 0 to max_generations (0 to 4294967295), found by the engine's
+cycle finder as zelca-atlas finds each rule's (exactly: a repeat is proven
+cell by cell; in bounded memory): generation transient + period equals
+generation transient, the earliest such pair. On a torus a repeat may be up
+to a translation: generation transient + period is generation transient
+moved by (dx, dy) (dx columns to the right, dy rows down, the preferred of
+the shifts that fit: (0, 0) when it is one of them), as the atlas's dx, dy.
+None when no two of those generations repeat.
 
 Runs without the GIL; Ctrl+C stops it with KeyboardInterrupt.)doc";
 

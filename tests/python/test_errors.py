@@ -95,17 +95,6 @@ def test_other_bad_arguments_are_value_errors(call, message):
     assert str(raised.value) == message
 
 
-@pytest.mark.parametrize("call,message", [
-    (lambda: zelca.atlas(rules=[1], rows=159, columns=10),
-     "universe of 159 by 10 cells: the atlas runs at most 158 by 158 cells"),
-    (lambda: zelca.atlas(rules=[1], topology="torus"), "topology: the atlas runs bounded universes only"),
-], ids=["atlas_above_158", "atlas_on_a_torus"])
-def test_what_the_atlas_does_not_run_is_refused(call, message):
-    with pytest.raises(ValueError) as raised:
-        call()
-    assert str(raised.value) == message
-
-
 def test_a_trace_beyond_memory_is_a_memory_error_before_the_run():
     with pytest.raises(MemoryError):
         zelca.run(U, 5, 10**15, trace=True)
