@@ -223,8 +223,9 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
           longest = std::max<size_t>(longest, static_cast<size_t>(k->min));
         }
         for (const std::string& s : v)
-          longest = std::max<size_t>(
-              longest, std::count_if(s.begin(), s.end(), [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+          longest = std::max<size_t>(longest, std::count_if(s.begin(), s.end(), [](char b) {
+                                       return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+                                     }));
         c.format = "<U" + std::to_string(longest);
         c.texts = std::move(v);
         break;

@@ -19,9 +19,9 @@ struct AtlasColumn {
   // numpy's type string: "<u2", "<i8", "?", "<f8"; for a text column "<U"
   // and the longest value's length (at least 1).
   std::string format;
-  std::vector<int64_t> integers;  // kInteger, kBool
-  std::vector<double> reals;      // kReal
-  std::vector<std::string> texts; // kText
+  std::vector<int64_t> integers;   // kInteger, kBool
+  std::vector<double> reals;       // kReal
+  std::vector<std::string> texts;  // kText
 };
 
 struct AtlasTable {
