@@ -6,7 +6,8 @@ one run, repetitions alternating so that the machine's load falls on both:
            random (seed 1), rule 31718, against zelca-batch doing the same
            (a whole process: start, run, RLE output to /dev/null)
   atlas    zelca.atlas() of all 65536 rules against zelca-atlas -q with the
-           same threads (default: every core this process may use)
+           same threads (default: every core this process may use) and
+           topology (--topology, default bounded)
   threads  four Python threads each running its own universe against one
            thread running one: the speed-up of the four (the GIL released)
 
@@ -65,9 +66,11 @@ def bench_atlas(args):
     threads = args.threads or len(os.sched_getaffinity(0))
     with tempfile.TemporaryDirectory() as folder:
         command = [args.atlas, "-q", "-j", str(threads), "-r", args.rules, "-g", str(args.atlas_generations),
-                   "-o", os.path.join(folder, "atlas")]
-        side_by_side(f"atlas: rules {args.rules}, {args.atlas_generations} generations, 158 by 158, {threads} threads",
-                     lambda: zelca.atlas(rules=args.rules, generations=args.atlas_generations, threads=threads),
+                   "--topology", args.topology, "-o", os.path.join(folder, "atlas")]
+        side_by_side(f"atlas: rules {args.rules}, {args.atlas_generations} generations, 158 by 158 {args.topology}, "
+                     f"{threads} threads",
+                     lambda: zelca.atlas(rules=args.rules, generations=args.atlas_generations, threads=threads,
+                                         topology=args.topology),
                      lambda: subprocess.run(command, check=True, stderr=subprocess.DEVNULL), args.repetitions)
 
 
@@ -104,6 +107,7 @@ def main():
     parser.add_argument("--threads", type=int, default=0, help="of the atlas (default: every core)")
     parser.add_argument("--rules", default="0-65535", help="of the atlas")
     parser.add_argument("--atlas-generations", type=int, default=1000)
+    parser.add_argument("--topology", choices=["bounded", "torus"], default="bounded", help="of the atlas")
     parser.add_argument("--thread-generations", type=int, default=1_000_000)
     args = parser.parse_args()
     print(f"zelca {zelca.__version__}, Python {sys.version.split()[0]} ({sys.executable}), "

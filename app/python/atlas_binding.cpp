@@ -63,6 +63,9 @@ class Column {
   void Put(size_t i, T value) {
     std::memcpy(base_ + static_cast<py::ssize_t>(i) * stride_, &value, sizeof value);
   }
+  void PutBytes(size_t i, const void* bytes, size_t n) {
+    std::memcpy(base_ + static_cast<py::ssize_t>(i) * stride_, bytes, n);
+  }
 
  private:
   py::array view_;
@@ -96,15 +99,24 @@ py::array AtlasArray(const AtlasTable& t) {
         break;
       }
       case ColumnKind::kText: {
-        // Decoded by Python (UTF-8, a byte that is not replaced), numpy
-        // storing each as its characters.
-        py::list texts(c.texts.size());
+        // ASCII written as numpy's UCS-4 characters (zeros after the
+        // text); any other text decoded by Python (UTF-8, a byte that is
+        // not replaced) and stored by numpy.
+        Column column(table, c.name);
+        const size_t width = static_cast<size_t>(table.dtype()[py::str(c.name)].cast<py::dtype>().itemsize()) / 4;
+        std::vector<uint32_t> chars(width);
         for (size_t i = 0; i < c.texts.size(); ++i) {
-          PyObject* s = PyUnicode_DecodeUTF8(c.texts[i].data(), static_cast<py::ssize_t>(c.texts[i].size()), "replace");
+          const std::string& text = c.texts[i];
+          if (std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+            std::fill(chars.begin(), chars.end(), 0);
+            std::copy(text.begin(), text.end(), chars.begin());
+            column.PutBytes(i, chars.data(), chars.size() * 4);
+            continue;
+          }
+          PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "replace");
           if (s == nullptr) throw py::error_already_set();
-          texts[i] = py::reinterpret_steal<py::str>(s);
+          table[py::int_(i)][py::str(c.name)] = py::reinterpret_steal<py::str>(s);
         }
-        table[py::str(c.name)] = texts;
         break;
       }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "python/bridge.h"
@@ -59,14 +60,15 @@ const KnownColumn* Known(const std::string& name) {
 }
 
 // The fields of a line, split at commas; a field in double quotes may hold
-// commas, and "" in it is a quote. false for a quote left open or text
-// after a closing quote.
-bool SplitFields(std::string_view line, std::vector<std::string>* fields) {
+// commas, and "" in it is a quote (such a field is kept in *arena, the
+// others are views of the line). false for a quote left open or text after
+// a closing quote.
+bool SplitFields(std::string_view line, std::vector<std::string_view>* fields, std::deque<std::string>* arena) {
   fields->clear();
   size_t at = 0;
   for (;;) {
-    std::string field;
     if (at < line.size() && line[at] == '"') {
+      std::string field;
       for (++at;; ++at) {
         if (at >= line.size()) return false;
         if (line[at] == '"') {
@@ -81,24 +83,25 @@ bool SplitFields(std::string_view line, std::vector<std::string>* fields) {
         field += line[at];
       }
       if (at < line.size() && line[at] != ',') return false;
+      arena->push_back(std::move(field));
+      fields->push_back(arena->back());
     } else {
       const size_t comma = std::min(line.find(',', at), line.size());
-      field.assign(line.substr(at, comma - at));
+      fields->push_back(line.substr(at, comma - at));
       at = comma;
     }
-    fields->push_back(std::move(field));
     if (at >= line.size()) return true;
     ++at;  // the comma
   }
 }
 
-bool ParseWhole(const std::string& text, int64_t* out) {
+bool ParseWhole(std::string_view text, int64_t* out) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-bool ParseReal(const std::string& text, double* out) {
+bool ParseReal(std::string_view text, double* out) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
   return ec == std::errc() && ptr == end && !text.empty();
@@ -132,25 +135,27 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
     throw fail("not the header of an atlas.csv (no line of column names)");
   }
   check_line_end();
-  std::vector<std::string> fields;
-  if (!SplitFields(line, &fields) || fields.empty() || fields[0] != "rule")
+  std::vector<std::string_view> fields;
+  std::deque<std::string> arena;  // the quoted fields
+  if (!SplitFields(line, &fields, &arena) || fields.empty() || fields[0] != "rule")
     throw fail("not the header of an atlas.csv (its first column is rule)");
 
   AtlasTable table;
   std::vector<const KnownColumn*> known;
-  for (const std::string& f : fields) {
+  for (const std::string_view f : fields) {
     if (f.empty()) throw fail("a column without a name");
     for (const AtlasColumn& c : table.columns)
-      if (c.name == f) throw fail("the column " + f + " twice");
+      if (c.name == f) throw fail("the column " + std::string(f) + " twice");
     AtlasColumn c;
     c.name = f;
-    known.push_back(Known(f));
+    known.push_back(Known(c.name));
     table.columns.push_back(std::move(c));
   }
   const size_t width = fields.size();
 
-  // Every value kept as text first: a column's kind may depend on all of them.
-  std::vector<std::vector<std::string>> values(width);
+  // Every value kept as text first (views of the text or of the arena): a
+  // column's kind may depend on all of them.
+  std::vector<std::vector<std::string_view>> values(width);
   std::vector<size_t> lines;
   size_t blank_line = 0;
   while (next_line()) {
@@ -163,18 +168,18 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
       line_no = blank_line;
       throw fail("a blank line between rows");
     }
-    if (!SplitFields(line, &fields)) throw fail("a quoted field not closed");
+    if (!SplitFields(line, &fields, &arena)) throw fail("a quoted field not closed");
     if (fields.size() != width) {
       throw fail(std::to_string(fields.size()) + " fields where the header has " + std::to_string(width));
     }
-    for (size_t i = 0; i < width; ++i) values[i].push_back(std::move(fields[i]));
+    for (size_t i = 0; i < width; ++i) values[i].push_back(fields[i]);
     lines.push_back(line_no);
   }
   table.rows = lines.size();
 
   for (size_t i = 0; i < width; ++i) {
     AtlasColumn& c = table.columns[i];
-    std::vector<std::string>& v = values[i];
+    const std::vector<std::string_view>& v = values[i];
     const KnownColumn* k = known[i];
     ColumnKind kind = ColumnKind::kReal;
     if (k != nullptr) {
@@ -182,7 +187,7 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
     } else {
       double unused = 0;
       const bool numbers =
-          std::all_of(v.begin(), v.end(), [&](const std::string& s) { return s.empty() || ParseReal(s, &unused); });
+          std::all_of(v.begin(), v.end(), [&](std::string_view s) { return s.empty() || ParseReal(s, &unused); });
       kind = numbers ? ColumnKind::kReal : ColumnKind::kText;
     }
     c.kind = kind;
@@ -195,8 +200,8 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
           int64_t n = 0;
           if (!ParseWhole(v[r], &n) || n < k->min || n > k->max) {
             line_no = lines[r];
-            throw fail(c.name + ": '" + v[r] + "' is not a whole number from " + std::to_string(k->min) + " to " +
-                       std::to_string(k->max));
+            throw fail(c.name + ": '" + std::string(v[r]) + "' is not a whole number from " + std::to_string(k->min) +
+                       " to " + std::to_string(k->max));
           }
           c.integers.push_back(n);
         }
@@ -208,7 +213,7 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
           double x = std::numeric_limits<double>::quiet_NaN();  // an empty value: none
           if (!v[r].empty() && !ParseReal(v[r], &x)) {
             line_no = lines[r];
-            throw fail(c.name + ": '" + v[r] + "' is not a number");
+            throw fail(c.name + ": '" + std::string(v[r]) + "' is not a number");
           }
           c.reals.push_back(x);
         }
@@ -222,12 +227,12 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
         } else if (k != nullptr) {
           longest = std::max<size_t>(longest, static_cast<size_t>(k->min));
         }
-        for (const std::string& s : v)
+        for (const std::string_view s : v)
           longest = std::max<size_t>(longest, std::count_if(s.begin(), s.end(), [](char b) {
                                        return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
                                      }));
         c.format = "<U" + std::to_string(longest);
-        c.texts = std::move(v);
+        c.texts.assign(v.begin(), v.end());
         break;
       }
     }

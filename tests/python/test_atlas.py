@@ -137,7 +137,7 @@ LATER_ATLAS = """\
 rule,digits,class,transient,period,generations,final_live,mean_live,sd_live_last_half,symmetry_class,own_mirror,\
 dx,dy,agreement,classes,activity,damage,damage_radius,entropy,rows,columns,topology,start,novel_number,novel_name
 0,0000000000000000,dies,1,1,2,0.000000,0.100806,0.000000,0,1,0,0,1.000000,dies,0.0,0.000000,0,0.5,20,30,torus,\
-random,7,x
+random,7,xü
 1,0000000000000001,travelling,3,2,5,0.250000,0.300000,0.010000,1,0,-1,2,0.750000,"dies;travelling",0.5,0.25,\
 3.5,1e-3,20,30,torus,"p=0.40, quoted",,yz
 """
@@ -145,7 +145,7 @@ random,7,x
 
 def test_read_atlas_takes_the_columns_an_atlas_adds(tmp_path):
     path = tmp_path / "atlas.csv"
-    path.write_text(LATER_ATLAS)
+    path.write_text(LATER_ATLAS, encoding="utf-8")
     table = zelca.read_atlas(path)
     kinds = {name: table.dtype[name] for name in table.dtype.names}
     assert kinds["rule"] == np.uint16 and kinds["transient"] == np.uint32 and kinds["dx"] == np.int32
@@ -159,7 +159,7 @@ def test_read_atlas_takes_the_columns_an_atlas_adds(tmp_path):
     assert list(table["dy"]) == [0, 2] and list(table["own_mirror"]) == [True, False]
     assert table["entropy"][1] == 0.001 and table["damage_radius"][1] == 3.5
     assert table["novel_number"][0] == 7 and np.isnan(table["novel_number"][1])
-    assert list(table["novel_name"]) == ["x", "yz"]
+    assert list(table["novel_name"]) == ["xü", "yz"]     # UTF-8, numpy's characters
 
 
 HEADER = ",".join(COLUMNS)
