@@ -38,16 +38,16 @@ bool ReadNumber(const std::string& text, size_t* pos, long long* value) {
 
 }  // namespace
 
-int GollyCellState(bool live, int v, int h, int rows, int cols) {
-  const bool border = v == 0 || h == 0 || v == rows - 1 || h == cols - 1;
+int GollyCellState(bool live, int v, int h, int rows, int cols, bool torus) {
+  const bool border = !torus && (v == 0 || h == 0 || v == rows - 1 || h == cols - 1);
   if (border) return live ? kGollyLiveBorder : kGollyDeadBorder;
   return live ? kGollyLive : kGollyDead;
 }
 
 std::string GollyRuleName(int32_t rule) { return kNamePrefix + std::to_string(rule); }
 
-std::string GollyRuleTag(int32_t rule, int rows, int cols) {
-  return GollyRuleName(rule) + ":P" + std::to_string(cols) + "," + std::to_string(rows);
+std::string GollyRuleTag(int32_t rule, int rows, int cols, bool torus) {
+  return GollyRuleName(rule) + (torus ? ":T" : ":P") + std::to_string(cols) + "," + std::to_string(rows);
 }
 
 bool ParseGollyRuleTag(const std::string& text, GollyTag* tag) {
@@ -73,7 +73,18 @@ bool ParseGollyRuleTag(const std::string& text, GollyTag* tag) {
   ++p;
   const char topology = p < text.size() ? text[p] : '\0';
   if (topology == 'T' || topology == 't') {
+    // Its size, for a reader onto a torus.
+    long long cols = 0, rows = 0;
+    ++p;
+    if (!ReadNumber(text, &p, &cols) || p >= text.size() || text[p] != ',' || (++p, !ReadNumber(text, &p, &rows)) ||
+        p != text.size() || cols == 0 || rows == 0) {
+      tag->problem = named + "a torus has a width and a height of 1 or more (:T<columns>,<rows>)";
+      return true;
+    }
     tag->problem = named + "a torus is not read on a bounded universe";
+    tag->torus = true;
+    tag->cols = cols;
+    tag->rows = rows;
     return true;
   }
   if (topology != 'P' && topology != 'p') {

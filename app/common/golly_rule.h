@@ -25,21 +25,26 @@ enum GollyState : int {
   kGollyLiveBorder = 3,
 };
 
-// The state of cell (v, h), live or dead, of a universe of rows by cols.
-int GollyCellState(bool live, int v, int h, int rows, int cols);
+// The state of cell (v, h), live or dead, of a universe of rows by cols. On
+// a torus every cell is computed, so none is a border cell: 1 or 2.
+int GollyCellState(bool live, int v, int h, int rows, int cols, bool torus = false);
 
 // The rule's name in Golly, also the rule file's name without ".rule":
 // "Zelca-31718".
 std::string GollyRuleName(int32_t rule);
 
 // The rule tag of a pattern file: the name and the bounded plane of the
-// universe, "Zelca-31718:P<cols>,<rows>".
-std::string GollyRuleTag(int32_t rule, int rows, int cols);
+// universe, "Zelca-31718:P<cols>,<rows>", or its torus, "Zelca-31718:T<cols>,<rows>".
+std::string GollyRuleTag(int32_t rule, int rows, int cols, bool torus = false);
 
 // What a rule tag says, when it names one of our rules.
 struct GollyTag {
   int32_t rule = 0;
   bool plane = false;  // a bounded plane ":P<cols>,<rows>" follows the name
+  // A torus ":T<cols>,<rows>" follows the name: its size is in cols and rows,
+  // and `problem` says that a bounded universe does not read it (a reader
+  // onto a torus reads it as the plane of a torus).
+  bool torus = false;
   long long cols = 0;
   long long rows = 0;
   // Non-empty when the tag has our name's form ("Zelca-" and a number

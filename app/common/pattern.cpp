@@ -1,6 +1,7 @@
 // Reading and writing run-length encoded patterns and plain bitmaps.
 #include "common/pattern.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -132,10 +133,12 @@ int CellLetter(char c, bool golly_states) {
   return -1;
 }
 
-}  // namespace
-
-bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
-             std::vector<PatternError>* warnings) {
+// The reader of both universes: set_live(v, h, n) makes cells (v, h) ..
+// (v, h + n - 1) live. On a torus a tag of our torus is read as a plane
+// would be, and every cell is inside.
+template <class SetLive>
+bool ReadRleInto(const std::string& text, int rows, int cols, bool torus, SetLive&& set_live, PatternError* error,
+                 std::vector<PatternError>* warnings) {
   auto fail = [error](int line, int column, std::string message) {
     error->line = line;
     error->column = column;
@@ -153,7 +156,9 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   std::string pos_text;
   GollyTag tag;
   std::string tag_text;
-  bool golly = false;  // the header names one of our Golly rules
+  bool golly = false;   // the header names one of our Golly rules
+  bool placed = false;  // ... with its plane or torus, where the pattern is placed
+  const char* const shape = torus ? "torus" : "plane";
   // The universe cell of the pattern's top-left cell, and the bounds the
   // cells must keep to: the universe, or the plane placed on it.
   long long row0 = 0, col0 = 0;
@@ -250,10 +255,14 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         tag_text = ReadRuleTag(line, p + 1, &at);
         golly = ParseGollyRuleTag(tag_text, &tag);
         const int tag_column = static_cast<int>(at) + 1;
-        if (golly && !tag.problem.empty()) return fail(line_no, tag_column, tag.problem);
-        if (golly && tag.plane && (tag.cols > cols || tag.rows > rows)) {
+        if (golly && torus && tag.plane) {
+          return fail(line_no, tag_column, "rule tag '" + tag_text + "': a bounded plane is not read on a torus");
+        }
+        if (golly && !tag.problem.empty() && !(torus && tag.torus)) return fail(line_no, tag_column, tag.problem);
+        placed = golly && (tag.plane || (torus && tag.torus));
+        if (placed && (tag.cols > cols || tag.rows > rows)) {
           return fail(line_no, tag_column,
-                      "plane of " + sizes(tag.cols, tag.rows) + " (rule tag '" + tag_text +
+                      std::string(shape) + " of " + sizes(tag.cols, tag.rows) + " (rule tag '" + tag_text +
                           "') is larger than the universe of " + sizes(cols, rows));
         }
       }
@@ -266,8 +275,7 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       last_column = column + 1;
       if (IsBlank(c)) continue;
       if (!body_seen) {
-        const bool placed_by_position = golly && tag.plane;
-        if (pos_malformed && placed_by_position) {
+        if (pos_malformed && placed) {
           return fail(pos_line, pos_column, "malformed position '" + pos_text + "' (expected Pos=<x>,<y>)");
         }
         if (pos_malformed) {
@@ -276,8 +284,8 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
                "malformed position '" + pos_text + "' (expected Pos=<x>,<y>; not used without a plane of ours)");
         }
       }
-      if (!body_seen && golly && tag.plane) {
-        // Placed as Golly places it on the plane, whose top-left cell is
+      if (!body_seen && placed) {
+        // Placed as Golly places it on the plane (or torus), whose top-left cell is
         // the universe's cell (0, 0): at its position if given, else
         // centred on the plane if it fits, else at the plane's top-left.
         long long x = -(tag.cols / 2), y = -(tag.rows / 2);
@@ -311,13 +319,14 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         const long long v = row0 + row;
         const long long h = col0 + col;
         if (v < 0 || h < 0 || v >= limit_rows || h + n > limit_cols) {
-          if (golly && tag.plane && pos_given) {
+          if (placed && pos_given) {
             return fail(at_line, at_column,
                         "pattern at Pos=" + std::to_string(pos_x) + "," + std::to_string(pos_y) +
-                            " reaches beyond the plane of " + sizes(tag.cols, tag.rows));
+                            " reaches beyond the " + shape + " of " + sizes(tag.cols, tag.rows));
           }
-          if (golly && tag.plane) {
-            return fail(at_line, at_column, "pattern larger than the plane of " + sizes(tag.cols, tag.rows));
+          if (placed) {
+            return fail(at_line, at_column,
+                        std::string("pattern larger than the ") + shape + " of " + sizes(tag.cols, tag.rows));
           }
           return fail(at_line, at_column, "pattern larger than the universe");
         }
@@ -338,19 +347,19 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
           }
           if (c != 'b' && c != 'o') only_b_and_o = false;
           // State 0 is the border's: inside, Golly keeps such a cell dead
-          // for ever (its pencil makes one when it clicks a dead cell).
-          const long long inside_first = h > 1 ? h : 1;
-          const long long inside_last = h + n - 1 < cols - 2 ? h + n - 1 : cols - 2;
-          if (c == '.' && v >= 1 && v <= rows - 2 && inside_first <= inside_last) {
+          // for ever (its pencil makes one when it clicks a dead cell). A
+          // torus has no border: every cell is inside.
+          const long long edge = torus ? 0 : 1;
+          const long long inside_first = h > edge ? h : edge;
+          const long long inside_last = h + n - 1 < cols - 1 - edge ? h + n - 1 : cols - 1 - edge;
+          if (c == '.' && v >= edge && v <= rows - 1 - edge && inside_first <= inside_last) {
             warn(&warned_hole, at_line, at_column,
                  "cell (" + std::to_string(v) + ", " + std::to_string(inside_first) +
                      ") inside the universe is '.', the border's state 0: read as a dead cell (in Golly it stays "
                      "dead for ever; dead cells inside are 'A')");
           }
         }
-        if (live != 0) {
-          for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;
-        }
+        if (live != 0) set_live(v, h, n);
         col += n;
         count = 0;
       } else if (c == '$') {
@@ -375,7 +384,39 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   return fail(last_line, last_column, "missing '!' at the end of the pattern");
 }
 
-bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
+}  // namespace
+
+bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
+             std::vector<PatternError>* warnings) {
+  auto set_live = [g](long long v, long long h, long long n) {
+    for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;
+  };
+  return ReadRleInto(text, rows, cols, false, set_live, error, warnings);
+}
+
+bool ReadRle(const std::string& text, core::Universe* u, PatternError* error, std::vector<PatternError>* warnings) {
+  const int64_t stride = u->stride();
+  uint64_t* data = u->mutable_data();
+  // A run sets whole words where it covers them.
+  auto set_live = [data, stride](long long v, long long h, long long n) {
+    uint64_t* row = data + v * stride;
+    for (long long end = h + n; h < end;) {
+      const long long word = h >> 6;
+      const int from = static_cast<int>(h & 63);
+      const long long to = std::min<long long>(end, (word + 1) * 64);
+      const int count = static_cast<int>(to - h);
+      const uint64_t bits = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << from;
+      row[word] |= bits;
+      h = to;
+    }
+  };
+  const bool ok =
+      ReadRleInto(text, u->rows(), u->cols(), u->topology() == core::Topology::kTorus, set_live, error, warnings);
+  u->UpdateWrap();
+  return ok;
+}
+
+bool RleHeaderSize(const std::string& text, int* cols, int* rows, GollyTag* ours) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -394,9 +435,12 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
     // only its live part (Golly writes the box of its non-zero cells).
     while (p < line.size() && IsBlank(line[p])) ++p;
     GollyTag tag;
-    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag) && tag.plane) {
-      x.value = tag.cols;
-      y.value = tag.rows;
+    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag)) {
+      if (tag.plane || tag.torus) {
+        x.value = tag.cols;
+        y.value = tag.rows;
+      }
+      if (ours != nullptr) *ours = tag;
     }
     constexpr long long kCap = 1LL << 30;
     *cols = static_cast<int>(x.value < kCap ? x.value : kCap);
@@ -406,12 +450,16 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
   return false;
 }
 
-std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
+namespace {
+
+// The writer of both universes: live(v, h) says whether cell (v, h) is live.
+template <class Live>
+std::string WriteRleOf(int rows, int cols, int32_t rule, bool torus, Live&& live) {
   // The plane's top-left cell in Golly's coordinates, where the universe's
   // cell (0, 0) goes.
   std::string out = "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)) + "\n";
   out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) +
-         ", rule = " + GollyRuleTag(rule, rows, cols) + "\n";
+         ", rule = " + GollyRuleTag(rule, rows, cols, torus) + "\n";
   static constexpr char kLetter[] = {'.', 'A', 'B', 'C'};
   std::string line;
   auto emit = [&out, &line](long long n, char tag) {
@@ -427,8 +475,7 @@ std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
   std::vector<int> state(static_cast<size_t>(cols > 0 ? cols : 0));
   long long pending_rows = 0;
   for (int v = 0; v < rows; ++v) {
-    const int8_t* r = &g.cell[v * kGenSide];
-    for (int h = 0; h < cols; ++h) state[static_cast<size_t>(h)] = GollyCellState(r[h] != 0, v, h, rows, cols);
+    for (int h = 0; h < cols; ++h) state[static_cast<size_t>(h)] = GollyCellState(live(v, h), v, h, rows, cols, torus);
     int last = cols - 1;
     while (last >= 0 && state[static_cast<size_t>(last)] == kGollyDeadBorder) --last;
     if (last >= 0) {
@@ -449,6 +496,19 @@ std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
   out += line;
   out += '\n';
   return out;
+}
+
+}  // namespace
+
+std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
+  return WriteRleOf(rows, cols, rule, false, [&g](int v, int h) { return g.cell[v * kGenSide + h] != 0; });
+}
+
+std::string WriteRle(const core::Universe& u, int32_t rule) {
+  const uint64_t* data = u.data();
+  const int64_t stride = u.stride();
+  return WriteRleOf(u.rows(), u.cols(), rule, u.topology() == core::Topology::kTorus,
+                    [data, stride](int v, int h) { return ((data[v * stride + (h >> 6)] >> (h & 63)) & 1u) != 0; });
 }
 
 std::string WritePbm(const Gen& g, int rows, int cols) {

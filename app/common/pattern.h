@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/golly_rule.h"
 #include "engine/engine.h"
+#include "engine/universe.h"
 
 namespace zelca::common {
 
@@ -42,11 +44,21 @@ struct PatternError {
 bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
              std::vector<PatternError>* warnings = nullptr);
 
+// The same onto a universe value of any size (cleared by the caller), its
+// size and topology the universe's own. On a torus a tag of our torus
+// (":T<columns>,<rows>") is read as a plane is, placed on it as Golly places
+// a pattern on its torus; every cell is inside (a '.' anywhere is a state-0
+// cell); a bounded plane is an error there.
+bool ReadRle(const std::string& text, core::Universe* u, PatternError* error,
+             std::vector<PatternError>* warnings = nullptr);
+
 // The size an RLE pattern's header line gives (columns x, rows y; under one
 // of our Golly rules with a bounded plane, the plane's size), for a reader
 // that fits the universe to the pattern; false without a header line
 // (comment lines before it are skipped). Numbers above 2^30 read as 2^30.
-bool RleHeaderSize(const std::string& text, int* cols, int* rows);
+// Under a torus tag of ours, the torus's size. When the header names one of
+// our rules, *ours (if given) is its tag (plane, torus or neither).
+bool RleHeaderSize(const std::string& text, int* cols, int* rows, GollyTag* ours = nullptr);
 
 // The universe (rows by cols from cell (0, 0)) as an RLE pattern that Golly
 // opens with our rule file: "#CXRLE Pos=<x>,<y>" (the plane's top-left
@@ -55,6 +67,12 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows);
 // lines of at most 70 characters, trailing '.' cells of a row and trailing
 // empty rows dropped.
 std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule);
+
+// The same for a universe value of any size. A torus is written under
+// "rule = Zelca-<rule>:T<cols>,<rows>" with every cell in state 1 (dead) or 2
+// (live), none dropped: Golly computes every cell of its torus, and a
+// state-0 cell there would stay dead for ever.
+std::string WriteRle(const core::Universe& u, int32_t rule);
 
 // The universe as a plain bitmap (P1): 1 for a live cell, one row per line.
 std::string WritePbm(const Gen& g, int rows, int cols);
