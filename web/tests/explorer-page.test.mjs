@@ -229,9 +229,10 @@ test('a fast stroke paints every cell it crosses, the right button erases, and t
   await page.mouse.up();
   const cells = await page.evaluate(() => {
     const m = window.zelcaExplorer.module;
-    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), 160 * 40);
+    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), m._zx_stride() * 40);
+    const s = m._zx_stride();
     const out = [];
-    for (let v = 0; v < 40; ++v) for (let h = 0; h < 60; ++h) if (c[v * 160 + h]) out.push([v, h]);
+    for (let v = 0; v < 40; ++v) for (let h = 0; h < 60; ++h) if (c[v * s + h]) out.push([v, h]);
     return out;
   });
   assert.ok(cells.length >= 48, `${cells.length} cells painted`);
@@ -519,9 +520,10 @@ async function cellsOf(page) {
   return page.evaluate(() => {
     const m = window.zelcaExplorer.module;
     const R = m._zx_rows(), C = m._zx_cols();
-    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), 160 * R);
+    const s = m._zx_stride();
+    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), s * R);
     const out = [];
-    for (let v = 0; v < R; ++v) out.push(Array.from(c.subarray(v * 160, v * 160 + C)));
+    for (let v = 0; v < R; ++v) out.push(Array.from(c.subarray(v * s, v * s + C)));
     return out;
   });
 }
@@ -593,10 +595,11 @@ test('an opened pattern goes to the centre of the universe, or grows it, or keep
 
   // Larger than the largest universe: refused, the limit named, nothing changed.
   const huge = path.join(tmp, 'huge.rle');
-  fs.writeFileSync(huge, 'x = 200, y = 3\n200o!\n');
+  fs.writeFileSync(huge, 'x = 9000, y = 9000\n200o!\n');
   await page.setInputFiles('#open', huge);
   await page.waitForFunction(() => /huge\.rle:/.test(document.getElementById('status').textContent));
-  assert.match(await statusText(page), /3 by 200 cells, larger than the largest universe \(158 by 158 cells\)/);
+  assert.match(await statusText(page),
+    /9000 by 9000 cells, larger than the largest universe \(1 to 1048576 rows and columns, at most 67108864 cells\)/);
   assert.equal(await page.inputValue('#rows'), '50');
 
   // With "Open at the pattern's own size", as zelca-batch reads the file.
@@ -731,13 +734,15 @@ test('a link beyond the limits is refused with the limit named, and a packed sta
   const { deflateRawSync } = await import('node:zlib');
   const b64 = (buf) => buf.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   const cases = [
-    ['vert=300&horiz=20', /vert=300 \(rows and columns are 1 to 158\)/],
+    ['vert=2000000&horiz=20', /vert=2000000 \(1 to 1048576 rows and columns, at most 67108864 cells\)/],
+    ['vert=9000&horiz=9000', /vert=9000&horiz=9000 \(1 to 1048576 rows and columns, at most 67108864 cells\)/],
+    ['topology=klein', /topology=klein \(bounded or torus\)/],
     ['start=pattern&cells=%%%', /cells: cannot be unpacked/],
     [`start=pattern&cells=${b64(deflateRawSync(Buffer.alloc(5 << 20, 'b')))}`, /cells: cannot be unpacked \(more than 4194304 bytes/],
     [`start=pattern&cells=${b64(deflateRawSync(Buffer.from('xyz')))}`, /cells: cannot be unpacked \(not a start of this page\)/],
     // The RLE form (byte 0, then the body) and the chains form (byte 1, then
     // the first cell's distance and the steps).
-    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from('\x0010o!')))}`, /cells: line 2, column 1: pattern larger than the universe/],
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from('\x0010o!')))}`, /cells: line 2, column 1: pattern larger than the plane of 5 columns by 5 rows/],
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 24, 0, 8])))}`, /cells: a cell outside the universe/],
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 3, 2, 2])))}`, /cells: a chain without its end/],
     // The bits form (byte 2, then 5 by 5 bits: four bytes) one byte short.
@@ -969,6 +974,160 @@ test('the pointer\'s cell is shown; Shift with the arrows pans, "Fit" shows it a
   assert.ok(canvas.x >= box.x && canvas.y >= box.y && canvas.x + canvas.width <= box.x + box.width &&
     canvas.y + canvas.height <= box.y + box.height, 'the whole universe in the view');
   assert.ok((120 * (z + 1) > box.width - 8) || (100 * (z + 1) > box.height - 8), `fit at ${z}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// --- Large worlds and the torus ----------------------------------------------
+
+// The generation shown (or the start), one byte a cell, row by row.
+async function cellBytes(page, which = 'cells') {
+  const b64 = await page.evaluate((w) => {
+    const m = window.zelcaExplorer.module;
+    const p = w === 'start' ? m._zx_start_cells() : m._zx_cells();
+    const c = new Uint8Array(m.HEAPU8.buffer, p, m._zx_rows() * m._zx_cols());
+    let bin = '';
+    for (let i = 0; i < c.length; i += 0x8000) bin += String.fromCharCode(...c.subarray(i, i + 0x8000));
+    return btoa(bin);
+  }, which);
+  return new Uint8Array(Buffer.from(b64, 'base64'));
+}
+
+test('a 1024 by 1024 torus from a link is the reference\'s, fits the view, and its link carries the torus', async () => {
+  const rule = rnd(65536), seed = rnd(4294967296), g = 20 + rnd(20);
+  const q = `vert=1024&horiz=1024&topology=torus&rule=${rule}&start=random&seed=${seed}&gen=${g}`;
+  const what = `seed ${testSeed}: ${q}`;
+  const { page, errors } = await open(q);
+  await page.waitForFunction((n) => window.zelcaExplorer.generation() === n && !window.zelcaExplorer.state.playing, g);
+  assert.equal(await page.inputValue('#topology'), 'torus', what);
+  // Its start laid as rand() draws it, and every generation the reference's.
+  let want = h.randomStart(1024, 1024, seed);
+  assert.ok(Buffer.from(await cellBytes(page, 'start')).equals(Buffer.from(want)), `${what}: the start`);
+  for (let k = 0; k < g; ++k) want = h.referenceStep(want, 1024, 1024, true, rule);
+  const got = await cellBytes(page);
+  assert.ok(Buffer.from(got).equals(Buffer.from(want)), what);
+  // "Fit" below one pixel a cell: the whole universe in the view.
+  const z = await page.evaluate(() => window.zelcaExplorer.state.z);
+  const box = await page.locator('#view').boundingBox();
+  assert.ok(z < 1 && 1024 * z <= box.width && 1024 * z <= box.height, `fit at ${z}`);
+  const link = await page.getAttribute('#link', 'href');
+  assert.equal(new URL(link).searchParams.get('topology'), 'torus', link);
+  await page.close();
+  const { page: p2, errors: e2 } = await open(new URL(link).search.slice(1));
+  await p2.waitForFunction((n) => window.zelcaExplorer.generation() === n && !window.zelcaExplorer.state.playing, g);
+  assert.ok(Buffer.from(await cellBytes(p2)).equals(Buffer.from(want)), `${what}: its own link`);
+  assert.deepEqual([...errors, ...e2], [], what);
+  await p2.close();
+});
+
+test('the topology control: a torus plays as the reference, and its RLE opens again as a torus', async () => {
+  const rule = rnd(65536);
+  const { page, errors } = await open(`vert=30&horiz=41&rule=${rule}&start=random&seed=3&zoom=8`);
+  const what = `seed ${testSeed}: rule ${rule}`;
+  await page.selectOption('#topology', 'torus');
+  assert.equal(await gen(page), 0);
+  let want = await cellBytes(page, 'start');
+  assert.ok(Buffer.from(want).equals(Buffer.from(h.randomStart(30, 41, 3))), what);
+  for (let k = 0; k < 6; ++k) {
+    await page.click('#step');
+    want = h.referenceStep(want, 30, 41, true, rule);
+  }
+  assert.ok(Buffer.from(await cellBytes(page)).equals(Buffer.from(want)), what);
+  // No border on a torus: its edge cells in the colours of every cell.
+  const colours = await page.evaluate(() => {
+    const m = window.zelcaExplorer.module;
+    return Array.from(new Uint32Array(m.HEAPU32.buffer, m._zx_render(0, 0, 1, 41, 0), 41));
+  });
+  assert.ok(colours.every((c) => c === 0xfff0f0f0 || c === 0xff000000), what);
+  const saved = await downloadOf(page, () => page.click('#save-rle'));
+  const text = saved.bytes.toString('utf8');
+  assert.match(text, new RegExp(`rule = Zelca-${rule}:T41,30\n`));
+  await page.selectOption('#topology', 'bounded');
+  const file = path.join(tmp, 'torus.rle');
+  fs.writeFileSync(file, text);
+  await page.setInputFiles('#open', file);
+  await page.waitForFunction(() => /torus\.rle: opened/.test(document.getElementById('status').textContent));
+  assert.equal(await page.inputValue('#topology'), 'torus');
+  assert.equal(await rle(page), text);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The screen's RGB at view pixel (x, y), from a screenshot.
+async function screenAt(page, points) {
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async ([data, pts]) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return pts.map(([x, y]) => Array.from(g.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)).join(','));
+  }, [png, points]);
+}
+
+test('a 2048 by 2048 universe fits at a quarter of a pixel a cell, each pixel the share of its live cells', async () => {
+  const { page, errors } = await open('vert=2048&horiz=2048&start=alt&zoom=fit');
+  assert.equal(await page.inputValue('#zoom'), 'fit');
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.state.z), 0.25);
+  const box = await page.locator('#universe').boundingBox();
+  assert.deepEqual([box.width, box.height], [512, 512]);
+  // Alternate columns live: half of every square of 4 by 4 cells. Inside,
+  // half way from dead (0,0,0) to live (240,240,240); the squares holding the
+  // border half way between its own two colours; beside it, the view.
+  const [inside, corner, beside] = await screenAt(page,
+    [[box.x + 256, box.y + 256], [box.x + 0.5, box.y + 0.5], [box.x - 3, box.y + 100]]);
+  assert.equal(inside, '120,120,120');
+  assert.equal(corner, '148,116,72');
+  assert.equal(beside, '16,17,20');
+  // A zoom of the menu and the keys, through 1/2 to 1 pixel a cell; only
+  // the cells in view are on the canvas.
+  await page.selectOption('#zoom', '1/2');
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.state.z), 0.5);
+  await page.focus('#view');
+  await page.keyboard.press('+');
+  assert.equal(await page.inputValue('#zoom'), '1');
+  const view = await page.locator('#view').boundingBox();
+  const canvas = await page.evaluate(() => [document.getElementById('universe').width, document.getElementById('universe').height]);
+  assert.ok(canvas[0] <= Math.ceil(view.width) + 1 && canvas[1] <= Math.ceil(view.height) + 1, `canvas ${canvas}`);
+  for (let k = 0; k < 3; ++k) await page.keyboard.press('-');
+  assert.equal(await page.inputValue('#zoom'), '1/8');
+  // The link of a universe this large follows within half a second.
+  await page.waitForFunction(() => new URL(document.getElementById('link').href).searchParams.get('zoom') === '1/8');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('at a large zoom only the cells in view are drawn, each in its colour, also after panning', async () => {
+  const { page, errors } = await open('vert=600&horiz=900&start=random&seed=5&rule=31718&gen=3&zoom=4');
+  await page.focus('#view');
+  for (const k of ['Shift+ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowDown']) await page.keyboard.press(k);
+  const view = await page.locator('#view').boundingBox();
+  const width = await page.evaluate(() => document.getElementById('universe').width);
+  assert.ok(width * 4 <= view.width + 8, `a canvas of ${width} cells`);
+  const cells = await cellBytes(page);
+  const picks = [];
+  for (let k = 0; k < 60; ++k) {
+    const x = view.x + 2 + rnd(Math.floor(view.width) - 4), y = view.y + 2 + rnd(Math.floor(view.height) - 4);
+    const c = await page.evaluate(([px, py]) => {
+      const r = document.getElementById('view').getBoundingClientRect();
+      return window.zelcaExplorer.cellAt(px - r.left, py - r.top);
+    }, [x, y]);
+    if (c.v < 0 || c.v >= 600 || c.h < 0 || c.h >= 900) continue;
+    const [cx, cy] = await cellPoint(page, c.v, c.h);
+    picks.push({ c, at: [cx, cy] });
+  }
+  const got = await screenAt(page, picks.map((p) => p.at));
+  const bad = [];
+  picks.forEach(({ c }, i) => {
+    const live = cells[c.v * 900 + c.h] !== 0;
+    const border = c.v === 0 || c.v === 599 || c.h === 0 || c.h === 899;
+    const want = border ? (live ? '255,176,64' : '40,56,80') : (live ? '240,240,240' : '0,0,0');
+    if (got[i] !== want) bad.push(`cell ${c.v},${c.h}: ${got[i]}, not ${want}`);
+  });
+  assert.ok(picks.length > 30);
+  assert.deepEqual(bad, []);
   assert.deepEqual(errors, []);
   await page.close();
 });
