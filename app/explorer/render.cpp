@@ -93,7 +93,8 @@ void RenderSquares(const core::Universe& u, const Colours& c, int32_t v0, int32_
       for (int32_t j = 0; j < cols; ++j) {
         const int64_t h = int64_t{h0} + int64_t{j} * k;
         if (h >= C) break;
-        count[static_cast<size_t>(j)] += static_cast<uint32_t>(CountBits(row, h, static_cast<int>(std::min<int64_t>(k, C - h))));
+        count[static_cast<size_t>(j)] +=
+            static_cast<uint32_t>(CountBits(row, h, static_cast<int>(std::min<int64_t>(k, C - h))));
       }
     }
     const bool edge_rows = bounded && (a == 0 || b == R);
