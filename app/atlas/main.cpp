@@ -43,6 +43,7 @@ enum OptionId {
   kSeed,
   kOutput,
   kExplorer,
+  kExplorerFiles,
   kGollyRule,
   kThreads,
   kShard,
@@ -63,8 +64,13 @@ const zelca::cli::OptionSpec kTable[] = {
     {kSeed, 0, "seed", "N", "seed of the random start types (default 1)"},
     {kOutput, 'o', "output", "DIR", "the folder of the atlas (default atlas)"},
     {kExplorer, 0, "explorer", "URL",
-     "the explorer page the atlas page opens a rule in\n"
-     "(default ../explorer.html)"},
+     "the explorer page the atlas page opens a rule in,\n"
+     "instead of the copy the atlas folder carries"},
+    {kExplorerFiles, 0, "explorer-files", "DIR",
+     "the folder of explorer.html, explorer-page.js and\n"
+     "zelca-explorer.js to copy into the atlas folder\n"
+     "(default $ZELCA_EXPLORER_FILES, else the web build's\n"
+     "build-web/site beside this program's build tree)"},
     {kGollyRule, 0, "golly-rule", "DIR",
      "also write the Golly rule file of every rule run\n"
      "(Zelca-<rule>.rule, 13 KB each) into DIR"},
@@ -77,7 +83,7 @@ const zelca::cli::OptionSpec kTable[] = {
 
 std::string UsageText() {
   return "Usage: zelca-atlas [options] [vert [horiz]]\n"
-         "       zelca-atlas merge PART... [-o DIR] [--explorer URL]\n" +
+         "       zelca-atlas merge PART... [-o DIR] [--explorer URL | --explorer-files DIR]\n" +
          zelca::cli::FormatOptions(kTable) + "The sizes are read as zelca reads them; 0 or missing: 158.\n";
 }
 
@@ -90,7 +96,8 @@ struct Args {
   int shard_k = 0;
   int shard_n = 0;
   std::string output = "atlas";
-  std::string explorer = kDefaultExplorer;
+  std::string explorer;  // empty: not given
+  std::string explorer_files;
   std::string golly_rule_dir;
   std::string rules = "0-65535";
   std::string start = "random";
@@ -103,8 +110,9 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
   const std::string& name = p.name;
   const std::string& v = p.value;
   const int id = p.spec->id;
-  if (merge && id != kOutput && id != kExplorer && id != kQuiet && id != kHelp) {
-    throw FatalError{"merge: option " + name + " does not apply (merge takes -o DIR and --explorer URL)"};
+  if (merge && id != kOutput && id != kExplorer && id != kExplorerFiles && id != kQuiet && id != kHelp) {
+    throw FatalError{"merge: option " + name +
+                     " does not apply (merge takes -o DIR, --explorer URL and --explorer-files DIR)"};
   }
   uint64_t n = 0;
   switch (id) {
@@ -129,6 +137,10 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
                          "' is not a relative path or an http, https or file URL (without spaces, quotes or angle "
                          "brackets)"};
       }
+      break;
+    case kExplorerFiles:
+      a->explorer_files = v;
+      if (v.empty()) throw FatalError{name + ": empty folder name"};
       break;
     case kGenerations:
       if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
@@ -168,6 +180,9 @@ Args ParseArgs(int argc, char** argv) {
     throw FatalError{error};
   }
   for (const zelca::cli::ParsedOption& p : parsed.options) Apply(p, a.merge, &a);
+  if (!a.explorer.empty() && !a.explorer_files.empty()) {
+    throw FatalError{"--explorer and --explorer-files do not go together (a page links to one explorer)"};
+  }
   a.positional = std::move(parsed.positional);
   return a;
 }
@@ -208,6 +223,38 @@ void LayStartGrid(const AtlasOptions& o, const std::string& pattern_path, StartG
   }
 }
 
+// The explorer the atlas page links to, and the explorer's files its folder
+// carries: none when --explorer names one; else the files found, and the
+// page links to the folder's own copy; when none are found, the page links
+// to the explorer one level up and `warn` is set.
+struct PageExplorer {
+  std::string address;
+  ExplorerFiles carried;
+  bool warn = false;
+};
+
+PageExplorer ChoosePageExplorer(const Args& a) {
+  PageExplorer pe;
+  if (!a.explorer.empty()) {
+    pe.address = a.explorer;
+    return pe;
+  }
+  pe.carried = FindExplorerFiles(a.explorer_files);
+  pe.warn = pe.carried.dir.empty();
+  pe.address = pe.warn ? kDefaultExplorer : kCarriedExplorer;
+  return pe;
+}
+
+// Said once the atlas is written without the explorer's files.
+void WarnNotSelfContained(const PageExplorer& pe) {
+  if (!pe.warn) return;
+  std::fprintf(stderr,
+               "zelca-atlas: warning: the atlas folder is not self-contained: the explorer's files were not found, "
+               "so its page links to %s; run tools/web-build.sh, or give --explorer-files DIR or %s=DIR (a folder "
+               "holding explorer.html, explorer-page.js and zelca-explorer.js)\n",
+               kDefaultExplorer, kExplorerFilesVariable);
+}
+
 int Size(const std::vector<std::string>& positional, size_t i, int16_t read) {
   if (i >= positional.size() || zelca::ParseShort(positional[i].c_str()) == 0) return 158;
   return read;
@@ -226,6 +273,7 @@ void CheckFolder(const std::string& dir) {
 int Merge(const Args& a) {
   zelca::platform::prepare_output_signals();
   if (a.positional.empty()) throw FatalError{"merge: no part files given"};
+  const PageExplorer pe = ChoosePageExplorer(a);
   std::vector<Part> parts;
   for (const std::string& name : a.positional) parts.push_back(ReadPart(ReadPartFile(name), name));
   const std::vector<RuleResult> results = MergeParts(parts, a.positional.data());
@@ -238,7 +286,8 @@ int Merge(const Args& a) {
                           : " (the pattern file '" + parts[0].pattern_path + "' has changed)") +
                      "; nothing written"};
   }
-  WriteAtlas(a.output, parts[0].options, results, sg.page, a.explorer);
+  WriteAtlas(a.output, parts[0].options, results, sg.page, pe.address, pe.carried);
+  WarnNotSelfContained(pe);
   return 0;
 }
 
@@ -277,7 +326,10 @@ int Run(int argc, char** argv) {
   std::vector<uint16_t> rules = o.rules;
   if (a.shard_n > 0) rules = ShardRules(rules, a.shard_k, a.shard_n);
 
-  // The folders are checked before the run, so a long run never ends unwritten.
+  // A part carries no page: the explorer's files are looked for only for an
+  // atlas, and read before the run, as the folders are checked, so a long run
+  // never ends unwritten.
+  const PageExplorer pe = a.shard_n > 0 ? PageExplorer{} : ChoosePageExplorer(a);
   MakeFolder(a.output);
   if (!a.golly_rule_dir.empty()) CheckFolder(a.golly_rule_dir);
 
@@ -315,7 +367,8 @@ int Run(int argc, char** argv) {
         a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv", PartText(part));
     return 0;
   }
-  WriteAtlas(a.output, o, results, sg.page, a.explorer);
+  WriteAtlas(a.output, o, results, sg.page, pe.address, pe.carried);
+  WarnNotSelfContained(pe);
   return 0;
 }
 

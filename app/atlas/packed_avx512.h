@@ -27,6 +27,9 @@
 
 namespace zelca::atlas::detail {
 
+// Internal to each file that includes it: the two copies are compiled for
+// different instruction sets and must never be merged by the linker.
+namespace {
 namespace avx512 {
 
 constexpr int kPairs = kGenSide / 2;
@@ -139,6 +142,7 @@ inline Fold Step(const PackedGen& old, PackedGen* out, int rows, const Row& mask
 }
 
 }  // namespace avx512
+}  // namespace
 
 }  // namespace zelca::atlas::detail
 

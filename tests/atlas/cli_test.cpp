@@ -106,6 +106,33 @@ class AtlasCli : public zelca::test::TempDirTest {
     for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
     return rows;
   }
+
+  // A folder of stand-ins for the explorer's files (the atlas copies them
+  // byte for byte, whatever they hold).
+  void MakeExplorerFiles(const std::string& dir, bool whole = true) const {
+    ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", Path(dir)}).code, 0);
+    WriteFile(Path(dir + "/explorer.html"), "<!doctype html><title>" + dir + "</title>\n");
+    WriteFile(Path(dir + "/explorer-page.js"), "// the page of " + dir + "\n");
+    if (whole) WriteFile(Path(dir + "/zelca-explorer.js"), std::string(300000, 'm') + dir + "\n");
+  }
+
+  // The explorer address of an atlas's page.
+  std::string PageExplorer(const std::string& atlas_dir) const {
+    const std::string data = ReadFile(atlas_dir + "/atlas-data.js");
+    const size_t at = data.find("\n\"explorer\": \"");
+    if (at == std::string::npos) return "";
+    const size_t from = at + 14;
+    return data.substr(from, data.find('"', from) - from);
+  }
+
+  // Whether an atlas folder carries the explorer's files of dir, byte for byte.
+  bool Carries(const std::string& atlas_dir, const std::string& dir) const {
+    for (const char* f : {"explorer.html", "explorer-page.js", "zelca-explorer.js"}) {
+      const std::string copy = atlas_dir + "/" + f;
+      if (!Exists(copy) || ReadFile(copy) != ReadFile(Path(dir + "/") + f)) return false;
+    }
+    return true;
+  }
 };
 
 TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
@@ -174,7 +201,7 @@ TEST_F(AtlasCli, SameOptionsSameAtlasOnAnyNumberOfThreads) {
   };
   ASSERT_EQ(Atlas(with({"-j", "1", "-o", Path("one")})).code, 0);
   ASSERT_EQ(Atlas(with({"-j", "7", "-o", Path("seven")})).code, 0);
-  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"}) {
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-plots.js", "atlas-page.js", "index.html"}) {
     ASSERT_TRUE(Exists(Path("one/") + f)) << f;
     EXPECT_EQ(ReadFile(Path("one/") + f), ReadFile(Path("seven/") + f)) << f;
   }
@@ -292,11 +319,16 @@ TEST_F(AtlasCli, APatternStartsPartsAreMergedAnywhereAndOnlyWithThatPattern) {
 TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
   // A file size limit makes writing fail as a full disk does (EFBIG): the
   // new atlas's CSV does not fit, its smaller files would.
-  const std::vector<std::string> base = {"-q", "-r", "0-4095", "-o", Path("a"), "30", "30"};
+  // The explorer's files the folder carries go with the rest.
+  MakeExplorerFiles("site");
+  const std::vector<std::string> base = {"-q",         "-r", "0-4095", "-o", Path("a"), "--explorer-files",
+                                         Path("site"), "30", "30"};
   std::vector<std::string> first = base;
   first.insert(first.end(), {"-g", "50"});
   ASSERT_EQ(Atlas(first).code, 0);
-  const char* const files[] = {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"};
+  const char* const files[] = {"atlas.csv",        "atlas.png",         "atlas-data.js",
+                               "atlas-plots.js",   "atlas-page.js",     "explorer.html",
+                               "explorer-page.js", "zelca-explorer.js", "index.html"};
   std::map<std::string, std::string> before;
   for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
   constexpr rlim_t kLimit = 200000;
@@ -320,7 +352,8 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
   std::vector<std::string> names = FolderEntries(Path("a"));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names,
-            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas.csv", "atlas.png", "index.html"}));
+            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas-plots.js", "atlas.csv", "atlas.png",
+                                      "explorer-page.js", "explorer.html", "index.html", "zelca-explorer.js"}));
 }
 
 TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
@@ -458,7 +491,7 @@ TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
   // Not a terminal: nothing.
-  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "-o", Path("p")});
+  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")});
   EXPECT_EQ(piped.err, "");
 }
 
@@ -501,6 +534,116 @@ TEST_F(AtlasCli, APatternStart) {
   const ProgramResult r = Atlas({"-q", "-s", Path("big.rle"), "-o", Path("big"), "9", "9"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("big.rle"), std::string::npos) << r.err;
+}
+
+TEST_F(AtlasCli, TheFolderCarriesTheExplorersFilesFromTheOptionOrTheVariable) {
+  MakeExplorerFiles("given");
+  MakeExplorerFiles("named");
+  const std::vector<std::string> run = {"-q", "-r", "0-99", "-g", "50", "9", "11"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> a = run;
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  };
+  // The option, then the variable; the option comes first when both are there.
+  ProgramResult r = Atlas(with({"--explorer-files", Path("given"), "-o", Path("a")}));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Carries(Path("a"), "given"));
+  EXPECT_EQ(PageExplorer(Path("a")), "explorer.html");
+  std::vector<std::string> env = {"ZELCA_EXPLORER_FILES=" + Path("named"), ZELCA_ATLAS_EXE};
+  env.insert(env.end(), run.begin(), run.end());
+  std::vector<std::string> env_b = env, env_c = env;
+  env_b.insert(env_b.end(), {"-o", Path("b")});
+  env_c.insert(env_c.end(), {"--explorer-files", Path("given"), "-o", Path("c")});
+  ASSERT_EQ(RunProgram("/usr/bin/env", env_b).code, 0);
+  EXPECT_TRUE(Carries(Path("b"), "named"));
+  ASSERT_EQ(RunProgram("/usr/bin/env", env_c).code, 0);
+  EXPECT_TRUE(Carries(Path("c"), "given"));
+  // --explorer: the page links there and nothing is copied.
+  r = Atlas(with({"--explorer", "https://example.org/zelca/explorer.html", "-o", Path("d")}));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(PageExplorer(Path("d")), "https://example.org/zelca/explorer.html");
+  EXPECT_FALSE(Exists(Path("d/explorer.html")));
+  EXPECT_FALSE(Exists(Path("d/zelca-explorer.js")));
+  // A merge carries them as well.
+  for (const char* k : {"1", "2"}) {
+    ASSERT_EQ(Atlas(with({"--shard", std::string(k) + "/2", "-o", Path("parts")})).code, 0);
+  }
+  EXPECT_FALSE(Exists(Path("parts/explorer.html")));
+  r = Atlas({"merge", Path("parts/part-1-of-2.csv"), Path("parts/part-2-of-2.csv"), "--explorer-files", Path("given"),
+             "-o", Path("m")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(Carries(Path("m"), "given"));
+  EXPECT_EQ(ReadFile(Path("m/atlas-data.js")), ReadFile(Path("a/atlas-data.js")));
+}
+
+TEST_F(AtlasCli, TheWebBuildBesideTheProgramIsFoundElseTheFolderIsNotSelfContained) {
+  // A copy of the program in a build tree of its own, tree/build/app/atlas,
+  // with no web build beside it (and no variable) at first.
+  ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", Path("tree/build/app/atlas")}).code, 0);
+  const std::string exe = Path("tree/build/app/atlas/zelca-atlas");
+  ASSERT_EQ(RunProgram("/bin/cp", {ZELCA_ATLAS_EXE, exe}).code, 0);
+  auto atlas = [&](const std::string& out) {
+    return RunProgram("/usr/bin/env",
+                      {"-u", "ZELCA_EXPLORER_FILES", exe, "-q", "-r", "0-9", "-g", "20", "-o", Path(out), "7", "7"});
+  };
+  ProgramResult r = atlas("a");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("zelca-atlas: warning: the atlas folder is not self-contained", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("--explorer-files DIR"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ZELCA_EXPLORER_FILES"), std::string::npos) << r.err;
+  EXPECT_EQ(PageExplorer(Path("a")), "../explorer.html");
+  EXPECT_FALSE(Exists(Path("a/explorer.html")));
+  ASSERT_TRUE(Exists(Path("a/index.html")));
+  // A web build that lacks a file is not taken.
+  MakeExplorerFiles("tree/build-web/site", false);
+  r = atlas("b");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("not self-contained"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(Path("b/explorer.html")));
+  // The whole web build is.
+  MakeExplorerFiles("tree/build-web/site");
+  r = atlas("c");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Carries(Path("c"), "tree/build-web/site"));
+  EXPECT_EQ(PageExplorer(Path("c")), "explorer.html");
+}
+
+TEST_F(AtlasCli, AnExplorersFolderThatLacksAFileIsRefusedBeforeTheRun) {
+  MakeExplorerFiles("part", false);
+  MakeExplorerFiles("odd");
+  ASSERT_EQ(::unlink(Path("odd/zelca-explorer.js").c_str()), 0);
+  ASSERT_EQ(::mkfifo(Path("odd/zelca-explorer.js").c_str(), 0644), 0);  // never ends when read
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string atlas = ZELCA_ATLAS_EXE;
+  const std::vector<Case> cases = {
+      {{atlas, "--explorer-files", Path("part")}, "--explorer-files: cannot read '" + Path("part/zelca-explorer.js")},
+      {{atlas, "--explorer-files", Path("none")}, "cannot read '" + Path("none/explorer.html") + "': No such file"},
+      {{atlas, "--explorer-files", Path("odd")}, "odd/zelca-explorer.js': not a file"},
+      {{"ZELCA_EXPLORER_FILES=" + Path("part"), atlas}, "ZELCA_EXPLORER_FILES: cannot read '"},
+      {{atlas, "--explorer-files", ""}, "--explorer-files: empty folder name"},
+      {{atlas, "--explorer-files", Path("part"), "--explorer", "x.html"}, "do not go together"},
+      {{atlas, "merge", Path("p.csv"), "--explorer-files", Path("part")}, "part/zelca-explorer.js"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> a = c.args;
+    // Rules that would run for minutes: the error comes first.
+    a.insert(a.end(), {"-o", Path("out")});
+    if (std::find(a.begin(), a.end(), "merge") == a.end()) a.insert(a.end(), {"-g", "4000000000", "-j", "1"});
+    const ProgramResult r = RunProgram("/usr/bin/env", a);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_EQ(r.err.rfind("zelca-atlas: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(Path("out"))) << c.message;
+  }
 }
 
 }  // namespace

@@ -349,10 +349,8 @@ TEST(Explorer, LargeAndTorusRunsAreTheReferences) {
   }
 }
 
-// zelca-batch for sizes above 158 and on a torus, when this build's has them.
+// zelca-batch for sizes above 158 and on a torus.
 TEST(Explorer, RandomTorusAndLargeCasesGiveZelcaBatchsUniverses) {
-  const std::string probe = std::string(ZELCA_BATCH_EXE) + " 300 200 --topology torus -o /dev/null 2>/dev/null";
-  if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "this zelca-batch has no --topology or no size beyond 158";
   const uint32_t seed = std::random_device{}();
   std::mt19937 gen(seed);
   for (int i = 0; i < 8; ++i) {

@@ -63,6 +63,25 @@ test('the module computes zelca-batch\'s universes', async () => {
     for (const [, n] of body.matchAll(/(\d*)[BC]/g)) live += n ? Number(n) : 1;
     assert.equal(m._zx_population(), live, what);
   }
+  // Beyond 158 cells and on a torus, as zelca-batch --topology computes them.
+  const name = cString(m, 'p=0.40');
+  for (let i = 0; i < 6; ++i) {
+    const rows = 1 + rnd(700), cols = 1 + rnd(700);
+    const torus = i % 2 === 0;
+    const rule = rnd(65536), s = rnd(4294967296), gens = rnd(60);
+    const topology = torus ? 'torus' : 'bounded';
+    const what = `case ${16 + i} of seed ${seed}: ${rows}x${cols} --topology ${topology} rule ${rule} --seed ${s} -g ${gens}`;
+    assert.equal(m._zx_set_start(name, s), 1, what);
+    assert.equal(m._zx_set_size(rows, cols), 1, what);
+    assert.equal(m._zx_set_topology(torus ? 1 : 0), 1, what);
+    assert.equal(m._zx_set_rule(rule), 1, what);
+    m._zx_step(gens);
+    const want = batch([String(rows), String(cols), '--topology', topology, '-r', String(rule), '-s', 'p=0.40',
+      '--seed', String(s), '-g', String(gens)]);
+    assert.equal(m.UTF8ToString(m._zx_write_rle()), want, what);
+  }
+  m._free(name);
+  assert.equal(m._zx_set_topology(0), 1);
 });
 
 test('the module gives the Golly rule file zelca-batch writes', async () => {
@@ -80,8 +99,8 @@ test('the module gives the Golly rule file zelca-batch writes', async () => {
   }
 });
 
-// zelca-batch of this build has no torus and no size beyond 158: there the
-// module is compared with the cell-by-cell step above.
+// Up to 2048 by 2048 and on a torus, every generation's cells and population
+// against the cell-by-cell step of the harness.
 test('the module computes the reference\'s universes beyond 158 cells and on a torus', async () => {
   const m = await loadModule();
   const seed = Number(process.env.ZELCA_TEST_SEED || Date.now() % 100000);
