@@ -1,7 +1,6 @@
 // Speed of the engine core's packed step: cell updates a second (bounded:
 // the interior; torus: every cell) for each kernel at 158 by 158 bounded and
-// torus, 1024, 4096 on one thread and on all, and 8192; beside the atlas's
-// own AVX-512 kernel at 158 by 158 in the same run.
+// torus, 1024, 4096 on one thread and on all, and 8192.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,7 +9,6 @@
 
 #include "engine/core_step.h"
 #include "engine/universe.h"
-#include "atlas/packed.h"
 
 namespace {
 
@@ -52,36 +50,8 @@ void CoreStep(benchmark::State& state, Kernel k, int32_t side, Topology t, int t
       benchmark::Counter(Updates(side, t) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The atlas's kernel as it is today, at its only size.
-void AtlasStep(benchmark::State& state, zelca::atlas::PackedKernel k) {
-  using namespace zelca::atlas;
-  if (!PackedKernelAvailable(k)) {
-    state.SkipWithError("kernel not available on this processor");
-    return;
-  }
-  static zelca::Gen g;
-  std::mt19937 gen(1);
-  for (auto& c : g.cell) c = static_cast<int8_t>(gen() & 1);
-  static PackedGen p[2];
-  Pack(g, 158, 158, &p[0]);
-  const Row mask = InteriorMask(158);
-  const RuleHalves rule = HalvesOf(31718);
-  int cur = 0;
-  for (auto _ : state) {
-    const Fold f = StepPacked(k, p[cur], &p[1 - cur], 158, mask, rule);
-    benchmark::DoNotOptimize(f);
-    cur = 1 - cur;
-  }
-  state.counters["cell_updates_per_second"] =
-      benchmark::Counter(156.0 * 156.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void Register() {
   const int all = static_cast<int>(std::thread::hardware_concurrency());
-  benchmark::RegisterBenchmark("Atlas/avx512-popcnt/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx512Popcnt);
-  benchmark::RegisterBenchmark("Atlas/avx512/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx512);
-  benchmark::RegisterBenchmark("Atlas/avx2/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx2);
-  benchmark::RegisterBenchmark("Atlas/portable/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kPortable);
   struct Size {
     int32_t side;
     Topology t;

@@ -82,6 +82,8 @@ constexpr PageColumn kPageColumns[] = {
     {"sdLive", "sd_live_last_half", "sd of the live share (last half)", 6},
     {"symmetry", "symmetry_class", "symmetry class", 0},
     {"mirror", "own_mirror", nullptr, 0},
+    {"dx", "dx", "shift dx (columns, right)", 0},
+    {"dy", "dy", "shift dy (rows, down)", 0},
 };
 
 // "columns": the numbers the page plots; "csv": atlas.csv's columns, each
@@ -129,6 +131,7 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   std::string js = "window.ZELCA_ATLAS = {\n";
   js += "\"rows\": " + std::to_string(o.rows) + ",\n";
   js += "\"cols\": " + std::to_string(o.cols) + ",\n";
+  js += std::string("\"topology\": ") + Quoted(core::TopologyName(o.topology)) + ",\n";
   js += "\"start\": " + Quoted(o.start) + ",\n";
   js += std::string("\"startIsPattern\": ") + (start.is_pattern ? "true" : "false") + ",\n";
   js += "\"seed\": " + std::to_string(o.seed) + ",\n";
@@ -158,6 +161,8 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   js += "\"finalLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.final_live); }) + ",\n";
   js += "\"meanLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.mean_live); }) + ",\n";
   js += "\"sdLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.sd_live); }) + ",\n";
+  js += "\"dx\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.dx); }) + ",\n";
+  js += "\"dy\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.dy); }) + ",\n";
   js += "\"symmetry\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.symmetry_class); }) + ",\n";
   js += "\"mirror\": " + Quoted([&] {
           std::string m;

@@ -173,7 +173,7 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
     const double cells = 23 * 31;
     EXPECT_NEAR(std::stod(f[7]), sum / (generations + 1) / cells, 1e-6) << rule;
     EXPECT_NEAR(std::stod(f[6]), std::stod(Split(trace.back(), ',')[1]) / cells, 1e-6) << rule;
-    if (cls == "irregular") {
+    if (cls == "undecided") {
       EXPECT_EQ(generations, 150u) << rule;
       continue;
     }
@@ -242,7 +242,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   // one with Windows line ends.
   std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
   std::vector<std::string> f = Split(lines[2], ',');
-  ASSERT_EQ(f.size(), 11u) << lines[2];
+  ASSERT_EQ(f.size(), 13u) << lines[2];
   f[2] = "periodic";
   f[3] = "999000";
   f[4] = "999";
@@ -265,7 +265,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       // In memory near the part's size: within 256 MB of address space
       // (where no sanitizer reserves its own).
       {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
-       "commas.csv:3: expected 11 fields, found 31457281",
+       "commas.csv:3: expected 13 fields, found 31457281",
        true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
@@ -390,6 +390,7 @@ TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
       {{"-r", "0-99", "-g", "10"}, {"-r", "0-99", "-g", "20"}},
       {{"-r", "0-99", "-g", "10", "--seed", "1"}, {"-r", "0-99", "-g", "10", "--seed", "2"}},
       {{"-r", "0-99", "-g", "10", "40", "40"}, {"-r", "0-99", "-g", "10", "40", "41"}},
+      {{"-r", "0-99", "-g", "10"}, {"-r", "0-99", "-g", "10", "--topology", "torus"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> job = {"--oversubscribe", "-n", "1", exe, "--mpi", "-q", "-o", Path("out")};
@@ -430,6 +431,11 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"--shard", "1/2", "--mpi"}, "--mpi"},
       {{"-j", "0"}, "0"},
       {{"10", "10", "10"}, "10"},
+      {{"--topology", "sphere"}, "'sphere' is not bounded or torus"},
+      {{"--topology"}, "--topology"},
+      {{"2000000", "5"}, "universe of 2000000 by 5 cells: a side is at most 1048576"},
+      {{"60000", "60000"}, "universe of 60000 by 60000 cells: at most 2147483648 cells"},
+      {{"99999999999999999999999", "5"}, "a side is at most 1048576"},
       {{"-g"}, "-g"},
       {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
       {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
@@ -534,6 +540,112 @@ TEST_F(AtlasCli, APatternStart) {
   const ProgramResult r = Atlas({"-q", "-s", Path("big.rle"), "-o", Path("big"), "9", "9"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("big.rle"), std::string::npos) << r.err;
+}
+
+TEST_F(AtlasCli, SizesAboveTheDesktopsLimitAndTheTorus) {
+  // 3855 copies the left neighbour: the universe moves right a cell a
+  // generation. Bounded, its interior empties after columns - 1 generations
+  // (the start's left border is live too); on a torus it repeats up to that
+  // shift at once.
+  struct Case {
+    std::vector<std::string> extra;
+    std::string topology;
+    std::map<int, std::string> want;  // class,transient,period,generations ... dx,dy
+  };
+  const std::vector<Case> cases = {
+      {{}, "bounded", {{0, "dies,1,1,2"}, {3855, "dies,169,1,170"}, {65535, "full,1,1,2"}}},
+      {{"--topology", "torus"}, "torus", {{0, "dies,1,1,2"}, {3855, "travelling,0,1,1"}, {65535, "full,1,1,2"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-q", "-r", "0,3855,65535", "-g", "400", "-o", Path(c.topology), "300", "170"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramResult r = Atlas(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = Rows(Path(c.topology + "/atlas.csv"));
+    for (const auto& [rule, fields] : c.want) {
+      const std::vector<std::string>& f = rows.at(rule);
+      EXPECT_EQ(f[2] + "," + f[3] + "," + f[4] + "," + f[5], fields) << c.topology << " " << rule;
+      const bool moves = rule == 3855 && c.topology == "torus";
+      EXPECT_EQ(f[11] + "," + f[12], moves ? "1,0" : "0,0") << c.topology << " " << rule;
+    }
+    // The full share: the interior of the box (298 by 168 of 300 by 170), every cell of the torus.
+    EXPECT_EQ(rows.at(65535)[6], c.topology == "torus" ? "1.000000" : "0.981647") << c.topology;
+    const std::string data = ReadFile(Path(c.topology + "/atlas-data.js"));
+    EXPECT_NE(data.find("\"rows\": 300,\n\"cols\": 170,\n\"topology\": \"" + c.topology + "\""), std::string::npos);
+  }
+  // A negative size is 158, with a line naming it.
+  const ProgramResult neg =
+      Atlas({"-q", "-r", "0", "-g", "5", "--explorer", "../explorer.html", "-o", Path("neg"), "-5", "12"});
+  ASSERT_EQ(neg.code, 0) << neg.err;
+  EXPECT_EQ(neg.err, "Vertical # of cells out of range: -5, using 158!\n");
+  EXPECT_NE(ReadFile(Path("neg/atlas-data.js")).find("\"rows\": 158,\n\"cols\": 12,"), std::string::npos);
+  // A pattern file is read onto at most 158 by 158 cells.
+  WriteFile(Path("p.rle"), "x = 3, y = 1\n3o!\n");
+  const ProgramResult pat = Atlas({"-q", "-s", Path("p.rle"), "-o", Path("pat"), "200", "9"});
+  EXPECT_EQ(pat.code, 2);
+  EXPECT_NE(pat.err.find("a pattern file is read onto at most 158 by 158 cells, not 200 by 9"), std::string::npos)
+      << pat.err;
+  EXPECT_EQ(std::count(pat.err.begin(), pat.err.end(), '\n'), 1) << pat.err;
+}
+
+TEST_F(AtlasCli, ALargeUniverseSteppedByBandsOfRowsGivesTheSameAtlas) {
+  // 1100 by 1000 cells: each generation shared by the threads.
+  const std::vector<std::string> base = {"-q",   "-r",  "0,3855,21845,31718,65535", "-g", "40", "--topology", "torus",
+                                         "1100", "1000"};
+  std::vector<std::string> one = base, three = base;
+  one.insert(one.end(), {"-j", "1", "-o", Path("one")});
+  three.insert(three.end(), {"-j", "3", "-o", Path("three")});
+  ASSERT_EQ(Atlas(one).code, 0);
+  ASSERT_EQ(Atlas(three).code, 0);
+  EXPECT_EQ(ReadFile(Path("one/atlas.csv")), ReadFile(Path("three/atlas.csv")));
+  const auto rows = Rows(Path("three/atlas.csv"));
+  EXPECT_EQ(rows.at(21845)[2] + "," + rows.at(21845)[11] + "," + rows.at(21845)[12], "travelling,0,1");
+}
+
+TEST_F(AtlasCli, ATorusAtlasInShardsAndAnOlderPart) {
+  const std::vector<std::string> base = {"-q", "-r", "0-499", "-g", "150", "--topology", "torus", "21", "26"};
+  std::vector<std::string> whole = base;
+  whole.insert(whole.end(), {"-o", Path("whole")});
+  ASSERT_EQ(Atlas(whole).code, 0);
+  std::vector<std::string> merge = {"merge"};
+  for (int k = 1; k <= 2; ++k) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"--shard", std::to_string(k) + "/2", "-o", Path("parts")});
+    ASSERT_EQ(Atlas(a).code, 0);
+    merge.push_back(Path("parts/part-" + std::to_string(k) + "-of-2.csv"));
+  }
+  EXPECT_EQ(ReadFile(merge[1]).rfind("# zelca-atlas part 1/2 rows=21 columns=26 topology=torus start=random ", 0), 0u);
+  std::vector<std::string> m = merge;
+  m.insert(m.end(), {"-o", Path("merged")});
+  ASSERT_EQ(Atlas(m).code, 0);
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js"}) {
+    EXPECT_EQ(ReadFile(Path("merged/") + f), ReadFile(Path("whole/") + f)) << f;
+  }
+  // Travelling rules are there, each with its shift.
+  int travelling = 0;
+  for (const auto& [rule, f] : Rows(Path("whole/atlas.csv"))) {
+    travelling += f[2] == "travelling";
+    EXPECT_EQ(f[2] == "travelling", f[11] != "0" || f[12] != "0") << rule;
+  }
+  EXPECT_GT(travelling, 10);
+  // The bounded atlas's part does not go with the torus's.
+  std::vector<std::string> boxed = {"-q", "-r", "0-499", "-g", "150", "21", "26", "--shard", "2/2", "-o", Path("box")};
+  ASSERT_EQ(Atlas(boxed).code, 0);
+  const ProgramResult other = Atlas({"merge", merge[1], Path("box/part-2-of-2.csv"), "-o", Path("bad")});
+  EXPECT_EQ(other.code, 2);
+  EXPECT_NE(other.err.find("made with other options"), std::string::npos) << other.err;
+  // A part of an older zelca-atlas: refused with one line.
+  WriteFile(
+      Path("old.csv"),
+      "# zelca-atlas part 1/1 rows=9 columns=11 start=random seed=1 generations=30 rules=0 "
+      "digest=825913a0327bdca0\nrule,digits,class,transient,period,generations,final_live,mean_live,"
+      "sd_live_last_half,symmetry_class,own_mirror\n0,0000000000000000,dies,1,1,2,0.000000,0.185185,0.000000,0,1\n");
+  const ProgramResult old = Atlas({"merge", Path("old.csv"), "-o", Path("bad")});
+  EXPECT_EQ(old.code, 2);
+  EXPECT_EQ(old.err, "zelca-atlas: " + Path("old.csv") +
+                         ":1: the options of an older zelca-atlas (no topology; the class 'irregular' is now "
+                         "'undecided'): run its shard again\n");
+  EXPECT_FALSE(Exists(Path("bad")));
 }
 
 TEST_F(AtlasCli, TheFolderCarriesTheExplorersFilesFromTheOptionOrTheVariable) {

@@ -137,7 +137,7 @@ async function checkPage(page, atlas, errors) {
 
   // Filters: periodic alone, then a period range; each exported as
   // atlas.csv's own lines.
-  for (const name of ['dies', 'fixed', 'full', 'irregular']) await page.uncheck(`#class-${name}`);
+  for (const name of ['dies', 'fixed', 'full', 'travelling', 'undecided']) await page.uncheck(`#class-${name}`);
   const periodic = atlas.lines.filter((l) => l.split(',')[2] === 'periodic');
   assert.equal(await shownText(page), `${periodic.length} of ${atlas.rows.length} rules shown`);
   assert.equal(await exported(page), [atlas.header, ...periodic].join('\n') + '\n');
@@ -146,7 +146,7 @@ async function checkPage(page, atlas, errors) {
   assert.equal(await shownText(page), `${long.length} of ${atlas.rows.length} rules shown`);
   assert.equal(await exported(page), [atlas.header, ...long].join('\n') + '\n');
   await page.fill('#pmin', '');
-  for (const name of ['dies', 'fixed', 'full', 'irregular']) await page.check(`#class-${name}`);
+  for (const name of ['dies', 'fixed', 'full', 'travelling', 'undecided']) await page.check(`#class-${name}`);
   await page.fill('#sym', r[9]);
   const same = atlas.rows.filter((x) => x[9] === r[9]).length;
   assert.equal(await shownText(page), `${same} of ${atlas.rows.length} rules shown`);
