@@ -3,6 +3,7 @@
 #include "explorer/explorer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "engine/core_step.h"
 #include "engine/symmetry.h"
 #include "engine/universe.h"
+#include "explorer/cycle_watch.h"
 #include "explorer/render.h"
 
 namespace {
@@ -35,15 +37,22 @@ constexpr int32_t kMaxSide = core::kMaxSide;
 constexpr int64_t kMaxCells = int64_t{1} << 26;
 constexpr int kInputLimit = (16 << 20) + 2 * static_cast<int>(kMaxCells);
 constexpr int kRenderLimit = 1 << 24;
+// The farthest generation zx_set_generation goes to (exact in a double: the
+// page's numbers are exact to 2^53).
+constexpr uint64_t kMaxGeneration = 1000000000000000ULL;
+// Until the cycle is known, zx_set_generation computes its way there: at most
+// this many cell updates (and as many again for the cycle search), about a
+// second in the browser.
+constexpr int64_t kStepCellBound = int64_t{1} << 29;
 
 struct Explorer {
   Universe grid[2]{Universe(32, 32), Universe(32, 32)};
   Universe start{32, 32};  // generation 0
   int cur = 0;
-  double generation = 0;
+  uint64_t generation = 0;
   // The generation number of the start: 0, or the generation at which a
   // rule change that kept the universe took it as the start.
-  double first = 0;
+  uint64_t first = 0;
   int32_t rule = 31718;
   // The start: a type (pattern_start false) or the cells in `start`.
   bool pattern_start = false;
@@ -53,6 +62,9 @@ struct Explorer {
   // The live cells of the generation shown, when known (a step gives them).
   std::optional<uint64_t> live;
   core::Stepper stepper{1};
+  // The run's cycle, searched as the run is played (generations counted
+  // from the start: generation - first).
+  zelca::explorer::CycleWatch cycle{&stepper};
   int32_t pops[kStepLimit] = {};
   zelca::explorer::Colours colours;
   std::vector<int8_t> cells;        // zx_cells
@@ -99,9 +111,11 @@ std::string SizeProblem(int64_t rows, int64_t cols) {
     return "a universe of " + SizeText(rows, cols) + " is beyond the limits (1 to " + std::to_string(kMaxSide) +
            " rows and columns, at most " + std::to_string(kMaxCells) + " cells)";
   }
-  // The three universes and a spare while one is replaced.
+  // The three universes and a spare while one is replaced, and the cycle
+  // search's whole generations (its checkpoints, the latest and those being
+  // stepped or rebuilt: a dozen at the most).
   const size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(core::StrideFor(static_cast<int32_t>(cols))) * 8;
-  if (!CanAllocate(4 * bytes + (1 << 20))) return "not enough memory for a universe of " + SizeText(rows, cols);
+  if (!CanAllocate(16 * bytes + (4 << 20))) return "not enough memory for a universe of " + SizeText(rows, cols);
   return "";
 }
 
@@ -130,7 +144,29 @@ Universe Reshaped(const Universe& from, int32_t rows, int32_t cols, Topology t) 
   return u;
 }
 
-void StartChanged(Explorer& x) { ++x.start_serial; }
+// The start or the rule has changed: the run is another, and so its cycle.
+void StartChanged(Explorer& x) {
+  ++x.start_serial;
+  x.cycle.Reset();
+}
+
+// The cycle search catches up with the generation shown.
+void Follow(Explorer& x) { x.cycle.Follow(x.start, static_cast<uint16_t>(x.rule), x.generation - x.first); }
+
+// n generations on from the one shown; with `pops`, the populations of the
+// last kStepLimit of them there.
+void Advance(Explorer& x, uint64_t n, int32_t* pops) {
+  const auto rule = static_cast<uint16_t>(x.rule);
+  int k = 0;
+  for (; n > 0; --n) {
+    if (k == kStepLimit) k = 0;
+    const uint64_t live = x.stepper.Step(rule, x.grid[x.cur], &x.grid[1 - x.cur]).live;
+    x.cur = 1 - x.cur;
+    x.generation += 1;
+    if (pops != nullptr) pops[k++] = static_cast<int32_t>(live);
+    x.live = live;
+  }
+}
 
 void ShowStart(Explorer& x) {
   x.cur = 0;
@@ -254,6 +290,7 @@ int zx_keep_rule(int32_t rule) {
   Explorer& x = X();
   if (rule < 0 || rule > 65535) return 0;
   x.rule = rule;
+  x.cycle.Reset();
   // At the start nothing has been computed yet: the start stays as it is
   // (a start type keeps its name and seed). Later, the universe shown
   // becomes the start, under its own generation number.
@@ -269,7 +306,7 @@ int zx_keep_rule(int32_t rule) {
   return 1;
 }
 
-double zx_start_generation(void) { return X().first; }
+double zx_start_generation(void) { return static_cast<double>(X().first); }
 
 int zx_set_start_generation(double generation) {
   Explorer& x = X();
@@ -278,7 +315,7 @@ int zx_set_start_generation(double generation) {
       generation != static_cast<double>(static_cast<int64_t>(generation))) {
     return 0;
   }
-  x.first = generation;
+  x.first = static_cast<uint64_t>(generation);
   ShowStart(x);
   return 1;
 }
@@ -332,23 +369,86 @@ uint32_t zx_start_serial(void) { return X().start_serial; }
 
 void zx_step(uint32_t n) {
   Explorer& x = X();
-  const auto rule = static_cast<uint16_t>(x.rule);
-  uint32_t k = 0;
-  uint64_t live = 0;
-  for (; n > 0; --n) {
-    if (k == static_cast<uint32_t>(kStepLimit)) k = 0;
-    live = x.stepper.Step(rule, x.grid[x.cur], &x.grid[1 - x.cur]).live;
-    x.cur = 1 - x.cur;
-    x.generation += 1;
-    x.pops[k++] = static_cast<int32_t>(live);
-    x.live = live;
-  }
+  Advance(x, n, x.pops);
+  Follow(x);
 }
 
 int zx_step_limit(void) { return kStepLimit; }
 const int32_t* zx_populations(void) { return X().pops; }
 void zx_reset(void) { ShowStart(X()); }
-double zx_generation(void) { return X().generation; }
+double zx_generation(void) { return static_cast<double>(X().generation); }
+
+int zx_set_generation(double generation) {
+  Explorer& x = X();
+  if (!(generation >= 0 && generation <= static_cast<double>(kMaxGeneration)) || generation != std::floor(generation)) {
+    x.error = "the generation is a whole number from 0 to 10^15";
+    return 0;
+  }
+  const auto target = static_cast<uint64_t>(generation);
+  if (target < x.first) {
+    x.error = "the start is generation " + std::to_string(x.first) + ": go to one from there on";
+    return 0;
+  }
+  const uint64_t g = target - x.first;
+  Follow(x);
+  if (x.cycle.UniverseAt(g, &x.grid[1 - x.cur])) {
+    x.cur = 1 - x.cur;
+  } else {
+    // Beyond what the search has computed, and its cycle not known yet: on
+    // from its last generation, the search following (once it knows the
+    // cycle, the rest is a jump).
+    const uint64_t from = x.cycle.computed();
+    const auto bound = static_cast<uint64_t>(std::max<int64_t>(1, kStepCellBound / x.start.cells()));
+    if (g - from > bound) {
+      x.error = "generation " + std::to_string(target) + " is " + std::to_string(g - from) +
+                " generations past the last one computed and the cycle is not known yet: at most " +
+                std::to_string(bound) + " are computed at once";
+      return 0;
+    }
+    x.cycle.UniverseAt(from, &x.grid[1 - x.cur]);
+    x.cur = 1 - x.cur;
+    x.generation = x.first + from;
+    while (x.generation - x.first < g) {
+      Advance(x, std::min<uint64_t>(g - (x.generation - x.first), kStepLimit), nullptr);
+      Follow(x);
+      if (x.cycle.found() && x.cycle.UniverseAt(g, &x.grid[1 - x.cur])) {
+        x.cur = 1 - x.cur;
+        break;
+      }
+    }
+  }
+  x.generation = target;
+  x.live.reset();
+  x.error.clear();
+  return 1;
+}
+
+double zx_cycle_transient(void) {
+  const Explorer& x = X();
+  return x.cycle.found() ? static_cast<double>(x.first + x.cycle.result().transient) : -1;
+}
+
+double zx_cycle_period(void) {
+  const Explorer& x = X();
+  return x.cycle.found() ? static_cast<double>(x.cycle.result().period) : -1;
+}
+
+int zx_cycle_dx(void) {
+  const Explorer& x = X();
+  return x.cycle.found() ? x.cycle.result().shift.dx : 0;
+}
+
+int zx_cycle_dy(void) {
+  const Explorer& x = X();
+  return x.cycle.found() ? x.cycle.result().shift.dy : 0;
+}
+
+const char* zx_cycle_class(void) {
+  const Explorer& x = X();
+  return x.cycle.found() || x.cycle.undecided() ? zelca::explorer::CycleClassName(x.cycle.cycle_class()) : "";
+}
+
+double zx_cycle_searched(void) { return static_cast<double>(X().cycle.computed()); }
 
 int zx_population(void) {
   Explorer& x = X();

@@ -8,8 +8,8 @@
 // So a universe here is the one zelca-batch computes for the same size,
 // topology, rule, start and seed. docs/explorer.md describes the interface.
 //
-// Numbers in and out are 32-bit (the generation counter a double, exact to
-// 2^53); texts are zero-terminated UTF-8 (patterns are ASCII). A text
+// Numbers in and out are 32-bit (generation numbers doubles, exact to 2^53:
+// the module counts them in 64 bits, a page's numbers hold them exactly); texts are zero-terminated UTF-8 (patterns are ASCII). A text
 // returned stays valid until the next call that returns one; a pointer to
 // cells or pixels until the next call that changes what it shows.
 #include <cstdint>
@@ -84,6 +84,42 @@ int zx_step_limit(void);
 const int32_t* zx_populations(void);
 void zx_reset(void);
 double zx_generation(void);
+// Goes to generation g of the run (a whole number from the start's
+// generation number to 10^15). A generation the cycle search has computed
+// (below) is there at once, as is any generation once the cycle is known:
+// generation T + (g - T) mod P, on a torus moved by the shift once for each
+// whole period skipped, exactly. Until then a later one is computed from
+// the search's last generation, when that takes at most 2^29 cell updates
+// (2^29 / cells generations, at least 1). Returns 1, or 0 (nothing changed,
+// zx_error says why) for another number or a generation too far ahead.
+// zx_populations is left as it was.
+int zx_set_generation(double generation);
+
+// The run's cycle: the earliest generation t that repeats an earlier
+// generation i, exactly, or on a torus up to a translation (generation t is
+// generation i moved by the shift (dx, dy): dx columns to the right, dy rows
+// down, each in (-size/2, size/2], the preferred shift: the zero one when it
+// fits, else the smallest |dx| + |dy|). The search runs from the start
+// under the rule as the generations are stepped, kept at the generation
+// shown by zx_step (it sees a repeat a few generations after it happens),
+// in bounded memory; it begins again whenever the start or the rule
+// changes (drawn, laid, read, resized, a new topology, zx_set_rule,
+// zx_keep_rule), not when the start is only numbered anew or shown again.
+// zx_cycle_transient: T, the first generation on the cycle, counted as the
+// generation counter counts (the start's number plus i), and
+// zx_cycle_period: P = t - i; both -1 while the cycle is not known.
+// zx_cycle_dx, zx_cycle_dy: the shift (0 on a bounded universe, and while
+// the cycle is not known: a shift of -1 is a real one). zx_cycle_class: as
+// the atlas names it, "dies", "fixed", "full", "periodic" or "travelling",
+// "" while not known ("undecided" only should the search pass 2^53
+// generations). zx_cycle_searched: the last generation the search has
+// computed, counted from the start. The numbers are doubles, exact to 2^53.
+double zx_cycle_transient(void);
+double zx_cycle_period(void);
+int zx_cycle_dx(void);
+int zx_cycle_dy(void);
+const char* zx_cycle_class(void);
+double zx_cycle_searched(void);
 // Live cells of the generation shown (the step's own count).
 int zx_population(void);
 // The generation shown as one byte a cell: cell (v, h) is

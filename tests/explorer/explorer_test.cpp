@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cell_reference.h"
 #include "program_run.h"
 
 namespace {
@@ -47,22 +48,6 @@ int Cell(int v, int h) { return zx_cells()[v * zx_stride() + h]; }
 std::vector<uint8_t> Copy(const int8_t* cells) {
   const size_t n = static_cast<size_t>(zx_rows()) * static_cast<size_t>(zx_cols());
   return std::vector<uint8_t>(cells, cells + n);
-}
-
-// One generation as the automaton is defined, cell by cell: the next state
-// of a cell is bit 15 - code of the rule, code = 8 * below + 4 * left + 2 *
-// right + above; bounded, the border is dead; on a torus the neighbours wrap.
-std::vector<uint8_t> Reference(const std::vector<uint8_t>& c, int rows, int cols, bool torus, int rule) {
-  std::vector<uint8_t> next(c.size(), 0);
-  auto at = [&](int v, int h) { return c[static_cast<size_t>(((v + rows) % rows) * cols + (h + cols) % cols)]; };
-  for (int v = 0; v < rows; ++v) {
-    for (int h = 0; h < cols; ++h) {
-      if (!torus && (v == 0 || h == 0 || v == rows - 1 || h == cols - 1)) continue;
-      const int code = 8 * at(v + 1, h) + 4 * at(v, h - 1) + 2 * at(v, h + 1) + at(v - 1, h);
-      next[static_cast<size_t>(v * cols + h)] = static_cast<uint8_t>((rule >> (15 - code)) & 1);
-    }
-  }
-  return next;
 }
 
 int Live(const std::vector<uint8_t>& c) {
@@ -338,7 +323,7 @@ TEST(Explorer, LargeAndTorusRunsAreTheReferences) {
       const int n = std::min(gens - done, 1 + static_cast<int>(gen() % 7));
       zx_step(static_cast<uint32_t>(n));
       for (int k = 0; k < n; ++k) {
-        want = Reference(want, rows, cols, torus, rule);
+        want = zelca::test::ReferenceStep(want, rows, cols, torus, rule);
         ASSERT_EQ(zx_populations()[k], Live(want)) << "generation " << done + k + 1;
       }
       done += n;
