@@ -371,6 +371,13 @@
           const t0 = performance.now();
           stepChunk(n);
           const took = performance.now() - t0;
+          // The cycle found on the way: the rest is a jump.
+          if (state.target !== null && knownCycle() !== null) {
+            const g = state.target;
+            setPlaying(false);
+            jumpTo(g);
+            break;
+          }
           if (took < 0.5 && chunk < STEP_LIMIT) chunk *= 2;
           else if (took > 1.5 && chunk > 1) chunk >>= 1;
           if (state.target !== null && generation() >= state.target) {
@@ -759,6 +766,7 @@
     $('generation').textContent = String(generation());
     $('population').textContent = String(pop);
     $('share').textContent = (pop / (rows() * cols())).toFixed(4);
+    showCycle();
     // While it runs, and for a large universe (whose drawn start is a long
     // text to make), the link follows a few times a second, and once more
     // when things come to rest.
@@ -769,6 +777,21 @@
     }
     linkTime = now;
     showLink();
+  }
+  // The cycle as soon as the module's search has found it, with the atlas's
+  // class; until then how far the search has looked.
+  function showCycle() {
+    const c = knownCycle();
+    let text;
+    if (c) {
+      text = `transient ${c.transient}, period ${c.period}`;
+      if (m._zx_topology() === 1) text += `, shift (${m._zx_cycle_dx()}, ${m._zx_cycle_dy()})`;
+      text += ` (${m.UTF8ToString(m._zx_cycle_class())})`;
+    } else {
+      text = `Cycle not found yet (searched ${m._zx_cycle_searched()} generations)`;
+    }
+    const el = $('cycle');
+    if (el.textContent !== text) el.textContent = text;
   }
   function showLink() {
     const url = link();
@@ -1079,46 +1102,33 @@
   const GOTO_LIMIT = 10n ** 15n;
   const NEAR = 20000;
 
-  // Once the module knows the run's cycle (transient T, period P: generation
-  // T + P is generation T again), generation g beyond T shows what
-  // generation T + (g - T) mod P shows. Exact in BigInt for every g.
-  function equivalentGeneration(g, transient, period) {
-    g = BigInt(g); transient = BigInt(transient); period = BigInt(period);
-    return g <= transient ? g : transient + ((g - transient) % period);
-  }
-  // The cycle, when the module reports one: the cycle finder's calls
-  // (zx_cycle_transient and zx_cycle_period, period 0 while none is known)
-  // and zx_set_generation, which numbers the generation shown. Until the
-  // module has them, a go-to computes forward.
+  // The run's cycle once the module's search has found it (transient T,
+  // period P: generation T + P is generation T again, moved on a torus by
+  // the shift), or null. Generation numbers are JavaScript numbers, exact to
+  // 2^53 (10^15 is below it); the module counts them in 64 bits.
   function knownCycle() {
-    if (typeof m._zx_cycle_period !== 'function' || typeof m._zx_set_generation !== 'function') return null;
     const period = m._zx_cycle_period();
     if (!(period > 0)) return null;
-    return { transient: BigInt(m._zx_cycle_transient()), period: BigInt(period) };
+    return { transient: m._zx_cycle_transient(), period };
   }
-  // Steps to g (beyond the generation shown and the transient) by way of
-  // the cycle: less than one period on from where the run stands (or to the
-  // equivalent generation from before the transient's end), then numbered g.
-  function jumpByCycle(g, cycle) {
-    g = BigInt(g);
-    const now = BigInt(generation());
-    const n = now >= cycle.transient ? (g - now) % cycle.period :
-      equivalentGeneration(g, cycle.transient, cycle.period) - now;
-    stepMany(Number(n));
-    m._zx_set_generation(Number(g));
-    histRestart();
+  // The module goes to g at once: any generation its search has computed,
+  // and any at all once the cycle is known (T + (g - T) mod P, exactly).
+  function canJump(g) {
+    return knownCycle() !== null || g - startGeneration() <= m._zx_cycle_searched();
+  }
+  function jumpTo(g) {
+    const was = generation();
+    if (m._zx_set_generation(g) !== 1) { status(errorText()); return; }
+    // The plot keeps what led up to a generation gone back to.
+    if (g < was && g >= hist.first) histCut(g);
+    else histRestart();
+    status('');
     touch();
   }
 
   function goTo(g) {
     g = Number(g);
-    const cycle = knownCycle();
-    if (cycle && BigInt(g) > cycle.transient && g > generation()) { setPlaying(false); jumpByCycle(g, cycle); return; }
-    if (g < generation()) {
-      setPlaying(false);
-      m._zx_reset();
-      histCut(generation());
-    }
+    if (canJump(g)) { setPlaying(false); jumpTo(g); return; }
     if (g - generation() <= NEAR) {
       setPlaying(false);
       stepMany(g - generation());
@@ -1742,7 +1752,6 @@
     historyFirst: () => hist.first,
     plotAxes: () => { drawPlot(); return axes; },
     plotLabels: (values) => ({ generations: values.map(genLabel), digits: values.map(decimals) }),
-    equivalentGeneration,
     openText,
     ready: true,
   };

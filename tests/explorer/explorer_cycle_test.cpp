@@ -165,9 +165,7 @@ TEST(ExplorerCycle, RandomSmallRunsGiveTheBruteForcesCycleAndEveryGeneration) {
         ASSERT_TRUE(b.found);
         EXPECT_GE(g, b.t);
       }
-      if (b.found) {
-        ASSERT_LE(g, b.t + kSlack) << "still not found";
-      }
+      if (b.found) { ASSERT_LE(g, b.t + kSlack) << "still not found"; }
     }
     if (!b.found) {
       EXPECT_EQ(zx_cycle_period(), -1);

@@ -807,10 +807,12 @@ test('a rule change goes on from the generation shown: reset comes back to it, t
   await page.close();
 });
 
-test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames with Pause, and the cycle arithmetic is exact', async () => {
-  const rule = rnd(65536);
+test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames with Pause until the cycle is known', async () => {
+  // Rule 31718 from this start has no repeat for a long while: a far
+  // generation is computed over the frames.
+  const rule = 31718;
   const { page, errors } = await open(`vert=45&horiz=60&rule=${rule}&start=random&seed=21`);
-  const what = `seed ${testSeed}: rule ${rule}`;
+  const what = `rule ${rule}`;
   const goTo = async (g) => {
     await page.fill('#goto', String(g));
     await page.press('#goto', 'Enter');
@@ -818,15 +820,19 @@ test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames
   await goTo(60000);
   await page.waitForFunction(() => window.zelcaExplorer.generation() === 60000 && !window.zelcaExplorer.state.playing);
   assert.equal(await rle(page), batch(['45', '60', '-r', String(rule), '-s', 'random', '--seed', '21', '-g', '60000']), what);
-  // Back: from the start again.
-  await page.click('#goto-button');
+  assert.match(await page.textContent('#cycle'), /^Cycle not found yet \(searched \d+ generations\)$/);
+  // Back: at once, from the search's generations.
   await goTo(777);
   assert.equal(await gen(page), 777);
   assert.equal(await rle(page), batch(['45', '60', '-r', String(rule), '-s', 'random', '--seed', '21', '-g', '777']), what);
+  // Forth again to one computed: at once as well.
+  await goTo(59999);
+  assert.equal(await gen(page), 59999);
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.state.playing), false);
   // 10^15: under way with its progress, Pause stops it where it stands.
   await goTo('1000000000000000');
   await page.waitForFunction(() => /Going to generation 1000000000000000/.test(document.getElementById('status').textContent));
-  await page.waitForFunction(() => window.zelcaExplorer.generation() > 2000);
+  await page.waitForFunction(() => window.zelcaExplorer.generation() > 62000);
   await page.click('#play');
   const g = await gen(page);
   await page.waitForTimeout(100);
@@ -838,11 +844,72 @@ test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames
     assert.match(await statusText(page), /whole number from 0 to 10\^15/, bad);
     assert.equal(await gen(page), g);
   }
-  // Generation g of a run with transient T and period P is T + (g - T) mod P.
-  const eq = (a, b, c) => page.evaluate(([x, y, z]) => String(window.zelcaExplorer.equivalentGeneration(BigInt(x), BigInt(y), BigInt(z))), [a, b, c]);
-  assert.equal(await eq('1000000000000000', '123', '7'), String(123n + ((10n ** 15n - 123n) % 7n)));
-  assert.equal(await eq('999999999999999', '1', '1000000007'), String(1n + ((999999999999999n - 1n) % 1000000007n)));
-  assert.equal(await eq('50', '100', '3'), '50');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The readout against zelca-atlas's rows for the same universe, and the jump
+// to 10^12 against zelca-batch at the generation on the cycle it equals.
+test('the cycle readout is the atlas\'s, and going to 10^12 jumps to zelca-batch\'s equivalent generation', async () => {
+  const atlasExe = process.env.ZELCA_ATLAS || path.join(h.root, 'build', 'app', 'atlas', 'zelca-atlas');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelca-cycle-'));
+  const rules = [0, 65535, 1, 4];
+  for (let i = 0; i < 8; ++i) rules.push(rnd(65536));
+  const { page, errors } = await open('');
+  try {
+    for (const topology of ['bounded', 'torus']) {
+      const [R, C] = topology === 'torus' ? [12, 17] : [20, 30];
+      const out = path.join(dir, topology);
+      const r = spawnSync(atlasExe, [String(R), String(C), '-r', rules.join(','), '-g', '20000', '-s', 'random',
+        '--seed', '3', '--topology', topology, '-o', out, '-q', '-j', '2'], { encoding: 'utf8', timeout: 120000 });
+      assert.equal(r.status, 0, r.stderr);
+      const [head, ...lines] = fs.readFileSync(path.join(out, 'atlas.csv'), 'utf8').trim().split('\n');
+      const col = Object.fromEntries(head.split(',').map((name, k) => [name, k]));
+      for (const line of lines) {
+        const f = line.split(',');
+        const rule = Number(f[col.rule]);
+        const what = `seed ${testSeed}: ${R}x${C} ${topology} rule ${rule}: ${line}`;
+        const query = `vert=${R}&horiz=${C}&rule=${rule}&start=random&seed=3` + (topology === 'torus' ? '&topology=torus' : '');
+        await page.goto(`${server.url}explorer.html?${query}`);
+        await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
+        await page.fill('#goto', '1000000000000');
+        await page.press('#goto', 'Enter');
+        if (f[col.class] === 'undecided') continue;
+        await page.waitForFunction(() => window.zelcaExplorer.generation() === 1e12, null, { timeout: 20000 });
+        const [T, P] = [BigInt(f[col.transient]), BigInt(f[col.period])];
+        const shift = topology === 'torus' ? `, shift (${f[col.dx]}, ${f[col.dy]})` : '';
+        assert.equal(await page.textContent('#cycle'), `transient ${T}, period ${P}${shift} (${f[col.class]})`, what);
+        if (f[col.dx] !== '0' || f[col.dy] !== '0') continue;
+        // Without a shift generation 10^12 is generation T + (10^12 - T) mod P.
+        const eq = 10n ** 12n < T ? 10n ** 12n : T + ((10n ** 12n - T) % P);
+        assert.equal(await rle(page), batch([String(R), String(C), '-r', String(rule), '-s', 'random', '--seed', '3',
+          '--topology', topology, '-g', String(eq)]), what);
+      }
+    }
+    // A travelling cycle on a torus: generation 10^12 is the cycle's
+    // generation moved by the shift once a period, as the reference step says.
+    const rows = 5, cols = 7, rule = 0x3333;  // each cell takes its right neighbour's state
+    await page.goto(`${server.url}explorer.html?vert=${rows}&horiz=${cols}&rule=${rule}&start=random&seed=9&topology=torus`);
+    await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
+    for (const g of ['1000000000000', '1000000000003']) {
+      await page.fill('#goto', g);
+      await page.press('#goto', 'Enter');
+      await page.waitForFunction((x) => window.zelcaExplorer.generation() === Number(x), g, { timeout: 20000 });
+      assert.match(await page.textContent('#cycle'), /^transient 0, period 1, shift \(-1, 0\) \(travelling\)$/);
+      const bytes = (which) => page.evaluate((w) => {
+        const m = window.zelcaExplorer.module;
+        return Array.from(new Uint8Array(m.HEAPU8.buffer, m[w](), m._zx_rows() * m._zx_cols()));
+      }, which);
+      const cells = await bytes('_zx_cells');
+      const start = await bytes('_zx_start_cells');
+      const k = Number(BigInt(g) % BigInt(cols));
+      let want = start;
+      for (let j = 0; j < k; ++j) want = h.referenceStep(want, rows, cols, true, rule);
+      assert.deepEqual(cells, Array.from(want), g);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });
