@@ -249,7 +249,7 @@ test('the plots count what atlas.csv counts; the scatter names and chooses a rul
 
     // The scatter's columns are the data's, with the number of 1 digits.
     const choices = await page.locator('#scatterX option').evaluateAll((o) => o.map((x) => x.value));
-    assert.deepEqual(choices, ['transient', 'period', 'run', 'finalLive', 'meanLive', 'sdLive', 'symmetry', 'ones']);
+    assert.deepEqual(choices, ['transient', 'period', 'run', 'finalLive', 'meanLive', 'sdLive', 'symmetry', 'dx', 'dy', 'ones']);
     await page.selectOption('#scatterX', 'ones');
     await page.selectOption('#scatterY', 'period');
     await page.check('#scatterLogY');
@@ -384,30 +384,30 @@ test('data with columns and classes the page does not name: details, scatter, ag
   // may write them.
   const agreement = atlas.rows.map((_, i) => [1000000, 600000, 400000, 800000][i % 4]);
   const dx = atlas.rows.map((_, i) => (i % 5) - 2);
-  const cls = (s) => [...s].map((c, i) => (i % 7 === 3 ? '5' : c)).join('');
+  const cls = (s) => [...s].map((c, i) => (i % 7 === 3 ? '6' : c)).join('');
   let text = fs.readFileSync(data, 'utf8');
-  text = text.replace(/"classNames": \[([^\]]*)\]/, '"classNames": [$1,"travelling"]')
+  text = text.replace(/"classNames": \[([^\]]*)\]/, '"classNames": [$1,"spreading"]')
     .replace(/"classColours": \[(.*)\],\n/, '"classColours": [$1,[[60,20,60],[230,80,230]]],\n')
-    .replace(/"cls": "([0-4]*)"/, (_, s) => `"cls": "${cls(s)}"`)
+    .replace(/"cls": "([0-5]*)"/, (_, s) => `"cls": "${cls(s)}"`)
     .replace(/"columns": \[/, '"columns": [{"key": "agreement", "label": "agreement", "decimals": 6},' +
-      '{"key": "dx", "label": "shift right", "decimals": 0},')
-    .replace(/"csv": \[(.*)\],\n/, '"csv": [$1,["agreement","agreement"],["dx","dx"],["rows","rows"]],\n')
-    .replace(/\n};\n$/, `,\n"agreement": ${JSON.stringify(agreement)},\n"dx": ${JSON.stringify(dx)}\n};\n`);
+      '{"key": "drift", "label": "drift right", "decimals": 0},')
+    .replace(/"csv": \[(.*)\],\n/, '"csv": [$1,["agreement","agreement"],["drift","drift"],["rows","rows"]],\n')
+    .replace(/\n};\n$/, `,\n"agreement": ${JSON.stringify(agreement)},\n"drift": ${JSON.stringify(dx)}\n};\n`);
   fs.writeFileSync(data, text);
   const server = await h.serve([path.dirname(atlas.atlas)]);
   const browser = await h.launch();
   try {
     const { page, errors } = await openAtlas(browser, `${bases(server, atlas.atlas)[0]}index.html#rule=31718`);
     assert.equal(await page.locator('#problem').isVisible(), false);
-    assert.match(await page.locator('#legend').textContent(), /travelling \(\d+\)/);
+    assert.match(await page.locator('#legend').textContent(), /spreading \(\d+\)/);
     const i = atlas.rows.findIndex((r) => r[0] === '31718');
     const details = await page.locator('#details').textContent();
     assert.match(details, new RegExp(`\nagreement  ${(agreement[i] / 1e6).toFixed(6)}`));
-    assert.match(details, new RegExp(`\ndx {9}${dx[i]}`));
+    assert.match(details, new RegExp(`\ndrift {6}${dx[i]}`));
     const choices = await page.locator('#scatterY option').evaluateAll((o) => o.map((x) => x.textContent));
-    assert.ok(choices.includes('agreement') && choices.includes('shift right'), choices.join());
-    await page.selectOption('#scatterY', 'dx');
-    assert.equal(await page.evaluate(() => window.zelcaAtlas.plots.scatter.y), 'dx');
+    assert.ok(choices.includes('agreement') && choices.includes('drift right'), choices.join());
+    await page.selectOption('#scatterY', 'drift');
+    assert.equal(await page.evaluate(() => window.zelcaAtlas.plots.scatter.y), 'drift');
     // At least 0.7 agreement: the rules with 1 and 0.8.
     assert.equal(await page.locator('#aminLabel').isVisible(), true);
     await page.fill('#amin', '0.7');
@@ -415,16 +415,16 @@ test('data with columns and classes the page does not name: details, scatter, ag
     assert.equal(await shownText(page), `${keep.filter(Boolean).length} of ${n} rules shown`);
     // The export: the new columns after atlas.csv's, the new class by name.
     const csv = (await exported(page)).trim().split('\n');
-    assert.equal(csv[0], `${atlas.header},agreement,dx,rows`);
+    assert.equal(csv[0], `${atlas.header},agreement,drift,rows`);
     const want = atlas.lines.map((l, k) => {
       const f = l.split(',');
-      if (k % 7 === 3) f[2] = 'travelling';
+      if (k % 7 === 3) f[2] = 'spreading';
       return [...f, (agreement[k] / 1e6).toFixed(6), String(dx[k]), String(ROWS)].join(',');
     }).filter((_, k) => keep[k]);
     assert.deepEqual(csv.slice(1), want);
     // A class the page did not know is filtered by name like the others.
     await page.fill('#amin', '');
-    await page.uncheck('#class-travelling');
+    await page.uncheck('#class-spreading');
     assert.equal(await shownText(page), `${n - atlas.rows.filter((_, k) => k % 7 === 3).length} of ${n} rules shown`);
     assert.deepEqual(errors, []);
     await page.close();
