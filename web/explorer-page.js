@@ -39,14 +39,25 @@
   const cols = () => m._zx_cols();
   const generation = () => m._zx_generation();
   const startGeneration = () => m._zx_start_generation();
-  const MAX_SIDE = 158;  // the module's largest universe, rows and columns
-  const STRIDE = m._zx_stride();
+  const torus = () => m._zx_topology() === 1;
+  // The module's largest universe: its rows and columns, and its cells in all.
+  const MAX_SIDE = m._zx_max_side();
+  const MAX_CELLS = m._zx_max_cells();
+  const LIMITS = `1 to ${MAX_SIDE} rows and columns, at most ${MAX_CELLS} cells`;
   const STEP_LIMIT = m._zx_step_limit();
+  const RENDER_LIMIT = m._zx_render_limit();
+  // The cells as bytes (made by the call; zx_stride() bytes a row).
+  const cellBytes = () => { const p = m._zx_cells(); return new Int8Array(m.HEAP8.buffer, p, m._zx_stride() * rows()); };
+  const startBytes = () => {
+    const p = m._zx_start_cells();
+    return new Int8Array(m.HEAP8.buffer, p, m._zx_stride() * rows());
+  };
+  const fitsLimits = (r, c) => r >= 1 && c >= 1 && r <= MAX_SIDE && c <= MAX_SIDE && r * c <= MAX_CELLS;
 
   // Reads an RLE text as the start (1), or gives the reader's message.
   function readRle(text) {
     const bytes = new TextEncoder().encode(text);
-    if (bytes.length > m._zx_input_limit()) return 'the file is larger than 16 MiB';
+    if (bytes.length > m._zx_input_limit()) return `the file is larger than ${m._zx_input_limit()} bytes`;
     const p = m._zx_input(bytes.length);
     if (!p) return 'the file cannot be read';
     m.HEAPU8.set(bytes, p);
@@ -135,6 +146,8 @@
   const seedInput = $('seed');
   const rowsInput = $('rows');
   const colsInput = $('cols');
+  const topologySelect = $('topology');
+  rowsInput.max = colsInput.max = String(MAX_SIDE);
   const zoomSelect = $('zoom');
   const gridBox = $('grid');
   const speedSelect = $('speed');
@@ -142,6 +155,7 @@
 
   for (const p of MENU_DENSITIES) probSelect.add(new Option(p, p));
   probSelect.value = 'p=0.10';
+  for (const n of [16, 8, 4, 2]) zoomSelect.add(new Option(`1/${n} px a cell`, `1/${n}`));
   for (let z = 1; z <= 16; ++z) zoomSelect.add(new Option(z + ' px a cell', String(z)));
   for (let z = 1; z <= 16; ++z) $('rec-zoom').add(new Option(z + ' px', String(z)));
   $('rec-zoom').value = '4';
@@ -282,14 +296,22 @@
   function showSize() {
     rowsInput.value = String(rows());
     colsInput.value = String(cols());
+    topologySelect.value = torus() ? 'torus' : 'bounded';
+  }
+  // Bounded (the dead border) or a torus: the start laid again, generation 0.
+  function applyTopology() {
+    m._zx_set_topology(topologySelect.value === 'torus' ? 1 : 0);
+    status('');
+    afterRestart();
   }
   function applySize() {
     const r = Number(rowsInput.value);
     const c = Number(colsInput.value);
-    if (!Number.isInteger(r) || !Number.isInteger(c) || m._zx_set_size(r, c) !== 1) {
-      status('Rows and columns are whole numbers from 1 to 158.');
+    if (!Number.isInteger(r) || !Number.isInteger(c) || !fitsLimits(r, c)) {
+      status(`Rows and columns are whole numbers, ${LIMITS}.`);
       return;
     }
+    if (m._zx_set_size(r, c) !== 1) { status(errorText()); return; }
     status('');
     afterRestart();
   }
@@ -328,29 +350,42 @@
   }
 
   // Each display frame: the generations due since the last one, then the
-  // newest generation drawn. As fast as it goes computes for most of a
-  // frame's time, in chunks that grow while they are quick.
+  // newest generation drawn. As fast as it goes computes for the frame's
+  // time less what drawing took of late and a margin (4 to 14.5 ms), in
+  // chunks of about a millisecond, none begun that would run past it: so
+  // every display frame is drawn.
   let chunk = 64;
   let targetShown = 0;
+  let frameGap = 1000 / 60;  // ms between display frames, a running mean
+  let drawCost = 1;          // ms a draw takes, a running mean
   function frame(now) {
     const dt = Math.min(250, now - (state.last || now));
+    if (state.last) frameGap += (Math.min(100, dt) - frameGap) / 8;
     state.last = now;
     if (state.playing) {
       if (state.target !== null || state.speed === Infinity) {
-        const until = performance.now() + 12;
-        do {
+        const until = performance.now() + Math.max(4, Math.min(14.5, frameGap - drawCost - 2));
+        for (;;) {
           let n = chunk;
           if (state.target !== null) n = Math.min(n, state.target - generation());
           const t0 = performance.now();
           stepChunk(n);
           const took = performance.now() - t0;
-          if (took < 2 && chunk < STEP_LIMIT) chunk *= 2;
-          else if (took > 6 && chunk > 1) chunk >>= 1;
+          // The cycle found on the way: the rest is a jump.
+          if (state.target !== null && knownCycle() !== null) {
+            const g = state.target;
+            setPlaying(false);
+            jumpTo(g);
+            break;
+          }
+          if (took < 0.5 && chunk < STEP_LIMIT) chunk *= 2;
+          else if (took > 1.5 && chunk > 1) chunk >>= 1;
           if (state.target !== null && generation() >= state.target) {
             setPlaying(false);
             break;
           }
-        } while (performance.now() < until);
+          if (performance.now() + (took * chunk) / n > until) break;
+        }
         if (state.target !== null && now - targetShown > 500) {
           targetShown = now;
           status(`Going to generation ${state.target}: at ${generation()} (Pause stops here)`);
@@ -363,7 +398,9 @@
       }
     }
     if (state.dirty) {
+      const t0 = performance.now();
       draw();
+      drawCost += (performance.now() - t0 - drawCost) / 8;
       state.dirty = false;
     }
     // Frames are asked for only while something changes: a paused page
@@ -384,14 +421,26 @@
   }
 
   // --- Drawing the universe ---------------------------------------------------
-  const image = { data: null, words: null };
   const COLORS = {
     live: 0xfff0f0f0, dead: 0xff000000, liveBorder: 0xff40b0ff, deadBorder: 0xff503828,
   };  // ABGR (little-endian RGBA)
+  m._zx_set_colours(COLORS.dead, COLORS.live, COLORS.deadBorder, COLORS.liveBorder);
+  // Pixels a cell: below 1 a pixel shows a square of cells (2 to 16 a side)
+  // in the colour of their live share, so that a large universe fits.
+  const ZOOMS = [1 / 16, 1 / 8, 1 / 4, 1 / 2];
+  for (let z = 1; z <= 16; ++z) ZOOMS.push(z);
+  const zoomName = (z) => (z < 1 ? '1/' + Math.round(1 / z) : String(z));
+  // A zoom as the menu and the link name it, or null.
+  function zoomOf(text) {
+    const z = ZOOMS.find((x) => zoomName(x) === text);
+    return z === undefined ? null : z;
+  }
+  const zoomIndex = (z) => ZOOMS.reduce((best, x, i) => (Math.abs(x - z) < Math.abs(ZOOMS[best] - z) ? i : best), 0);
   function fitZoom() {
     const w = view.clientWidth, h = view.clientHeight;
-    const z = Math.floor(Math.min((w - 8) / cols(), (h - 8) / rows()));
-    return Math.max(1, Math.min(16, z));
+    const ratio = Math.min((w - 8) / cols(), (h - 8) / rows());
+    for (let i = ZOOMS.length - 1; i > 0; --i) if (ZOOMS[i] <= ratio) return ZOOMS[i];
+    return ZOOMS[0];
   }
   function fit() {
     state.z = fitZoom();
@@ -403,10 +452,11 @@
     state.oy = Math.round((view.clientHeight - rows() * state.z) / 2);
     touch();
   }
-  // The universe canvas holds one pixel a cell; the page scales it by the
-  // zoom (whole pixels, no smoothing), so a frame writes only the cells.
-  // The grid lies over it in a canvas of its own, drawn again only when the
-  // zoom, the position or the size change.
+  // The universe canvas holds the part of the universe in view, one pixel a
+  // cell (or a square of cells below one pixel a cell); the page scales it by
+  // the zoom (whole pixels, no smoothing), so a frame writes only what is
+  // seen. The grid lies over it in a canvas of its own, drawn again only when
+  // the zoom, the position or the size change.
   function resizeCanvas() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(view.clientWidth * dpr));
@@ -417,21 +467,39 @@
     touch();
   }
 
+  // What the universe canvas shows: canvas pixels from cell (v0, h0), each
+  // 2^shift cells a side, and where it lies in the view (CSS pixels).
+  const shown = { v0: 0, h0: 0, nv: 0, nh: 0, shift: 0, left: 0, top: 0, width: 0, height: 0 };
   let placed = '';
   function place() {
-    const R = rows(), C = cols();
-    const key = [R, C, state.z, state.ox, state.oy, gridBox.checked, overlay.width, overlay.height].join(' ');
+    const R = rows(), C = cols(), z = state.z;
+    const W = view.clientWidth, H = view.clientHeight;
+    const key = [R, C, z, state.ox, state.oy, gridBox.checked, overlay.width, overlay.height, W, H].join(' ');
     if (key === placed) return;
     placed = key;
-    if (canvas.width !== C || canvas.height !== R) {
-      canvas.width = C;
-      canvas.height = R;
-      image.data = null;
+    const unit = Math.max(1, z);               // CSS pixels a canvas pixel
+    const k = Math.max(1, Math.round(1 / z));  // cells a canvas pixel, each way
+    // The canvas pixels in view along one side: [a, b).
+    const span = (o, n, size) => {
+      const a = Math.max(0, Math.floor(-o / unit));
+      const b = Math.min(Math.ceil(n / k), Math.ceil((size - o) / unit));
+      return [a, Math.max(a, b)];
+    };
+    const [i0, i1] = span(state.oy, R, H);
+    const [j0, j1] = span(state.ox, C, W);
+    Object.assign(shown, {
+      v0: i0 * k, h0: j0 * k, nv: i1 - i0, nh: j1 - j0, shift: Math.round(Math.log2(k)),
+      left: state.ox + j0 * unit, top: state.oy + i0 * unit, width: (j1 - j0) * unit, height: (i1 - i0) * unit,
+    });
+    if (canvas.width !== Math.max(1, shown.nh) || canvas.height !== Math.max(1, shown.nv)) {
+      canvas.width = Math.max(1, shown.nh);
+      canvas.height = Math.max(1, shown.nv);
     }
-    canvas.style.left = state.ox + 'px';
-    canvas.style.top = state.oy + 'px';
-    canvas.style.width = C * state.z + 'px';
-    canvas.style.height = R * state.z + 'px';
+    canvas.classList.toggle('hidden', shown.nv === 0 || shown.nh === 0);
+    canvas.style.left = shown.left + 'px';
+    canvas.style.top = shown.top + 'px';
+    canvas.style.width = shown.width + 'px';
+    canvas.style.height = shown.height + 'px';
     const dpr = window.devicePixelRatio || 1;
     octx.setTransform(1, 0, 0, 1, 0, 0);
     octx.clearRect(0, 0, overlay.width, overlay.height);
@@ -441,40 +509,36 @@
       octx.strokeStyle = 'rgba(128, 128, 128, 0.35)';
       octx.lineWidth = 1;
       octx.beginPath();
-      for (let h = 0; h <= C; ++h) {
+      // Only the lines in view: a large universe has many.
+      const hFrom = Math.max(0, Math.floor(-x0 / s)), hTo = Math.min(C, Math.ceil((overlay.width - x0) / s));
+      const vFrom = Math.max(0, Math.floor(-y0 / s)), vTo = Math.min(R, Math.ceil((overlay.height - y0) / s));
+      const yTop = Math.max(y0, -1), yEnd = Math.min(y0 + R * s, overlay.height + 1);
+      const xLeft = Math.max(x0, -1), xEnd = Math.min(x0 + C * s, overlay.width + 1);
+      for (let h = hFrom; h <= hTo; ++h) {
         const x = Math.round(x0 + h * s) + 0.5;
-        if (x < -1 || x > overlay.width + 1) continue;
-        octx.moveTo(x, y0); octx.lineTo(x, y0 + R * s);
+        octx.moveTo(x, yTop); octx.lineTo(x, yEnd);
       }
-      for (let v = 0; v <= R; ++v) {
+      for (let v = vFrom; v <= vTo; ++v) {
         const y = Math.round(y0 + v * s) + 0.5;
-        if (y < -1 || y > overlay.height + 1) continue;
-        octx.moveTo(x0, y); octx.lineTo(x0 + C * s, y);
+        octx.moveTo(xLeft, y); octx.lineTo(xEnd, y);
       }
       octx.stroke();
     }
   }
 
+  // The module's pixels of a window of the universe as an ImageData over its
+  // memory (made anew after every call: the memory may have grown).
+  function pixels(v0, h0, nv, nh, shift) {
+    const p = m._zx_render(v0, h0, nv, nh, shift);
+    return p ? new ImageData(new Uint8ClampedArray(m.HEAPU8.buffer, p, nv * nh * 4), nh, nv) : null;
+  }
+
   function draw() {
     place();
-    const R = rows(), C = cols();
-    if (!image.data) {
-      image.data = ctx.createImageData(C, R);
-      image.words = new Uint32Array(image.data.data.buffer);
+    if (shown.nv > 0 && shown.nh > 0) {
+      const img = pixels(shown.v0, shown.h0, shown.nv, shown.nh, shown.shift);
+      if (img) ctx.putImageData(img, 0, 0);
     }
-    const cells = new Int8Array(m.HEAP8.buffer, m._zx_cells(), STRIDE * R);
-    const words = image.words;
-    for (let v = 0; v < R; ++v) {
-      const edgeRow = v === 0 || v === R - 1;
-      const base = v * STRIDE;
-      const out = v * C;
-      for (let h = 0; h < C; ++h) {
-        const live = cells[base + h] !== 0;
-        const edge = edgeRow || h === 0 || h === C - 1;
-        words[out + h] = edge ? (live ? COLORS.liveBorder : COLORS.deadBorder) : (live ? COLORS.live : COLORS.dead);
-      }
-    }
-    ctx.putImageData(image.data, 0, 0);
     if (rec.on) recordFrame();
     // While it runs, the figures and the plot follow at most 15 times a
     // second: each of them costs the page a layout and a paint.
@@ -497,20 +561,38 @@
     g.fillStyle = '#101114';
     g.fillRect(0, 0, out.width, out.height);
     g.imageSmoothingEnabled = false;
-    g.drawImage(canvas, Math.round(state.ox * dpr), Math.round(state.oy * dpr),
-      Math.round(cols() * state.z * dpr), Math.round(rows() * state.z * dpr));
+    if (shown.nv > 0 && shown.nh > 0) {
+      g.drawImage(canvas, Math.round(shown.left * dpr), Math.round(shown.top * dpr), Math.round(shown.width * dpr),
+        Math.round(shown.height * dpr));
+    }
     g.drawImage(overlay, 0, 0);
     return out;
   }
-  // The whole universe, z pixels a cell, without the grid. The universe
-  // canvas holds the generation shown once draw() has run.
+  // The whole universe (the generation shown), z pixels a cell, without the
+  // grid, drawn into g from tiles the module renders.
+  const TILE = 2048;
+  function drawUniverse(g, z) {
+    const R = rows(), C = cols();
+    const tile = document.createElement('canvas');
+    tile.width = Math.min(C, TILE);
+    tile.height = Math.min(R, TILE);
+    const tg = tile.getContext('2d', { alpha: false });
+    g.imageSmoothingEnabled = false;
+    for (let v = 0; v < R; v += TILE) {
+      for (let h = 0; h < C; h += TILE) {
+        const nv = Math.min(TILE, R - v), nh = Math.min(TILE, C - h);
+        const img = pixels(v, h, nv, nh, 0);
+        if (!img) continue;
+        tg.putImageData(img, 0, 0);
+        g.drawImage(tile, 0, 0, nh, nv, h * z, v * z, nh * z, nv * z);
+      }
+    }
+  }
   function universeImage(z) {
     const out = document.createElement('canvas');
     out.width = cols() * z;
     out.height = rows() * z;
-    const g = out.getContext('2d', { alpha: false });
-    g.imageSmoothingEnabled = false;
-    g.drawImage(canvas, 0, 0, out.width, out.height);
+    drawUniverse(out.getContext('2d', { alpha: false }), z);
     return out;
   }
 
@@ -675,6 +757,8 @@
   plotFixed.addEventListener('change', () => drawPlot());
 
   let linkShown = '';
+  let linkTimer = null;
+  const LARGE = 1 << 20;  // cells
   let linkTime = 0;
   let figuresTime = 0;
   function showFigures() {
@@ -682,11 +766,32 @@
     $('generation').textContent = String(generation());
     $('population').textContent = String(pop);
     $('share').textContent = (pop / (rows() * cols())).toFixed(4);
-    // While it runs the link follows a few times a second.
+    showCycle();
+    // While it runs, and for a large universe (whose drawn start is a long
+    // text to make), the link follows a few times a second, and once more
+    // when things come to rest.
     const now = performance.now();
-    if (state.playing && now - linkTime < 500) return;
+    if ((state.playing || rows() * cols() > LARGE) && now - linkTime < 500) {
+      if (linkTimer === null) linkTimer = setTimeout(() => { linkTimer = null; linkTime = performance.now(); showLink(); }, 500);
+      return;
+    }
     linkTime = now;
     showLink();
+  }
+  // The cycle as soon as the module's search has found it, with the atlas's
+  // class; until then how far the search has looked.
+  function showCycle() {
+    const c = knownCycle();
+    let text;
+    if (c) {
+      text = `transient ${c.transient}, period ${c.period}`;
+      if (m._zx_topology() === 1) text += `, shift (${m._zx_cycle_dx()}, ${m._zx_cycle_dy()})`;
+      text += ` (${m.UTF8ToString(m._zx_cycle_class())})`;
+    } else {
+      text = `Cycle not found yet (searched ${m._zx_cycle_searched()} generations)`;
+    }
+    const el = $('cycle');
+    if (el.textContent !== text) el.textContent = text;
   }
   function showLink() {
     const url = link();
@@ -767,7 +872,7 @@
     let last = 0;
     for (let i = 0; i < R * C; ++i) {
       let v = Math.floor(i / C), h = i % C;
-      if (!cells[v * STRIDE + h] || taken[i]) continue;
+      if (!cells[i] || taken[i]) continue;
       for (let gap = i - last; ; gap >>>= 7) {
         if (gap < 128) { put(gap); break; }
         put((gap & 127) | 128);
@@ -780,7 +885,7 @@
         for (const t of TURNS) {
           const k = (d + t) & 7;
           const nv = v + STEPS[k][0], nh = h + STEPS[k][1];
-          if (nv < 0 || nv >= R || nh < 0 || nh >= C || !cells[nv * STRIDE + nh] || taken[nv * C + nh]) continue;
+          if (nv < 0 || nv >= R || nh < 0 || nh >= C || !cells[nv * C + nh] || taken[nv * C + nh]) continue;
           next = k;
           break;
         }
@@ -826,7 +931,7 @@
   function bitsOf(cells, R, C) {
     const out = new Uint8Array(Math.ceil((R * C) / 8));
     for (let i = 0; i < R * C; ++i) {
-      if (cells[Math.floor(i / C) * STRIDE + (i % C)]) out[i >> 3] |= 0x80 >> (i & 7);
+      if (cells[i]) out[i >> 3] |= 0x80 >> (i & 7);
     }
     return out;
   }
@@ -848,20 +953,26 @@
   // The start's RLE body, and its packed form once it is ready: packing is
   // asynchronous, so until then the link carries the body as it is.
   const packed = { body: null, code: null };
+  // Made again only when the start changed (a large one is a long text).
+  const bodyKept = { serial: -1, body: '' };
   function startBody() {
+    const serial = m._zx_start_serial();
+    if (bodyKept.serial === serial) return bodyKept.body;
     const text = m.UTF8ToString(m._zx_start_rle());
     // The cells' states without the comment and header lines: the header
     // is made again from vert, horiz and rule.
     const lines = text.split('\n');
     const header = lines.findIndex((l) => !l.startsWith('#'));
-    return lines.slice(header + 1).join('');
+    bodyKept.serial = serial;
+    bodyKept.body = lines.slice(header + 1).join('');
+    return bodyKept.body;
   }
   function packedCells(body) {
     if (packed.body === body) return packed.code;
     packed.body = body;
     packed.code = null;
     const R = rows(), C = cols();
-    const cells = new Int8Array(m.HEAP8.buffer, m._zx_start_cells(), STRIDE * R).slice();
+    const cells = startBytes().slice();
     packStart(body, cells, R, C).then((code) => {
       if (packed.body !== body) return;
       packed.code = code;
@@ -874,6 +985,7 @@
     const q = new URLSearchParams();
     q.set('vert', String(rows()));
     q.set('horiz', String(cols()));
+    if (torus()) q.set('topology', 'torus');
     q.set('rule', String(ruleNumber()));
     const name = m.UTF8ToString(m._zx_start_name());
     if (name === '') {
@@ -887,7 +999,7 @@
       q.set('seed', String(m._zx_seed()));
     }
     q.set('gen', String(generation()));
-    q.set('zoom', String(state.zoom));
+    q.set('zoom', state.zoom === 'fit' ? 'fit' : zoomName(state.zoom));
     const base = location.href.split(/[?#]/)[0];
     return base + '?' + q.toString();
   }
@@ -904,14 +1016,29 @@
       if (!(n >= lo && n <= hi)) { problems.push(`${key}=${q.get(key)}${what ? ` (${what})` : ''}`); return null; }
       return n;
     };
-    const side = `rows and columns are 1 to ${MAX_SIDE}`;
-    const vert = whole('vert', 1, MAX_SIDE, side);
-    const horiz = whole('horiz', 1, MAX_SIDE, side);
+    const side = LIMITS;
+    let vert = whole('vert', 1, MAX_SIDE, side);
+    let horiz = whole('horiz', 1, MAX_SIDE, side);
+    if (!fitsLimits(vert ?? rows(), horiz ?? cols())) {
+      problems.push(`vert=${vert ?? rows()}&horiz=${horiz ?? cols()} (${LIMITS})`);
+      vert = horiz = null;
+    }
+    let topology = null;
+    if (q.has('topology')) {
+      topology = q.get('topology');
+      if (topology !== 'bounded' && topology !== 'torus') {
+        problems.push(`topology=${topology} (bounded or torus)`);
+        topology = null;
+      }
+    }
     const rule = whole('rule', 0, 65535, '0 to 65535');
     const seed = whole('seed', 0, 4294967295, '0 to 4294967295');
     const gen0 = whole('gen0', 0, Number.MAX_SAFE_INTEGER);
     let gen = whole('gen', 0, Number.MAX_SAFE_INTEGER);
-    if (vert !== null || horiz !== null) m._zx_set_size(vert ?? rows(), horiz ?? cols());
+    if ((vert !== null || horiz !== null) && m._zx_set_size(vert ?? rows(), horiz ?? cols()) !== 1) {
+      problems.push(`vert=${vert ?? rows()}&horiz=${horiz ?? cols()}: ${errorText()}`);
+    }
+    if (topology !== null) m._zx_set_topology(topology === 'torus' ? 1 : 0);
     if (rule !== null) m._zx_set_rule(rule);
     const start = q.get('start');
     if (start === 'pattern' || start === 'draw') {
@@ -930,7 +1057,7 @@
         body = q.get('rle') || '!';
       }
       const R = rows(), C = cols();
-      const header = `x = ${C}, y = ${R}, rule = Zelca-${ruleNumber()}:P${C},${R}\n`;
+      const header = `x = ${C}, y = ${R}, rule = Zelca-${ruleNumber()}:${torus() ? 'T' : 'P'}${C},${R}\n`;
       let err = readRle(header + (chains ? '!' : body) + '\n');
       if (!err && chains) {
         // Read whole before anything is drawn: a faulty one changes nothing.
@@ -955,13 +1082,13 @@
     if (q.has('zoom')) {
       const z = q.get('zoom');
       if (z === 'fit') state.zoom = 'fit';
-      else if (/^\d+$/.test(z) && Number(z) >= 1 && Number(z) <= 16) state.zoom = Number(z);
-      else problems.push(`zoom=${z}`);
+      else if (zoomOf(z) !== null) state.zoom = zoomOf(z);
+      else problems.push(`zoom=${z} (fit, 1/16 to 1/2 or 1 to 16)`);
     }
     showSize();
     showRule();
     showStart();
-    zoomSelect.value = String(state.zoom);
+    zoomSelect.value = state.zoom === 'fit' ? 'fit' : zoomName(state.zoom);
     if (state.zoom !== 'fit') { state.z = state.zoom; centre(); }
     afterRestart();
     if (gen !== null && gen > generation()) goTo(gen);
@@ -975,46 +1102,33 @@
   const GOTO_LIMIT = 10n ** 15n;
   const NEAR = 20000;
 
-  // Once the module knows the run's cycle (transient T, period P: generation
-  // T + P is generation T again), generation g beyond T shows what
-  // generation T + (g - T) mod P shows. Exact in BigInt for every g.
-  function equivalentGeneration(g, transient, period) {
-    g = BigInt(g); transient = BigInt(transient); period = BigInt(period);
-    return g <= transient ? g : transient + ((g - transient) % period);
-  }
-  // The cycle, when the module reports one: the cycle finder's calls
-  // (zx_cycle_transient and zx_cycle_period, period 0 while none is known)
-  // and zx_set_generation, which numbers the generation shown. Until the
-  // module has them, a go-to computes forward.
+  // The run's cycle once the module's search has found it (transient T,
+  // period P: generation T + P is generation T again, moved on a torus by
+  // the shift), or null. Generation numbers are JavaScript numbers, exact to
+  // 2^53 (10^15 is below it); the module counts them in 64 bits.
   function knownCycle() {
-    if (typeof m._zx_cycle_period !== 'function' || typeof m._zx_set_generation !== 'function') return null;
     const period = m._zx_cycle_period();
     if (!(period > 0)) return null;
-    return { transient: BigInt(m._zx_cycle_transient()), period: BigInt(period) };
+    return { transient: m._zx_cycle_transient(), period };
   }
-  // Steps to g (beyond the generation shown and the transient) by way of
-  // the cycle: less than one period on from where the run stands (or to the
-  // equivalent generation from before the transient's end), then numbered g.
-  function jumpByCycle(g, cycle) {
-    g = BigInt(g);
-    const now = BigInt(generation());
-    const n = now >= cycle.transient ? (g - now) % cycle.period :
-      equivalentGeneration(g, cycle.transient, cycle.period) - now;
-    stepMany(Number(n));
-    m._zx_set_generation(Number(g));
-    histRestart();
+  // The module goes to g at once: any generation its search has computed,
+  // and any at all once the cycle is known (T + (g - T) mod P, exactly).
+  function canJump(g) {
+    return knownCycle() !== null || g - startGeneration() <= m._zx_cycle_searched();
+  }
+  function jumpTo(g) {
+    const was = generation();
+    if (m._zx_set_generation(g) !== 1) { status(errorText()); return; }
+    // The plot keeps what led up to a generation gone back to.
+    if (g < was && g >= hist.first) histCut(g);
+    else histRestart();
+    status('');
     touch();
   }
 
   function goTo(g) {
     g = Number(g);
-    const cycle = knownCycle();
-    if (cycle && BigInt(g) > cycle.transient && g > generation()) { setPlaying(false); jumpByCycle(g, cycle); return; }
-    if (g < generation()) {
-      setPlaying(false);
-      m._zx_reset();
-      histCut(generation());
-    }
+    if (canJump(g)) { setPlaying(false); jumpTo(g); return; }
     if (g - generation() <= NEAR) {
       setPlaying(false);
       stepMany(g - generation());
@@ -1040,33 +1154,35 @@
   function cellAt(px, py) {
     return { v: Math.floor((py - state.oy) / state.z), h: Math.floor((px - state.ox) / state.z) };
   }
-  // A new zoom that keeps the cell under (px, py), view coordinates, there.
+  // A new zoom that keeps the cell under (px, py), view coordinates, there
+  // (below one pixel a cell: the square of cells under it).
   function zoomTo(z, px, py) {
-    z = Math.max(1, Math.min(16, z));
+    z = ZOOMS[zoomIndex(z)];
     const cx = (px - state.ox) / state.z, cy = (py - state.oy) / state.z;
     const keep = cellAt(px, py);
     let ox = Math.round(px - cx * z), oy = Math.round(py - cy * z);
     // Rounding to whole pixels must not move another cell under the pointer.
-    if (Math.floor((px - ox) / z) > keep.h) ox += 1;
-    if (Math.floor((px - ox) / z) < keep.h) ox -= 1;
-    if (Math.floor((py - oy) / z) > keep.v) oy += 1;
-    if (Math.floor((py - oy) / z) < keep.v) oy -= 1;
+    if (z >= 1) {
+      if (Math.floor((px - ox) / z) > keep.h) ox += 1;
+      if (Math.floor((px - ox) / z) < keep.h) ox -= 1;
+      if (Math.floor((py - oy) / z) > keep.v) oy += 1;
+      if (Math.floor((py - oy) / z) < keep.v) oy -= 1;
+    }
     state.z = z;
     state.zoom = z;
     state.ox = ox;
     state.oy = oy;
     state.panned = true;
-    zoomSelect.value = String(z);
+    zoomSelect.value = zoomName(z);
     touch();
   }
   function zoomBy(d, px, py) {
     if (px === undefined) { px = view.clientWidth / 2; py = view.clientHeight / 2; }
-    zoomTo(state.z + d, px, py);
+    zoomTo(ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, zoomIndex(state.z) + d))], px, py);
   }
   function setZoomChoice(value) {
     if (value === 'fit') { state.zoom = 'fit'; zoomSelect.value = 'fit'; fit(); return; }
-    const z = Number(value);
-    zoomTo(z, view.clientWidth / 2, view.clientHeight / 2);
+    zoomTo(zoomOf(value) ?? 1, view.clientWidth / 2, view.clientHeight / 2);
   }
   // Moves the view over the universe by (dx, dy) CSS pixels (the universe
   // moves the other way); the zoom is then fixed, no longer "Fit".
@@ -1074,7 +1190,7 @@
     state.ox -= Math.round(dx);
     state.oy -= Math.round(dy);
     state.panned = true;
-    if (state.zoom === 'fit') { state.zoom = state.z; zoomSelect.value = String(state.z); }
+    if (state.zoom === 'fit') { state.zoom = state.z; zoomSelect.value = zoomName(state.z); }
     showPointer();
     touch();
   }
@@ -1192,12 +1308,15 @@
     const h = rows(), w = cols();
     const R = Math.max(r0, h), C = Math.max(c0, w);
     if (R !== h || C !== w) {
-      const cells = new Int8Array(m.HEAP8.buffer, m._zx_cells(), STRIDE * h).slice();
-      m._zx_set_size(R, C);
+      if (!fitsLimits(R, C)) {
+        return `the ${h} by ${w} pattern at its own size: the universe cannot grow to ${R} by ${C} cells (${LIMITS}).`;
+      }
+      const cells = cellBytes().slice();
+      if (m._zx_set_size(R, C) !== 1) return `the ${h} by ${w} pattern at its own size: ${errorText()}.`;
       m._zx_clear();
       const dv = (R - h) >> 1, dh = (C - w) >> 1;
       for (let v = 0; v < h; ++v) {
-        for (let x = 0; x < w; ++x) if (cells[v * STRIDE + x]) m._zx_set_cell(v + dv, x + dh, 1);
+        for (let x = 0; x < w; ++x) if (cells[v * w + x]) m._zx_set_cell(v + dv, x + dh, 1);
       }
     }
     if (R > r0 || C > c0) {
@@ -1216,9 +1335,9 @@
     const r0 = rows(), c0 = cols();
     const headerLine = text.split('\n').find((l) => !l.trimStart().startsWith('#')) || '';
     const size = /^\s*x\s*=\s*(\d+)\s*,\s*y\s*=\s*(\d+)/.exec(headerLine);
-    if (size && (Number(size[1]) > MAX_SIDE || Number(size[2]) > MAX_SIDE)) {
+    if (size && !fitsLimits(Number(size[2]), Number(size[1]))) {
       status(`${name}: the pattern is ${size[2]} by ${size[1]} cells, larger than the largest universe ` +
-        `(${MAX_SIDE} by ${MAX_SIDE} cells).`);
+        `(${LIMITS}).`);
       return false;
     }
     const err = readRle(text);
@@ -1236,7 +1355,7 @@
     return true;
   }
   async function openFile(file) {
-    if (file.size > m._zx_input_limit()) { status(`${file.name}: larger than 16 MiB`); return; }
+    if (file.size > m._zx_input_limit()) { status(`${file.name}: larger than ${m._zx_input_limit()} bytes`); return; }
     openText(await file.text(), file.name);
   }
   $('open-button').addEventListener('click', () => $('open').click());
@@ -1279,12 +1398,13 @@
   // again and the generation shown computed again from it (under the rule
   // now chosen).
   const UNDO_DEPTH = 100;
+  const UNDO_TEXT = 32 << 20;
   const undoStack = [];
   const redoStack = [];
   function snapshot() {
     const name = m.UTF8ToString(m._zx_start_name());
     return {
-      rows: rows(), cols: cols(), name, seed: m._zx_seed(),
+      rows: rows(), cols: cols(), torus: torus(), name, seed: m._zx_seed(),
       rle: name === '' ? m.UTF8ToString(m._zx_start_rle()) : null,
       first: startGeneration(), gen: generation(),
     };
@@ -1296,7 +1416,11 @@
   // Before an edit of the start.
   function edited() {
     undoStack.push(snapshot());
-    if (undoStack.length > UNDO_DEPTH) undoStack.shift();
+    // Up to UNDO_DEPTH back, and fewer for large drawn universes, whose
+    // starts are long texts: at most UNDO_TEXT characters kept in all.
+    const kept = (e) => (e.rle ? e.rle.length : 0);
+    let total = undoStack.reduce((n, e) => n + kept(e), 0) + redoStack.reduce((n, e) => n + kept(e), 0);
+    while (undoStack.length > UNDO_DEPTH || (undoStack.length > 1 && total > UNDO_TEXT)) total -= kept(undoStack.shift());
     redoStack.length = 0;
     showUndo();
   }
@@ -1307,6 +1431,7 @@
       if (err) { status('Undo: ' + err); return; }
     } else {
       m._zx_set_size(s.rows, s.cols);
+      m._zx_set_topology(s.torus ? 1 : 0);
       setStart(s.name, s.seed);
     }
     if (s.first > 0) m._zx_set_start_generation(s.first);
@@ -1374,7 +1499,7 @@
     if (rows() !== rec.rows || cols() !== rec.cols) { stopRecording('the universe changed its size'); return; }
     rec.to = generation();
     if (rec.kind === 'webm') {
-      rec.g.drawImage(canvas, 0, 0, rec.canvas.width, rec.canvas.height);
+      drawUniverse(rec.g, rec.z);
       rec.track.requestFrame();
       return;
     }
@@ -1418,13 +1543,14 @@
   // 0 dead, 1 live, 2 dead border, 3 live border.
   function gifIndices() {
     const R = rows(), C = cols(), z = rec.z, W = C * z;
-    const cells = new Int8Array(m.HEAP8.buffer, m._zx_cells(), STRIDE * R);
+    const cells = cellBytes();
+    const bounded = !torus();
     const out = new Uint8Array(W * R * z);
     for (let v = 0; v < R; ++v) {
       const row = out.subarray(v * z * W, v * z * W + W);
       for (let x = 0; x < C; ++x) {
-        const edge = v === 0 || v === R - 1 || x === 0 || x === C - 1;
-        row.fill((cells[v * STRIDE + x] !== 0 ? 1 : 0) + (edge ? 2 : 0), x * z, x * z + z);
+        const edge = bounded && (v === 0 || v === R - 1 || x === 0 || x === C - 1);
+        row.fill((cells[v * C + x] !== 0 ? 1 : 0) + (edge ? 2 : 0), x * z, x * z + z);
       }
       for (let k = 1; k < z; ++k) out.copyWithin((v * z + k) * W, v * z * W, v * z * W + W);
     }
@@ -1533,6 +1659,7 @@
   });
   rowsInput.addEventListener('change', applySize);
   colsInput.addEventListener('change', applySize);
+  topologySelect.addEventListener('change', applyTopology);
   zoomSelect.addEventListener('change', () => setZoomChoice(zoomSelect.value));
   gridBox.addEventListener('change', () => { touch(); });
   $('clear').addEventListener('click', () => {
@@ -1625,7 +1752,6 @@
     historyFirst: () => hist.first,
     plotAxes: () => { drawPlot(); return axes; },
     plotLabels: (values) => ({ generations: values.map(genLabel), digits: values.map(decimals) }),
-    equivalentGeneration,
     openText,
     ready: true,
   };

@@ -455,7 +455,7 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   return ReadRleInto(text, rows, cols, false, &cells, error, warnings);
 }
 
-bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
+bool RleHeaderSize(const std::string& text, int* cols, int* rows, GollyTag* ours) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -474,10 +474,12 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
     // only its live part (Golly writes the box of its non-zero cells).
     while (p < line.size() && IsBlank(line[p])) ++p;
     GollyTag tag;
-    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag) &&
-        (tag.plane || tag.torus)) {
-      x.value = tag.cols;
-      y.value = tag.rows;
+    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag)) {
+      if (ours != nullptr) *ours = tag;
+      if (tag.plane || tag.torus) {
+        x.value = tag.cols;
+        y.value = tag.rows;
+      }
     }
     constexpr long long kCap = 1LL << 30;
     *cols = static_cast<int>(x.value < kCap ? x.value : kCap);

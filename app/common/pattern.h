@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/golly_rule.h"
 #include "engine/engine.h"
 #include "engine/universe.h"
 
@@ -63,7 +64,9 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
 // of our Golly rules with a bounded plane or a torus, its size), for a reader
 // that fits the universe to the pattern; false without a header line
 // (comment lines before it are skipped). Numbers above 2^30 read as 2^30.
-bool RleHeaderSize(const std::string& text, int* cols, int* rows);
+// When the header names one of our rules, *ours (if given) is its tag, so a
+// reader can take the plane's or the torus's topology as well.
+bool RleHeaderSize(const std::string& text, int* cols, int* rows, GollyTag* ours = nullptr);
 
 // Where a writer puts its text, a piece at a time (pieces of about 64 KiB),
 // so that a universe of any size is written without its whole text in memory.

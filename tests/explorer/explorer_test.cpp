@@ -3,6 +3,7 @@
 #include "explorer/explorer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "cell_reference.h"
 #include "program_run.h"
 
 namespace {
@@ -39,6 +43,18 @@ void Input(const std::string& text) {
 }
 
 int Cell(int v, int h) { return zx_cells()[v * zx_stride() + h]; }
+
+// Cells as bytes, row by row.
+std::vector<uint8_t> Copy(const int8_t* cells) {
+  const size_t n = static_cast<size_t>(zx_rows()) * static_cast<size_t>(zx_cols());
+  return std::vector<uint8_t>(cells, cells + n);
+}
+
+int Live(const std::vector<uint8_t>& c) {
+  int n = 0;
+  for (uint8_t b : c) n += b;
+  return n;
+}
 
 TEST(Explorer, RandomCasesGiveZelcaBatchsUniverses) {
   const uint32_t seed = std::random_device{}();
@@ -120,9 +136,16 @@ TEST(Explorer, PopulationsOfEachStep) {
 TEST(Explorer, OutOfRangeCallsChangeNothing) {
   ASSERT_EQ(zx_set_size(20, 21), 1);
   ASSERT_EQ(zx_set_rule(77), 1);
-  for (auto [rows, cols] : {std::pair{0, 5}, {5, 0}, {159, 5}, {5, 159}, {-1, -1}}) {
+  for (auto [rows, cols] :
+       {std::pair{0, 5}, {5, 0}, {zx_max_side() + 1, 5}, {5, zx_max_side() + 1}, {-1, -1}, {8193, 8192}}) {
     EXPECT_EQ(zx_set_size(rows, cols), 0) << rows << "x" << cols;
+    EXPECT_NE(std::string(zx_error()).find("beyond the limits (1 to 1048576 rows and columns, at most 67108864 cells)"),
+              std::string::npos)
+        << zx_error();
   }
+  EXPECT_EQ(zx_set_topology(2), 0);
+  EXPECT_EQ(zx_set_topology(-1), 0);
+  EXPECT_EQ(zx_topology(), 0);
   EXPECT_EQ(zx_rows(), 20);
   EXPECT_EQ(zx_cols(), 21);
   EXPECT_EQ(zx_set_rule(-1), 0);
@@ -250,7 +273,8 @@ TEST(Explorer, ABadPatternChangesNothing) {
     const char* message;
   };
   for (const Case& c : {Case{"x = 3, y = 3\n3o$3q!\n", "line 2, column 5: unexpected character 'q'"},
-                        {"x = 200, y = 3\n3o!\n", "line 1, column 1: pattern of 200 columns by 3 rows is larger"},
+                        {"x = 9000, y = 9000\n3o!\n",
+                         "pattern of 9000 columns by 9000 rows: a universe of 9000 by 9000 cells is beyond the limits"},
                         {"x = 3, y = 3\n3o$3o\n", "missing '!'"},
                         {"x = 3, y = 2\n3o$3o$3o!\n", "pattern larger than the universe"}}) {
     Input(c.text);
@@ -258,6 +282,279 @@ TEST(Explorer, ABadPatternChangesNothing) {
     EXPECT_NE(std::string(zx_error()).find(c.message), std::string::npos) << zx_error();
     EXPECT_EQ(zx_rows(), 20);
     EXPECT_EQ(zx_write_rle(), before);
+  }
+}
+
+// Sizes beyond the desktop's 158 (up to 2048), odd widths about the words of
+// 64 cells and the vectors of 256, both topologies: every step against the
+// cell-by-cell reference, the populations of each step its live cells.
+TEST(Explorer, LargeAndTorusRunsAreTheReferences) {
+  const uint32_t seed = std::random_device{}();
+  std::mt19937 gen(seed);
+  const int sides[] = {1, 2, 3, 63, 64, 65, 127, 128, 129, 159, 255, 256, 257, 511, 513, 1000, 2048};
+  const char* starts[] = {"random", "p=0.20", "density=0.37", "all", "alt", "mid", "random1"};
+  struct Case {
+    int rows, cols;
+  };
+  std::vector<Case> cases = {{2048, 2048}, {2048, 37}, {41, 2048}, {1, 300}, {300, 1}};
+  for (int i = 0; i < 14; ++i) { cases.push_back({sides[gen() % std::size(sides)], sides[gen() % std::size(sides)]}); }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto [rows, cols] = cases[i];
+    const bool torus = i % 2 == 0;
+    const int rule = i % 7 == 1 ? 0 : i % 7 == 3 ? 65535 : static_cast<int>(gen() % 65536);
+    const std::string start = starts[gen() % std::size(starts)];
+    const uint32_t s = gen();
+    // About 40 million cell updates a case at most.
+    const int64_t cells = int64_t{rows} * cols;
+    const int gens = static_cast<int>(std::min<int64_t>(1 + gen() % 60, 40000000 / cells + 1));
+    SCOPED_TRACE("test seed " + std::to_string(seed) + ": " + std::to_string(rows) + "x" + std::to_string(cols) +
+                 (torus ? " torus" : " bounded") + " rule " + std::to_string(rule) + " -s " + start + " --seed " +
+                 std::to_string(s) + " -g " + std::to_string(gens));
+    ASSERT_EQ(zx_set_size(rows, cols), 1) << zx_error();
+    ASSERT_EQ(zx_set_topology(torus ? 1 : 0), 1);
+    ASSERT_EQ(zx_set_start(start.c_str(), s), 1);
+    ASSERT_EQ(zx_set_rule(rule), 1);
+    EXPECT_EQ(zx_topology(), torus ? 1 : 0);
+    std::vector<uint8_t> want = Copy(zx_start_cells());
+    ASSERT_EQ(Copy(zx_cells()), want);
+    EXPECT_EQ(zx_population(), Live(want));
+    // In parts of up to 7 generations, each one's population checked.
+    for (int done = 0; done < gens;) {
+      const int n = std::min(gens - done, 1 + static_cast<int>(gen() % 7));
+      zx_step(static_cast<uint32_t>(n));
+      for (int k = 0; k < n; ++k) {
+        want = zelca::test::ReferenceStep(want, rows, cols, torus, rule);
+        ASSERT_EQ(zx_populations()[k], Live(want)) << "generation " << done + k + 1;
+      }
+      done += n;
+      ASSERT_EQ(Copy(zx_cells()), want) << "generation " << done;
+    }
+    EXPECT_EQ(zx_generation(), gens);
+    EXPECT_EQ(zx_population(), Live(want));
+  }
+}
+
+// zelca-batch for sizes above 158 and on a torus.
+TEST(Explorer, RandomTorusAndLargeCasesGiveZelcaBatchsUniverses) {
+  const uint32_t seed = std::random_device{}();
+  std::mt19937 gen(seed);
+  for (int i = 0; i < 8; ++i) {
+    const int rows = 1 + static_cast<int>(gen() % 2048), cols = 1 + static_cast<int>(gen() % 700);
+    const bool torus = i % 2 == 0;
+    const int rule = static_cast<int>(gen() % 65536);
+    const uint32_t s = gen(), gens = gen() % 100;
+    SCOPED_TRACE("test seed " + std::to_string(seed) + ": " + std::to_string(rows) + "x" + std::to_string(cols));
+    ASSERT_EQ(zx_set_size(rows, cols), 1);
+    ASSERT_EQ(zx_set_topology(torus ? 1 : 0), 1);
+    ASSERT_EQ(zx_set_start("p=0.40", s), 1);
+    ASSERT_EQ(zx_set_rule(rule), 1);
+    zx_step(gens);
+    char dir[] = "/tmp/zelca-explorer-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/out.rle";
+    const std::string cmd = std::string(ZELCA_BATCH_EXE) + " " + std::to_string(rows) + " " + std::to_string(cols) +
+                            " --topology " + (torus ? "torus" : "bounded") + " -r " + std::to_string(rule) +
+                            " -s p=0.40 --seed " + std::to_string(s) + " -g " + std::to_string(gens) + " -o " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(zx_write_rle(), zelca::test::ReadFile(out)) << cmd;
+    std::remove(out.c_str());
+    rmdir(dir);
+  }
+}
+
+TEST(Explorer, ATorusIsWrittenUnderItsTagAndReadBackAsATorus) {
+  ASSERT_EQ(zx_set_size(6, 9), 1);
+  ASSERT_EQ(zx_set_topology(1), 1);
+  ASSERT_EQ(zx_set_start("p=0.40", 3), 1);
+  ASSERT_EQ(zx_set_rule(40000), 1);
+  zx_step(5);
+  const std::string saved = zx_write_rle();
+  const std::vector<uint8_t> cells = Copy(zx_cells());
+  EXPECT_NE(saved.find("x = 9, y = 6, rule = Zelca-40000:T9,6\n"), std::string::npos) << saved;
+  // Every cell in state 1 or 2: Golly computes every cell of its torus.
+  const std::string body = saved.substr(saved.find('\n', saved.find("x = ")) + 1);
+  EXPECT_EQ(body.find_first_of(".bCo"), std::string::npos) << saved;
+  // Read on a bounded universe of another size: the file's size and torus.
+  ASSERT_EQ(zx_set_topology(0), 1);
+  ASSERT_EQ(zx_set_size(20, 20), 1);
+  Input(saved);
+  ASSERT_EQ(zx_read_rle(), 1) << zx_error();
+  EXPECT_EQ(zx_topology(), 1);
+  EXPECT_EQ(zx_rows(), 6);
+  EXPECT_EQ(zx_cols(), 9);
+  EXPECT_EQ(Copy(zx_cells()), cells);
+  EXPECT_EQ(zx_write_rle(), saved);
+  // A pattern of another program keeps the topology; a bounded file of
+  // ours makes the universe bounded again.
+  Input("x = 3, y = 1\n3o!\n");
+  ASSERT_EQ(zx_read_rle(), 1) << zx_error();
+  EXPECT_EQ(zx_topology(), 1);
+  EXPECT_EQ(zx_population(), 3);
+  ASSERT_EQ(zx_set_size(5, 5), 1);
+  ASSERT_EQ(zx_set_topology(0), 1);
+  const std::string bounded = zx_write_rle();
+  ASSERT_EQ(zx_set_topology(1), 1);
+  Input(bounded);
+  ASSERT_EQ(zx_read_rle(), 1) << zx_error();
+  EXPECT_EQ(zx_topology(), 0);
+  // A torus tag that is no torus.
+  Input("x = 3, y = 1, rule = Zelca-5:T0,4\n3B!\n");
+  EXPECT_EQ(zx_read_rle(), 0);
+  EXPECT_STREQ(zx_error(),
+               "line 1, column 22: rule tag 'Zelca-5:T0,4': a torus has a width and a height of 1 or more "
+               "(:T<columns>,<rows>)");
+}
+
+// A new topology lays a start type again and keeps a drawn start.
+TEST(Explorer, ATopologyChangeLaysTheStartAgain) {
+  ASSERT_EQ(zx_set_size(30, 40), 1);
+  ASSERT_EQ(zx_set_topology(0), 1);
+  ASSERT_EQ(zx_set_start("random", 4), 1);
+  const std::vector<uint8_t> laid = Copy(zx_start_cells());
+  zx_step(3);
+  ASSERT_EQ(zx_set_topology(1), 1);
+  EXPECT_EQ(zx_generation(), 0);
+  EXPECT_EQ(Copy(zx_cells()), laid);
+  EXPECT_STREQ(zx_start_name(), "random");
+  zx_clear();
+  zx_line(0, 0, 0, 39, 1);
+  ASSERT_EQ(zx_set_topology(0), 1);
+  EXPECT_EQ(zx_population(), 40);
+  EXPECT_STREQ(zx_start_name(), "");
+  // The row on the edge of a torus: its neighbours are the last row's.
+  ASSERT_EQ(zx_set_topology(1), 1);
+  ASSERT_EQ(zx_set_rule(1 << 15 >> 1), 1);  // code 1 (live above only) gives life
+  zx_step(1);
+  EXPECT_EQ(Cell(1, 5), 1);
+  EXPECT_EQ(Cell(29, 5), 0);
+}
+
+TEST(Explorer, TheStartSerialFollowsTheStart) {
+  ASSERT_EQ(zx_set_size(20, 20), 1);
+  uint32_t last = zx_start_serial();
+  auto changed = [&last] {
+    const uint32_t now = zx_start_serial();
+    const bool moved = now != last;
+    last = now;
+    return moved;
+  };
+  zx_step(4);
+  EXPECT_FALSE(changed()) << "a step";
+  zx_reset();
+  EXPECT_FALSE(changed()) << "a reset";
+  ASSERT_EQ(zx_set_start("all", 1), 1);
+  EXPECT_TRUE(changed()) << "a start type";
+  zx_set_cell(3, 3, 0);
+  EXPECT_TRUE(changed()) << "a drawn cell";
+  ASSERT_EQ(zx_set_size(21, 20), 1);
+  EXPECT_TRUE(changed()) << "a size";
+  zx_step(2);
+  ASSERT_EQ(zx_keep_rule(77), 1);
+  EXPECT_TRUE(changed()) << "a rule change that keeps the universe";
+  Input("x = 2, y = 2\n2o!\n");
+  ASSERT_EQ(zx_read_rle(), 1);
+  EXPECT_TRUE(changed()) << "a pattern";
+}
+
+// The pixels the page shows: a cell's colour, the border's own colours on a
+// bounded universe, and at less than a pixel a cell the live share.
+TEST(Explorer, RenderGivesTheCellsColoursAndShares) {
+  const uint32_t dead = 0xff000000, live = 0xff0000c8, dead_border = 0xff640000, live_border = 0xff00c800;
+  zx_set_colours(dead, live, dead_border, live_border);
+  ASSERT_EQ(zx_set_size(10, 13), 1);
+  ASSERT_EQ(zx_set_topology(0), 1);
+  ASSERT_EQ(zx_set_start("random", 2), 1);
+  auto colour = [&](int v, int h, bool torus) {
+    const bool border = !torus && (v == 0 || h == 0 || v == 9 || h == 12);
+    return Cell(v, h) != 0 ? (border ? live_border : live) : (border ? dead_border : dead);
+  };
+  for (int torus = 0; torus < 2; ++torus) {
+    ASSERT_EQ(zx_set_topology(torus), 1);
+    const uint32_t* p = zx_render(0, 0, 10, 13, 0);
+    ASSERT_NE(p, nullptr);
+    for (int v = 0; v < 10; ++v)
+      for (int h = 0; h < 13; ++h) ASSERT_EQ(p[v * 13 + h], colour(v, h, torus)) << v << "," << h;
+    // A window inside, and one reaching beyond: 0 there.
+    p = zx_render(7, 11, 4, 3, 0);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const uint32_t want = 7 + i < 10 && 11 + j < 13 ? colour(7 + i, 11 + j, torus) : 0;
+        EXPECT_EQ(p[i * 3 + j], want) << i << "," << j;
+      }
+  }
+  // Alternate columns live: a square of 2 by 2 cells is half live, of 4 by 4
+  // too; the squares holding the border in the border's colours; a square cut
+  // by the universe's edge counts its own cells (9 rows: the last square of
+  // 2 rows holds one).
+  ASSERT_EQ(zx_set_topology(0), 1);
+  ASSERT_EQ(zx_set_size(9, 16), 1);
+  ASSERT_EQ(zx_set_start("alt", 1), 1);
+  const uint32_t half = 0xff000064, half_border = 0xff326400;
+  for (int shift : {1, 2}) {
+    const int k = 1 << shift, pr = (9 + k - 1) / k, pc = 16 / k;
+    const uint32_t* p = zx_render(0, 0, pr, pc, shift);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < pr; ++i)
+      for (int j = 0; j < pc; ++j) {
+        const bool border = i == 0 || i == pr - 1 || j == 0 || j == pc - 1;
+        EXPECT_EQ(p[i * pc + j], border ? half_border : half) << "shift " << shift << " pixel " << i << "," << j;
+      }
+  }
+  // All live, 3 columns in the last square of 4 (15 columns).
+  ASSERT_EQ(zx_set_size(12, 15), 1);
+  ASSERT_EQ(zx_set_start("all", 1), 1);
+  ASSERT_EQ(zx_set_topology(1), 1);
+  const uint32_t* p = zx_render(4, 4, 2, 3, 2);
+  ASSERT_NE(p, nullptr);
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(p[j], live) << j;
+  // What it refuses.
+  for (auto [v0, h0, rows, cols, shift] : {std::tuple{-1, 0, 1, 1, 0},
+                                           {12, 0, 1, 1, 0},
+                                           {0, 15, 1, 1, 0},
+                                           {0, 0, 0, 1, 0},
+                                           {0, 0, 1, 0, 0},
+                                           {0, 0, 1, 1, 5},
+                                           {0, 0, 1, 1, -1},
+                                           {0, 0, 4097, 4097, 0}}) {
+    EXPECT_EQ(zx_render(v0, h0, rows, cols, shift), nullptr) << v0 << " " << h0 << " " << rows << " " << cols;
+  }
+}
+
+// Golly (bgolly) computes the torus the module writes, under the rule file
+// the module gives, to the same generations.
+class ExplorerGolly : public zelca::test::TempDirTest {};
+
+TEST_F(ExplorerGolly, GollyEvolvesTheModulesTorusAlike) {
+  ASSERT_STRNE(ZELCA_BGOLLY, "") << "bgolly not found (Debian's golly; tools/setup.sh installs it)";
+  const uint32_t seed = std::random_device{}();
+  std::mt19937 gen(seed);
+  for (int i = 0; i < 8; ++i) {
+    const int rows = 1 + static_cast<int>(gen() % (i < 2 ? 4 : 70)), cols = 1 + static_cast<int>(gen() % 90);
+    // Rules with entry 0 set give births in empty space: on a torus every
+    // cell is computed, so Golly gives them too.
+    const int rule = i % 2 == 0 ? 32768 + static_cast<int>(gen() % 32768) : static_cast<int>(gen() % 32768);
+    const int gens = 1 + static_cast<int>(gen() % 40);
+    SCOPED_TRACE("test seed " + std::to_string(seed) + ": " + std::to_string(rows) + "x" + std::to_string(cols) +
+                 " torus rule " + std::to_string(rule) + " -g " + std::to_string(gens));
+    ASSERT_EQ(zx_set_size(rows, cols), 1);
+    ASSERT_EQ(zx_set_topology(1), 1);
+    ASSERT_EQ(zx_set_start("p=0.20", gen()), 1);
+    ASSERT_EQ(zx_set_rule(rule), 1);
+    zelca::test::WriteFile(Path("start.rle"), zx_write_rle());
+    const std::string rule_file = "Zelca-" + std::to_string(rule) + ".rule";
+    ::mkdir(Path("rules").c_str(), 0755);
+    zelca::test::WriteFile(Path("rules/" + rule_file), zx_golly_rule());
+    const zelca::test::ProgramResult r =
+        RunProgram("/usr/bin/env", {"HOME=" + dir_, ZELCA_BGOLLY, "-a", "RuleLoader", "-s", Path("rules") + "/", "-q",
+                                    "-q", "-m", std::to_string(gens), "-o", Path("golly.rle"), Path("start.rle")});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    zx_step(static_cast<uint32_t>(gens));
+    const std::string want = zx_write_rle();
+    // Golly's file, read back onto the torus it names, is that generation.
+    Input(zelca::test::ReadFile(Path("golly.rle")));
+    ASSERT_EQ(zx_read_rle(), 1) << zx_error() << "\n" << zelca::test::ReadFile(Path("golly.rle"));
+    EXPECT_EQ(zx_write_rle(), want) << "Golly:\n" << zelca::test::ReadFile(Path("golly.rle"));
   }
 }
 

@@ -1,12 +1,17 @@
 // Figures of the explorer page in headless Chromium, 158 by 158 cells,
 // rule 31718 from a random start: generations a second as fast as it goes
 // (with the frames drawn meanwhile), the share of one core it takes playing
-// at 60 generations a second, and for comparison the same generations in
-// the module alone (node) and in the native zelca-batch.
+// at 60 generations a second, a 1024 by 1024 torus played at 60 a second and
+// as fast as it goes (generations and frames drawn a second), and for
+// comparison the same generations in the module alone (node) and in the
+// native zelca-batch.
 //
 //   node web/bench/explorer.mjs [seconds]   (after tools/web-test.sh, which
 //                                            also builds build/)
 //   ZOOM=1 node web/bench/explorer.mjs      another zoom than fit
+//   COMPARE=DIR node web/bench/explorer.mjs the page of another site folder
+//                                            (an earlier build) against this
+//                                            one at 158 by 158, in turns
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -69,6 +74,30 @@ async function measure(page, ms) {
   return { gps: (g1 - g0) / dt, fps: (f1 - f0) / dt, dt };
 }
 
+// Generations and frames a second of a page playing at `speed` ('max': as
+// fast as it goes), after a second to settle.
+async function playing(browser, url, speed, ms) {
+  const page = await browser.newPage({ viewport: { width: 1366, height: 768 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
+  await page.waitForFunction(() => !window.zelcaExplorer.state.playing);
+  await page.selectOption('#speed', speed);
+  await page.click('#play');
+  await page.waitForTimeout(1000);
+  const r = await measure(page, ms);
+  await page.close();
+  if (errors.length) console.log('page errors:', errors);
+  return r;
+}
+
+const spread = (xs) => {
+  const mean = xs.reduce((a, b) => a + b, 0) / xs.length;
+  return { mean, lo: Math.min(...xs), hi: Math.max(...xs) };
+};
+const figure = (x) => `${x.mean.toFixed(0)} (${x.lo.toFixed(0)} to ${x.hi.toFixed(0)})`;
+
 const server = await h.serve([h.site]);
 const browser = await h.launch();
 try {
@@ -103,6 +132,32 @@ try {
   console.log(`page, paused: ${pct(idle.main)} of one core in the page's thread, ${pct(idle.all)} in all`);
   if (errors.length) console.log('page errors:', errors);
   await page.close();
+
+  // A 1024 by 1024 torus, fit in the view (half a pixel a cell at 1366 by 768).
+  const torus = server.url + 'explorer.html?vert=1024&horiz=1024&topology=torus&rule=31718&start=random&seed=1';
+  const t60 = await playing(browser, torus, '60', seconds * 1000);
+  console.log(`1024 by 1024 torus, playing at 60 a second: ${t60.gps.toFixed(1)} generations/s, ` +
+    `${t60.fps.toFixed(1)} frames drawn a second`);
+  const tmax = await playing(browser, torus, 'max', seconds * 1000);
+  console.log(`1024 by 1024 torus, as fast as it goes: ${tmax.gps.toFixed(0)} generations/s, ` +
+    `${tmax.fps.toFixed(1)} frames drawn a second`);
+
+  // Another site's page against this one, in turns (the machine's load
+  // falls on both alike).
+  if (process.env.COMPARE) {
+    const other = await h.serve([path.resolve(process.env.COMPARE)]);
+    const page158 = (base) => base + 'explorer.html?' + query;
+    const runs = { other: [], this: [] };
+    for (let k = 0; k < 8; ++k) {
+      runs.other.push((await playing(browser, page158(other.url), 'max', seconds * 1000)).gps);
+      runs.this.push((await playing(browser, page158(server.url), 'max', seconds * 1000)).gps);
+    }
+    await other.close();
+    const a = spread(runs.other), b = spread(runs.this);
+    console.log(`158 by 158 as fast as it goes, ${runs.this.length} turns of ${seconds} s: ` +
+      `${process.env.COMPARE}: ${figure(a)} generations/s; this site: ${figure(b)}; ` +
+      `${(b.mean / a.mean).toFixed(2)} times`);
+  }
 } finally {
   await browser.close();
   await server.close();
@@ -122,6 +177,14 @@ try {
   for (let done = 0; done < n; done += 4096) m._zx_step(Math.min(4096, n - done));
   const dt = Number(process.hrtime.bigint() - t0) / 1e9;
   console.log(`module in node: ${(n / dt).toFixed(0)} generations/s (${n} in ${dt.toFixed(2)} s)`);
+  if (typeof m._zx_set_topology === 'function') {
+    m._zx_set_size(1024, 1024);
+    m._zx_set_topology(1);
+    const t1 = process.hrtime.bigint();
+    m._zx_step(2000);
+    const dt1 = Number(process.hrtime.bigint() - t1) / 1e9;
+    console.log(`module in node, 1024 by 1024 torus: ${(2000 / dt1).toFixed(0)} generations/s`);
+  }
 }
 
 // The native batch runner (its start-up and output included, negligible

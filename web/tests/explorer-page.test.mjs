@@ -229,9 +229,10 @@ test('a fast stroke paints every cell it crosses, the right button erases, and t
   await page.mouse.up();
   const cells = await page.evaluate(() => {
     const m = window.zelcaExplorer.module;
-    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), 160 * 40);
+    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), m._zx_stride() * 40);
+    const s = m._zx_stride();
     const out = [];
-    for (let v = 0; v < 40; ++v) for (let h = 0; h < 60; ++h) if (c[v * 160 + h]) out.push([v, h]);
+    for (let v = 0; v < 40; ++v) for (let h = 0; h < 60; ++h) if (c[v * s + h]) out.push([v, h]);
     return out;
   });
   assert.ok(cells.length >= 48, `${cells.length} cells painted`);
@@ -519,9 +520,10 @@ async function cellsOf(page) {
   return page.evaluate(() => {
     const m = window.zelcaExplorer.module;
     const R = m._zx_rows(), C = m._zx_cols();
-    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), 160 * R);
+    const s = m._zx_stride();
+    const c = new Int8Array(m.HEAP8.buffer, m._zx_cells(), s * R);
     const out = [];
-    for (let v = 0; v < R; ++v) out.push(Array.from(c.subarray(v * 160, v * 160 + C)));
+    for (let v = 0; v < R; ++v) out.push(Array.from(c.subarray(v * s, v * s + C)));
     return out;
   });
 }
@@ -593,10 +595,11 @@ test('an opened pattern goes to the centre of the universe, or grows it, or keep
 
   // Larger than the largest universe: refused, the limit named, nothing changed.
   const huge = path.join(tmp, 'huge.rle');
-  fs.writeFileSync(huge, 'x = 200, y = 3\n200o!\n');
+  fs.writeFileSync(huge, 'x = 9000, y = 9000\n200o!\n');
   await page.setInputFiles('#open', huge);
   await page.waitForFunction(() => /huge\.rle:/.test(document.getElementById('status').textContent));
-  assert.match(await statusText(page), /3 by 200 cells, larger than the largest universe \(158 by 158 cells\)/);
+  assert.match(await statusText(page),
+    /9000 by 9000 cells, larger than the largest universe \(1 to 1048576 rows and columns, at most 67108864 cells\)/);
   assert.equal(await page.inputValue('#rows'), '50');
 
   // With "Open at the pattern's own size", as zelca-batch reads the file.
@@ -731,7 +734,9 @@ test('a link beyond the limits is refused with the limit named, and a packed sta
   const { deflateRawSync } = await import('node:zlib');
   const b64 = (buf) => buf.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   const cases = [
-    ['vert=300&horiz=20', /vert=300 \(rows and columns are 1 to 158\)/],
+    ['vert=2000000&horiz=20', /vert=2000000 \(1 to 1048576 rows and columns, at most 67108864 cells\)/],
+    ['vert=9000&horiz=9000', /vert=9000&horiz=9000 \(1 to 1048576 rows and columns, at most 67108864 cells\)/],
+    ['topology=klein', /topology=klein \(bounded or torus\)/],
     ['start=pattern&cells=%%%', /cells: cannot be unpacked/],
     [`start=pattern&cells=${b64(deflateRawSync(Buffer.alloc(5 << 20, 'b')))}`, /cells: cannot be unpacked \(more than 4194304 bytes/],
     [`start=pattern&cells=${b64(deflateRawSync(Buffer.from('xyz')))}`, /cells: cannot be unpacked \(not a start of this page\)/],
@@ -802,10 +807,12 @@ test('a rule change goes on from the generation shown: reset comes back to it, t
   await page.close();
 });
 
-test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames with Pause, and the cycle arithmetic is exact', async () => {
-  const rule = rnd(65536);
+test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames with Pause until the cycle is known', async () => {
+  // Rule 31718 from this start has no repeat for a long while: a far
+  // generation is computed over the frames.
+  const rule = 31718;
   const { page, errors } = await open(`vert=45&horiz=60&rule=${rule}&start=random&seed=21`);
-  const what = `seed ${testSeed}: rule ${rule}`;
+  const what = `rule ${rule}`;
   const goTo = async (g) => {
     await page.fill('#goto', String(g));
     await page.press('#goto', 'Enter');
@@ -813,15 +820,19 @@ test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames
   await goTo(60000);
   await page.waitForFunction(() => window.zelcaExplorer.generation() === 60000 && !window.zelcaExplorer.state.playing);
   assert.equal(await rle(page), batch(['45', '60', '-r', String(rule), '-s', 'random', '--seed', '21', '-g', '60000']), what);
-  // Back: from the start again.
-  await page.click('#goto-button');
+  assert.match(await page.textContent('#cycle'), /^Cycle not found yet \(searched \d+ generations\)$/);
+  // Back: at once, from the search's generations.
   await goTo(777);
   assert.equal(await gen(page), 777);
   assert.equal(await rle(page), batch(['45', '60', '-r', String(rule), '-s', 'random', '--seed', '21', '-g', '777']), what);
+  // Forth again to one computed: at once as well.
+  await goTo(59999);
+  assert.equal(await gen(page), 59999);
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.state.playing), false);
   // 10^15: under way with its progress, Pause stops it where it stands.
   await goTo('1000000000000000');
   await page.waitForFunction(() => /Going to generation 1000000000000000/.test(document.getElementById('status').textContent));
-  await page.waitForFunction(() => window.zelcaExplorer.generation() > 2000);
+  await page.waitForFunction(() => window.zelcaExplorer.generation() > 62000);
   await page.click('#play');
   const g = await gen(page);
   await page.waitForTimeout(100);
@@ -833,11 +844,72 @@ test('"Go to generation" gives zelca-batch\'s universe, far ones over the frames
     assert.match(await statusText(page), /whole number from 0 to 10\^15/, bad);
     assert.equal(await gen(page), g);
   }
-  // Generation g of a run with transient T and period P is T + (g - T) mod P.
-  const eq = (a, b, c) => page.evaluate(([x, y, z]) => String(window.zelcaExplorer.equivalentGeneration(BigInt(x), BigInt(y), BigInt(z))), [a, b, c]);
-  assert.equal(await eq('1000000000000000', '123', '7'), String(123n + ((10n ** 15n - 123n) % 7n)));
-  assert.equal(await eq('999999999999999', '1', '1000000007'), String(1n + ((999999999999999n - 1n) % 1000000007n)));
-  assert.equal(await eq('50', '100', '3'), '50');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The readout against zelca-atlas's rows for the same universe, and the jump
+// to 10^12 against zelca-batch at the generation on the cycle it equals.
+test('the cycle readout is the atlas\'s, and going to 10^12 jumps to zelca-batch\'s equivalent generation', async () => {
+  const atlasExe = process.env.ZELCA_ATLAS || path.join(h.root, 'build', 'app', 'atlas', 'zelca-atlas');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zelca-cycle-'));
+  const rules = [0, 65535, 1, 4];
+  for (let i = 0; i < 8; ++i) rules.push(rnd(65536));
+  const { page, errors } = await open('');
+  try {
+    for (const topology of ['bounded', 'torus']) {
+      const [R, C] = topology === 'torus' ? [12, 17] : [20, 30];
+      const out = path.join(dir, topology);
+      const r = spawnSync(atlasExe, [String(R), String(C), '-r', rules.join(','), '-g', '20000', '-s', 'random',
+        '--seed', '3', '--topology', topology, '-o', out, '-q', '-j', '2'], { encoding: 'utf8', timeout: 120000 });
+      assert.equal(r.status, 0, r.stderr);
+      const [head, ...lines] = fs.readFileSync(path.join(out, 'atlas.csv'), 'utf8').trim().split('\n');
+      const col = Object.fromEntries(head.split(',').map((name, k) => [name, k]));
+      for (const line of lines) {
+        const f = line.split(',');
+        const rule = Number(f[col.rule]);
+        const what = `seed ${testSeed}: ${R}x${C} ${topology} rule ${rule}: ${line}`;
+        const query = `vert=${R}&horiz=${C}&rule=${rule}&start=random&seed=3` + (topology === 'torus' ? '&topology=torus' : '');
+        await page.goto(`${server.url}explorer.html?${query}`);
+        await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
+        await page.fill('#goto', '1000000000000');
+        await page.press('#goto', 'Enter');
+        if (f[col.class] === 'undecided') continue;
+        await page.waitForFunction(() => window.zelcaExplorer.generation() === 1e12, null, { timeout: 20000 });
+        const [T, P] = [BigInt(f[col.transient]), BigInt(f[col.period])];
+        const shift = topology === 'torus' ? `, shift (${f[col.dx]}, ${f[col.dy]})` : '';
+        assert.equal(await page.textContent('#cycle'), `transient ${T}, period ${P}${shift} (${f[col.class]})`, what);
+        if (f[col.dx] !== '0' || f[col.dy] !== '0') continue;
+        // Without a shift generation 10^12 is generation T + (10^12 - T) mod P.
+        const eq = 10n ** 12n < T ? 10n ** 12n : T + ((10n ** 12n - T) % P);
+        assert.equal(await rle(page), batch([String(R), String(C), '-r', String(rule), '-s', 'random', '--seed', '3',
+          '--topology', topology, '-g', String(eq)]), what);
+      }
+    }
+    // A travelling cycle on a torus: generation 10^12 is the cycle's
+    // generation moved by the shift once a period, as the reference step says.
+    const rows = 5, cols = 7, rule = 0x3333;  // each cell takes its right neighbour's state
+    await page.goto(`${server.url}explorer.html?vert=${rows}&horiz=${cols}&rule=${rule}&start=random&seed=9&topology=torus`);
+    await page.waitForFunction(() => window.zelcaExplorer && window.zelcaExplorer.ready);
+    for (const g of ['1000000000000', '1000000000003']) {
+      await page.fill('#goto', g);
+      await page.press('#goto', 'Enter');
+      await page.waitForFunction((x) => window.zelcaExplorer.generation() === Number(x), g, { timeout: 20000 });
+      assert.match(await page.textContent('#cycle'), /^transient 0, period 1, shift \(-1, 0\) \(travelling\)$/);
+      const bytes = (which) => page.evaluate((w) => {
+        const m = window.zelcaExplorer.module;
+        return Array.from(new Uint8Array(m.HEAPU8.buffer, m[w](), m._zx_rows() * m._zx_cols()));
+      }, which);
+      const cells = await bytes('_zx_cells');
+      const start = await bytes('_zx_start_cells');
+      const k = Number(BigInt(g) % BigInt(cols));
+      let want = start;
+      for (let j = 0; j < k; ++j) want = h.referenceStep(want, rows, cols, true, rule);
+      assert.deepEqual(cells, Array.from(want), g);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -969,6 +1041,160 @@ test('the pointer\'s cell is shown; Shift with the arrows pans, "Fit" shows it a
   assert.ok(canvas.x >= box.x && canvas.y >= box.y && canvas.x + canvas.width <= box.x + box.width &&
     canvas.y + canvas.height <= box.y + box.height, 'the whole universe in the view');
   assert.ok((120 * (z + 1) > box.width - 8) || (100 * (z + 1) > box.height - 8), `fit at ${z}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// --- Large worlds and the torus ----------------------------------------------
+
+// The generation shown (or the start), one byte a cell, row by row.
+async function cellBytes(page, which = 'cells') {
+  const b64 = await page.evaluate((w) => {
+    const m = window.zelcaExplorer.module;
+    const p = w === 'start' ? m._zx_start_cells() : m._zx_cells();
+    const c = new Uint8Array(m.HEAPU8.buffer, p, m._zx_rows() * m._zx_cols());
+    let bin = '';
+    for (let i = 0; i < c.length; i += 0x8000) bin += String.fromCharCode(...c.subarray(i, i + 0x8000));
+    return btoa(bin);
+  }, which);
+  return new Uint8Array(Buffer.from(b64, 'base64'));
+}
+
+test('a 1024 by 1024 torus from a link is the reference\'s, fits the view, and its link carries the torus', async () => {
+  const rule = rnd(65536), seed = rnd(4294967296), g = 20 + rnd(20);
+  const q = `vert=1024&horiz=1024&topology=torus&rule=${rule}&start=random&seed=${seed}&gen=${g}`;
+  const what = `seed ${testSeed}: ${q}`;
+  const { page, errors } = await open(q);
+  await page.waitForFunction((n) => window.zelcaExplorer.generation() === n && !window.zelcaExplorer.state.playing, g);
+  assert.equal(await page.inputValue('#topology'), 'torus', what);
+  // Its start laid as rand() draws it, and every generation the reference's.
+  let want = h.randomStart(1024, 1024, seed);
+  assert.ok(Buffer.from(await cellBytes(page, 'start')).equals(Buffer.from(want)), `${what}: the start`);
+  for (let k = 0; k < g; ++k) want = h.referenceStep(want, 1024, 1024, true, rule);
+  const got = await cellBytes(page);
+  assert.ok(Buffer.from(got).equals(Buffer.from(want)), what);
+  // "Fit" below one pixel a cell: the whole universe in the view.
+  const z = await page.evaluate(() => window.zelcaExplorer.state.z);
+  const box = await page.locator('#view').boundingBox();
+  assert.ok(z < 1 && 1024 * z <= box.width && 1024 * z <= box.height, `fit at ${z}`);
+  const link = await page.getAttribute('#link', 'href');
+  assert.equal(new URL(link).searchParams.get('topology'), 'torus', link);
+  await page.close();
+  const { page: p2, errors: e2 } = await open(new URL(link).search.slice(1));
+  await p2.waitForFunction((n) => window.zelcaExplorer.generation() === n && !window.zelcaExplorer.state.playing, g);
+  assert.ok(Buffer.from(await cellBytes(p2)).equals(Buffer.from(want)), `${what}: its own link`);
+  assert.deepEqual([...errors, ...e2], [], what);
+  await p2.close();
+});
+
+test('the topology control: a torus plays as the reference, and its RLE opens again as a torus', async () => {
+  const rule = rnd(65536);
+  const { page, errors } = await open(`vert=30&horiz=41&rule=${rule}&start=random&seed=3&zoom=8`);
+  const what = `seed ${testSeed}: rule ${rule}`;
+  await page.selectOption('#topology', 'torus');
+  assert.equal(await gen(page), 0);
+  let want = await cellBytes(page, 'start');
+  assert.ok(Buffer.from(want).equals(Buffer.from(h.randomStart(30, 41, 3))), what);
+  for (let k = 0; k < 6; ++k) {
+    await page.click('#step');
+    want = h.referenceStep(want, 30, 41, true, rule);
+  }
+  assert.ok(Buffer.from(await cellBytes(page)).equals(Buffer.from(want)), what);
+  // No border on a torus: its edge cells in the colours of every cell.
+  const colours = await page.evaluate(() => {
+    const m = window.zelcaExplorer.module;
+    return Array.from(new Uint32Array(m.HEAPU32.buffer, m._zx_render(0, 0, 1, 41, 0), 41));
+  });
+  assert.ok(colours.every((c) => c === 0xfff0f0f0 || c === 0xff000000), what);
+  const saved = await downloadOf(page, () => page.click('#save-rle'));
+  const text = saved.bytes.toString('utf8');
+  assert.match(text, new RegExp(`rule = Zelca-${rule}:T41,30\n`));
+  await page.selectOption('#topology', 'bounded');
+  const file = path.join(tmp, 'torus.rle');
+  fs.writeFileSync(file, text);
+  await page.setInputFiles('#open', file);
+  await page.waitForFunction(() => /torus\.rle: opened/.test(document.getElementById('status').textContent));
+  assert.equal(await page.inputValue('#topology'), 'torus');
+  assert.equal(await rle(page), text);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The screen's RGB at view pixel (x, y), from a screenshot.
+async function screenAt(page, points) {
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async ([data, pts]) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return pts.map(([x, y]) => Array.from(g.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)).join(','));
+  }, [png, points]);
+}
+
+test('a 2048 by 2048 universe fits at a quarter of a pixel a cell, each pixel the share of its live cells', async () => {
+  const { page, errors } = await open('vert=2048&horiz=2048&start=alt&zoom=fit');
+  assert.equal(await page.inputValue('#zoom'), 'fit');
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.state.z), 0.25);
+  const box = await page.locator('#universe').boundingBox();
+  assert.deepEqual([box.width, box.height], [512, 512]);
+  // Alternate columns live: half of every square of 4 by 4 cells. Inside,
+  // half way from dead (0,0,0) to live (240,240,240); the squares holding the
+  // border half way between its own two colours; beside it, the view.
+  const [inside, corner, beside] = await screenAt(page,
+    [[box.x + 256, box.y + 256], [box.x + 0.5, box.y + 0.5], [box.x - 3, box.y + 100]]);
+  assert.equal(inside, '120,120,120');
+  assert.equal(corner, '148,116,72');
+  assert.equal(beside, '16,17,20');
+  // A zoom of the menu and the keys, through 1/2 to 1 pixel a cell; only
+  // the cells in view are on the canvas.
+  await page.selectOption('#zoom', '1/2');
+  assert.equal(await page.evaluate(() => window.zelcaExplorer.state.z), 0.5);
+  await page.focus('#view');
+  await page.keyboard.press('+');
+  assert.equal(await page.inputValue('#zoom'), '1');
+  const view = await page.locator('#view').boundingBox();
+  const canvas = await page.evaluate(() => [document.getElementById('universe').width, document.getElementById('universe').height]);
+  assert.ok(canvas[0] <= Math.ceil(view.width) + 1 && canvas[1] <= Math.ceil(view.height) + 1, `canvas ${canvas}`);
+  for (let k = 0; k < 3; ++k) await page.keyboard.press('-');
+  assert.equal(await page.inputValue('#zoom'), '1/8');
+  // The link of a universe this large follows within half a second.
+  await page.waitForFunction(() => new URL(document.getElementById('link').href).searchParams.get('zoom') === '1/8');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('at a large zoom only the cells in view are drawn, each in its colour, also after panning', async () => {
+  const { page, errors } = await open('vert=600&horiz=900&start=random&seed=5&rule=31718&gen=3&zoom=4');
+  await page.focus('#view');
+  for (const k of ['Shift+ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowRight', 'Shift+ArrowDown']) await page.keyboard.press(k);
+  const view = await page.locator('#view').boundingBox();
+  const width = await page.evaluate(() => document.getElementById('universe').width);
+  assert.ok(width * 4 <= view.width + 8, `a canvas of ${width} cells`);
+  const cells = await cellBytes(page);
+  const picks = [];
+  for (let k = 0; k < 60; ++k) {
+    const x = view.x + 2 + rnd(Math.floor(view.width) - 4), y = view.y + 2 + rnd(Math.floor(view.height) - 4);
+    const c = await page.evaluate(([px, py]) => {
+      const r = document.getElementById('view').getBoundingClientRect();
+      return window.zelcaExplorer.cellAt(px - r.left, py - r.top);
+    }, [x, y]);
+    if (c.v < 0 || c.v >= 600 || c.h < 0 || c.h >= 900) continue;
+    const [cx, cy] = await cellPoint(page, c.v, c.h);
+    picks.push({ c, at: [cx, cy] });
+  }
+  const got = await screenAt(page, picks.map((p) => p.at));
+  const bad = [];
+  picks.forEach(({ c }, i) => {
+    const live = cells[c.v * 900 + c.h] !== 0;
+    const border = c.v === 0 || c.v === 599 || c.h === 0 || c.h === 899;
+    const want = border ? (live ? '255,176,64' : '40,56,80') : (live ? '240,240,240' : '0,0,0');
+    if (got[i] !== want) bad.push(`cell ${c.v},${c.h}: ${got[i]}, not ${want}`);
+  });
+  assert.ok(picks.length > 30);
+  assert.deepEqual(bad, []);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -140,3 +140,33 @@ export function headlessShots(dir, script, seed, args) {
   if (r.error) throw r.error;
   if (r.status !== 1) throw new Error(`${exe} ended with ${r.status}: ${r.stderr}`);
 }
+
+// One generation as the automaton is defined, cell by cell (a few lines, on
+// purpose independent of the module and of zelca-batch): the next state of
+// a cell is bit 15 - code of the rule, code = 8 * below + 4 * left + 2 *
+// right + above; bounded, the border is dead; on a torus the neighbours wrap.
+export function referenceStep(cells, rows, cols, torus, rule) {
+  const next = new Uint8Array(rows * cols);
+  const at = (v, h) => cells[((v + rows) % rows) * cols + ((h + cols) % cols)];
+  for (let v = 0; v < rows; ++v) {
+    for (let h = 0; h < cols; ++h) {
+      if (!torus && (v === 0 || h === 0 || v === rows - 1 || h === cols - 1)) continue;
+      const code = 8 * at(v + 1, h) + 4 * at(v, h - 1) + 2 * at(v, h + 1) + at(v - 1, h);
+      next[v * cols + h] = (rule >> (15 - code)) & 1;
+    }
+  }
+  return next;
+}
+
+// The start "random" (p=0.5) for a seed, one draw a cell row by row from the
+// generator of rand() (state * 1103515245 + 12345, the draw its bits 16 to
+// 30), live when the draw mod 10000 is below 5000: independent of the module.
+export function randomStart(rows, cols, seed) {
+  const out = new Uint8Array(rows * cols);
+  let state = seed >>> 0;
+  for (let i = 0; i < rows * cols; ++i) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    out[i] = ((state >>> 16) & 0x7fff) % 10000 < 5000 ? 1 : 0;
+  }
+  return out;
+}

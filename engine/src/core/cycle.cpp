@@ -35,7 +35,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "mix.h"
+
 namespace zelca::core {
+
+using detail::Mix;
 
 namespace {
 
@@ -55,15 +59,6 @@ constexpr int kMostRecent = 8;
 constexpr uint64_t kSecondKey = uint64_t{1} << 63;  // filed under both keys
 constexpr uint64_t kKeyKnown = uint64_t{1} << 62;   // the second key is known
 constexpr uint64_t kGenerationMask = kKeyKnown - 1;
-
-uint64_t Mix(uint64_t z) {
-  z ^= z >> 33;
-  z *= 0xff51afd7ed558ccdULL;
-  z ^= z >> 33;
-  z *= 0xc4ceb9fe1a85ec53ULL;
-  z ^= z >> 33;
-  return z;
-}
 
 // The slot keys of the two ways of filing (Mix is one to one, so distinct
 // first keys never share a slot key).

@@ -9,18 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mix.h"
+
 namespace zelca::core {
 
-namespace {
+using detail::Mix;
 
-uint64_t Mix(uint64_t z) {
-  z ^= z >> 33;
-  z *= 0xff51afd7ed558ccdULL;
-  z ^= z >> 33;
-  z *= 0xc4ceb9fe1a85ec53ULL;
-  z ^= z >> 33;
-  return z;
-}
+namespace {
 
 uint64_t LastWordMask(int32_t cols) {
   const int bits = cols % 64;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "hash.h"
+#include "mix.h"
 
 namespace zelca::core {
 
@@ -216,17 +217,6 @@ bool Universe::operator==(const Universe& other) const {
 }
 
 namespace detail {
-
-namespace {
-uint64_t Mix(uint64_t z) {
-  z ^= z >> 33;
-  z *= 0xff51afd7ed558ccdULL;
-  z ^= z >> 33;
-  z *= 0xc4ceb9fe1a85ec53ULL;
-  z ^= z >> 33;
-  return z;
-}
-}  // namespace
 
 uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, int32_t rows, int32_t cols, Topology t) {
   // Each lane times its own odd constant, summed: a change in one lane
