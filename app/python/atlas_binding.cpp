@@ -183,7 +183,7 @@ void BindAtlas(py::module_& m) {
         const bool complete = WhilePolling([&] { return RunAtlas(request, &stop, &csv, &warnings); }, &stop, &poll);
         if (!complete || poll.raised()) InterruptPoll::Raise();
         WarnPatterns(warnings);
-        return AtlasArray(ReadAtlasTable(csv, "atlas"));
+        return AtlasArray(ReadAtlasTable(csv, "atlas", AtlasClassNames()));
       },
       py::arg("rules") = py::module_::import("builtins").attr("range")(65536), py::arg("rows") = 158,
       py::arg("columns") = 158, py::arg("topology") = "bounded", py::arg("start") = "random", py::arg("seed") = 1,
@@ -194,7 +194,7 @@ void BindAtlas(py::module_& m) {
       "read_atlas",
       [](py::handle path) {
         const std::string name = PathText(path);
-        return AtlasArray(ReadAtlasTable(ReadAtlasText(name), name));
+        return AtlasArray(ReadAtlasTable(ReadAtlasText(name), name, AtlasClassNames()));
       },
       py::arg("path"), kReadAtlasDoc);
 }

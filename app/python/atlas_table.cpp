@@ -7,7 +7,7 @@
 #include <deque>
 #include <limits>
 
-#include "python/bridge.h"
+#include "python/errors.h"
 
 namespace zelca::python {
 
@@ -109,7 +109,7 @@ bool ParseReal(std::string_view text, double* out) {
 
 }  // namespace
 
-AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
+AtlasTable ReadAtlasTable(std::string_view text, const std::string& name, const std::vector<std::string>& class_names) {
   size_t line_no = 0;
   size_t at = 0;
   // The next line and its number; false at the end of the text.
@@ -223,7 +223,7 @@ AtlasTable ReadAtlasTable(std::string_view text, const std::string& name) {
         // do not continue a character.
         size_t longest = 1;
         if (k != nullptr && k->name == std::string_view("class")) {
-          for (const std::string& n : AtlasClassNames()) longest = std::max(longest, n.size());
+          for (const std::string& n : class_names) longest = std::max(longest, n.size());
         } else if (k != nullptr) {
           longest = std::max<size_t>(longest, static_cast<size_t>(k->min));
         }

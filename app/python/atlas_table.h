@@ -35,7 +35,9 @@ struct AtlasTable {
 // rule, counts and shifts whole numbers of their width, own_mirror a bool,
 // the shares reals, the class, digits and the other names texts); a column
 // of another name is real when every value is a number, else text.
+// The class column is as wide as the longest of class_names (the atlas's
+// classes), so that its type does not change from one atlas to another.
 // BadInput "name:line: reason" for a line that does not fit.
-AtlasTable ReadAtlasTable(std::string_view text, const std::string& name);
+AtlasTable ReadAtlasTable(std::string_view text, const std::string& name, const std::vector<std::string>& class_names);
 
 }  // namespace zelca::python

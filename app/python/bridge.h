@@ -11,21 +11,9 @@
 #include <vector>
 
 #include "engine/universe.h"
+#include "python/errors.h"
 
 namespace zelca::python {
-
-// Bad input (an argument, a pattern, an atlas file's content): what() is
-// one line, the tools' own message where they have one. Raised as ValueError.
-class BadInput : public std::invalid_argument {
- public:
-  explicit BadInput(const std::string& what) : std::invalid_argument(what) {}
-};
-
-// A file that cannot be read. Raised as OSError.
-class FileError : public std::runtime_error {
- public:
-  explicit FileError(const std::string& what) : std::runtime_error(what) {}
-};
 
 // The value of a seed given as text, as --seed reads it: 0 to 4294967295;
 // BadInput "NAME: 'TEXT' is not a seed from 0 to 4294967295" otherwise.
