@@ -35,7 +35,7 @@ bool Measurer::StepOn(uint16_t rule, uint64_t n, core::Stepper* stepper, core::U
   for (uint64_t i = 0; i < n; ++i) {
     if (i % check_every_ == 0 && stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return false;
     stepper->Step(rule, *u, spare);
-    if (changed != nullptr) *changed += core::DifferingCells(*u, *spare);
+    if (changed != nullptr) *changed += core::DifferingCells(*u, *spare, stepper->kernel());
     std::swap(*u, *spare);
   }
   return true;
@@ -86,7 +86,7 @@ bool Measurer::Measure(const core::Universe& start, uint16_t rule, uint32_t dama
   a_.Set(v0, h0, !start.Get(v0, h0));
   if (!StepOn(rule, damage_generations, stepper, &a_, &b_, nullptr)) return false;
   if (!Generation(rule, damage_generations, finder, stepper, &b_)) return false;
-  const uint64_t differing = core::DifferingCells(a_, b_);
+  const uint64_t differing = core::DifferingCells(a_, b_, stepper->kernel());
   r->damage = computed > 0 ? AsPrinted(static_cast<double>(differing) / computed) : 0;
   r->damage_radius = differing == 0 ? 0 : core::FarthestDifference(a_, b_, v0, h0);
   r->measured = true;

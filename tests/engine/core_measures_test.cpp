@@ -1,7 +1,8 @@
 // The measures of packed universes against plain loops over byte cells:
 // differing cells, the farthest of them, the 2 by 2 block histogram and its
 // entropy, on random universes of both topologies and of sizes across word
-// boundaries (1 to 3 rows and columns, 63, 64, 65, 130 columns).
+// boundaries (1 to 3 rows and columns, 63, 64, 65, 130, 300 columns), with
+// every kernel this processor runs.
 #include "engine/measures.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ Plain PlainMeasures(const Cells& a, const Cells& b, int32_t rows, int32_t cols, 
 
 TEST(CoreMeasures, MatchPlainLoopsOnRandomUniverses) {
   std::mt19937_64 gen(20240611);
-  const int32_t sides[] = {1, 2, 3, 4, 5, 7, 12, 63, 64, 65, 130};
+  const int32_t sides[] = {1, 2, 3, 4, 5, 7, 12, 63, 64, 65, 130, 300};
   for (Topology t : {Topology::kBounded, Topology::kTorus}) {
     for (int32_t rows : {1, 2, 3, 4, 9, 33}) {
       for (int32_t cols : sides) {
@@ -90,6 +91,7 @@ TEST(CoreMeasures, MatchPlainLoopsOnRandomUniverses) {
           const Plain p = PlainMeasures(CellsOf(a), CellsOf(b), rows, cols, t, v0, h0);
           EXPECT_EQ(ComputedCells(a), p.computed);
           EXPECT_EQ(DifferingCells(a, b), p.differing);
+          for (Kernel k : test::AvailableKernels()) EXPECT_EQ(DifferingCells(a, b, k), p.differing) << KernelName(k);
           EXPECT_EQ(DifferingCells(a, a), 0u);
           EXPECT_EQ(FarthestDifference(a, b, v0, h0), p.farthest) << "from " << v0 << "," << h0;
           EXPECT_EQ(FarthestDifference(a, a, v0, h0), -1);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core_step.h"
 #include "engine/universe.h"
 
 namespace zelca::core {
@@ -19,8 +20,13 @@ namespace zelca::core {
 int64_t ComputedCells(const Universe& u);
 
 // The computed cells whose states differ in a and b. a and b have the same
-// size and topology (std::invalid_argument otherwise).
+// size and topology (std::invalid_argument otherwise). With a kernel: in
+// that kernel's instruction set (vpopcntq for Kernel::kAvx512Popcnt, plain
+// words for the others; std::invalid_argument when it is not available);
+// without, with the selected one (core_step.h's SelectedKernel). Every
+// kernel counts the same.
 uint64_t DifferingCells(const Universe& a, const Universe& b);
+uint64_t DifferingCells(const Universe& a, const Universe& b, Kernel kernel);
 
 // The largest distance from cell (v0, h0) of a computed cell on which a and
 // b differ: the Chebyshev distance max(|dv|, |dh|), on a torus each of dv

@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#endif
+
 namespace zelca::core {
 
 namespace {
@@ -65,6 +69,42 @@ CountXor(const uint64_t* a, const uint64_t* b, int32_t stride, int32_t rows, int
   }
   return n;
 }
+
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+// The same count with AVX-512's vpopcntq, for the processors the kernel
+// kAvx512Popcnt runs on: masks holds each word's column mask of a row
+// (stride words; a stride of 4 takes two rows a vector, and its 4 masks
+// twice).
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) uint64_t CountXorVpopcnt(
+    const uint64_t* a, const uint64_t* b, int32_t stride, int32_t rows, const uint64_t* masks) {
+  __m512i acc = _mm512_setzero_si512();
+  if (stride == 4) {
+    const __m512i m = _mm512_loadu_si512(masks);
+    int32_t v = 0;
+    for (; v + 2 <= rows; v += 2) {
+      const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(a + 4 * v), _mm512_loadu_si512(b + 4 * v));
+      acc = _mm512_add_epi64(acc, _mm512_popcnt_epi64(_mm512_and_si512(x, m)));
+    }
+    if (v < rows) {
+      const __m512i x =
+          _mm512_xor_si512(_mm512_maskz_loadu_epi64(0x0F, a + 4 * v), _mm512_maskz_loadu_epi64(0x0F, b + 4 * v));
+      acc = _mm512_add_epi64(acc, _mm512_popcnt_epi64(_mm512_and_si512(x, m)));
+    }
+  } else {
+    for (int32_t v = 0; v < rows; ++v, a += stride, b += stride) {
+      for (int32_t k = 0; k < stride; k += 8) {
+        const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(a + k), _mm512_loadu_si512(b + k));
+        acc = _mm512_add_epi64(acc, _mm512_popcnt_epi64(_mm512_and_si512(x, _mm512_loadu_si512(masks + k))));
+      }
+    }
+  }
+  alignas(64) uint64_t lanes[8];
+  _mm512_store_si512(lanes, acc);
+  uint64_t n = 0;
+  for (uint64_t x : lanes) n += x;
+  return n;
+}
+#endif
 
 // The lowest and the highest set column among lo..hi of a row of words; -1
 // when none.
@@ -173,12 +213,24 @@ int64_t ComputedCells(const Universe& u) {
   return r.v0 >= r.v1 ? 0 : int64_t{r.v1 - r.v0} * (r.h1 - r.h0 + 1);
 }
 
-uint64_t DifferingCells(const Universe& a, const Universe& b) {
+uint64_t DifferingCells(const Universe& a, const Universe& b) { return DifferingCells(a, b, SelectedKernel()); }
+
+uint64_t DifferingCells(const Universe& a, const Universe& b, Kernel kernel) {
   CheckAlike(a, b);
+  if (!KernelAvailable(kernel)) throw std::invalid_argument("measures: kernel not available here");
   const Region r = ComputedRegion(a);
   if (r.v0 >= r.v1) return 0;
   const int32_t k0 = r.h0 / 64, k1 = r.h1 / 64;
   const size_t at = static_cast<size_t>(r.v0) * static_cast<size_t>(a.stride());
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+  if (kernel == Kernel::kAvx512Popcnt) {
+    uint64_t eight[8];
+    std::vector<uint64_t> wide(a.stride() > 4 ? static_cast<size_t>(a.stride()) : 0);
+    uint64_t* masks = a.stride() > 4 ? wide.data() : eight;
+    for (int32_t k = 0; k < std::max(a.stride(), 8); ++k) masks[k] = ColumnMask(k % a.stride(), r.h0, r.h1);
+    return CountXorVpopcnt(a.data() + at, b.data() + at, a.stride(), r.v1 - r.v0, masks);
+  }
+#endif
   return CountXor(a.data() + at, b.data() + at, a.stride(), r.v1 - r.v0, k0, k1, ColumnMask(k0, r.h0, r.h1),
                   ColumnMask(k1, r.h0, r.h1));
 }
