@@ -31,6 +31,22 @@ bool ParseShift(const std::string& text, int32_t* out) {
   return true;
 }
 
+// The four measures, or four empty fields for a row without them.
+std::string MeasureFields(const RuleResult& r) {
+  if (!r.measured) return ",,,";
+  return Fixed6(r.activity) + "," + Fixed6(r.damage) + "," + std::to_string(r.damage_radius) + "," + Fixed6(r.entropy);
+}
+
+// A "%.6f" fraction from lo to hi, the whole field.
+bool ParseFraction(const std::string& v, double lo, double hi, double* out) {
+  char* end = nullptr;
+  errno = 0;
+  const double x = v.empty() ? -1 : std::strtod(v.c_str(), &end);
+  if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !(x >= lo && x <= hi)) return false;
+  *out = x;
+  return true;
+}
+
 }  // namespace
 
 std::string RuleDigits(uint16_t rule) {
@@ -41,14 +57,14 @@ std::string RuleDigits(uint16_t rule) {
 
 const char* const kCsvHeader =
     "rule,digits,class,transient,period,generations,final_live,mean_live,sd_live_last_half,symmetry_class,own_mirror,"
-    "dx,dy";
+    "dx,dy,activity,damage,damage_radius,entropy";
 
 std::string CsvLine(const RuleResult& r) {
   return std::to_string(r.rule) + "," + RuleDigits(r.rule) + "," + ClassName(r.cls) + "," +
          std::to_string(r.transient) + "," + std::to_string(r.period) + "," + std::to_string(r.generations) + "," +
          Fixed6(r.final_live) + "," + Fixed6(r.mean_live) + "," + Fixed6(r.sd_live) + "," +
          std::to_string(r.symmetry_class) + "," + (r.own_mirror ? "1" : "0") + "," + std::to_string(r.dx) + "," +
-         std::to_string(r.dy);
+         std::to_string(r.dy) + "," + MeasureFields(r);
 }
 
 std::string CsvText(const std::vector<RuleResult>& results) {
@@ -59,9 +75,9 @@ std::string CsvText(const std::vector<RuleResult>& results) {
 
 std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, const std::string& name) {
   // Line by line in place: neither the lines nor a line's fields are copied
-  // out beyond the 13 short fields of a row, so a huge or odd input costs no
+  // out beyond the 17 short fields of a row, so a huge or odd input costs no
   // more than its own size.
-  constexpr size_t kFields = 13;
+  constexpr size_t kFields = 17;
   std::vector<RuleResult> out;
   const std::string_view all = text;
   size_t line_no = first_line;
@@ -96,7 +112,7 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
       if (comma == std::string_view::npos) break;
       from = comma + 1;
     }
-    if (count != kFields) throw fail("expected 13 fields, found " + std::to_string(count));
+    if (count != kFields) throw fail("expected 17 fields, found " + std::to_string(count));
     RuleResult r;
     uint64_t n = 0;
     if (!cli::ParseNumber(f[0], 0, 65535, &n)) throw fail("bad rule '" + Shown(f[0]) + "'");
@@ -115,14 +131,7 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
     // does not read; strtod reads them, and only a whole field from 0 to 1 counts.
     double* shares[3] = {&r.final_live, &r.mean_live, &r.sd_live};
     for (int k = 0; k < 3; ++k) {
-      const std::string& v = f[6 + k];
-      char* end = nullptr;
-      errno = 0;
-      const double x = v.empty() ? -1 : std::strtod(v.c_str(), &end);
-      if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !(x >= 0 && x <= 1)) {
-        throw fail("bad live share '" + Shown(v) + "'");
-      }
-      *shares[k] = x;
+      if (!ParseFraction(f[6 + k], 0, 1, shares[k])) throw fail("bad live share '" + Shown(f[6 + k]) + "'");
     }
     SetSymmetry(&r);
     if (f[9] != std::to_string(r.symmetry_class))
@@ -131,6 +140,16 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
       throw fail("mirror field '" + Shown(f[10]) + "' is not rule " + Shown(f[0]) + "'s");
     if (!ParseShift(f[11], &r.dx) || !ParseShift(f[12], &r.dy)) {
       throw fail("bad shift '" + Shown(f[11]) + "," + Shown(f[12]) + "'");
+    }
+    // The measures: all four or none.
+    const std::string* m = f + 13;
+    if (!(m[0].empty() && m[1].empty() && m[2].empty() && m[3].empty())) {
+      r.measured = true;
+      if (!ParseFraction(m[0], 0, 1, &r.activity)) throw fail("bad activity '" + Shown(m[0]) + "'");
+      if (!ParseFraction(m[1], 0, 1, &r.damage)) throw fail("bad damage '" + Shown(m[1]) + "'");
+      if (!cli::ParseNumber(m[2], 0, core::kMaxSide, &n)) throw fail("bad damage radius '" + Shown(m[2]) + "'");
+      r.damage_radius = static_cast<int32_t>(n);
+      if (!ParseFraction(m[3], 0, 4, &r.entropy)) throw fail("bad entropy '" + Shown(m[3]) + "'");
     }
     out.push_back(r);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "atlas/folder.h"
+#include "atlas/measure.h"
 #include "atlas/options.h"
 #include "atlas/page.h"
 #include "atlas/part.h"
@@ -39,6 +40,8 @@ enum OptionId {
   kStart,
   kSeed,
   kTopology,
+  kMeasures,
+  kDamageGenerations,
   kOutput,
   kExplorer,
   kExplorerFiles,
@@ -63,6 +66,12 @@ const zelca::cli::OptionSpec kTable[] = {
     {kTopology, 0, "topology", "bounded|torus",
      "bounded: a dead border (default); torus: the edges\n"
      "wrap, and repeats up to a translation count"},
+    {kMeasures, 0, "measures", nullptr,
+     "also measure every run: activity, damage, damage radius\n"
+     "and 2 by 2 block entropy"},
+    {kDamageGenerations, 0, "damage-generations", "K",
+     "with --measures: the damage after K generations\n"
+     "(0 to 4294967295, default 100)"},
     {kOutput, 'o', "output", "DIR", "the folder of the atlas (default atlas)"},
     {kExplorer, 0, "explorer", "URL",
      "the explorer page the atlas page opens a rule in,\n"
@@ -106,6 +115,9 @@ struct Args {
   std::string start = "random";
   uint32_t seed = 1;
   uint32_t generations = 1000;
+  bool measures = false;
+  bool damage_given = false;
+  uint32_t damage_generations = 100;
   zelca::core::Topology topology = zelca::core::Topology::kBounded;
   std::vector<std::string> positional;
 };
@@ -152,6 +164,14 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
       }
       a->generations = static_cast<uint32_t>(n);
       break;
+    case kMeasures: a->measures = true; break;
+    case kDamageGenerations:
+      if (!zelca::cli::ParseNumber(v, 0, kMaxDamageGenerations, &n)) {
+        throw FatalError{name + ": '" + v + "' is not a number of generations (0 to 4294967295)"};
+      }
+      a->damage_generations = static_cast<uint32_t>(n);
+      a->damage_given = true;
+      break;
     case kSeed: a->seed = zelca::common::ParseSeedOption(name, v); break;
     case kTopology:
       if (v != "bounded" && v != "torus") throw FatalError{name + ": '" + v + "' is not bounded or torus"};
@@ -190,6 +210,9 @@ Args ParseArgs(int argc, char** argv) {
   for (const zelca::cli::ParsedOption& p : parsed.options) Apply(p, a.merge, &a);
   if (!a.explorer.empty() && !a.explorer_files.empty()) {
     throw FatalError{"--explorer and --explorer-files do not go together (a page links to one explorer)"};
+  }
+  if (a.damage_given && !a.measures) {
+    throw FatalError{"--damage-generations goes with --measures (without it no damage is measured)"};
   }
   a.positional = std::move(parsed.positional);
   return a;
@@ -275,6 +298,8 @@ int Run(int argc, char** argv) {
   o.start = a.start;
   o.seed = a.seed;
   o.generations = a.generations;
+  o.measures = a.measures;
+  o.damage_generations = a.damage_generations;
   o.rules = ParseRules(a.rules);
   if (o.start.find(' ') != std::string::npos || o.start.empty()) {
     throw FatalError{"--start: '" + o.start + "' (a start with a space or empty cannot be recorded)"};
@@ -284,6 +309,8 @@ int Run(int argc, char** argv) {
   const AtlasStart sg = LayAtlasStart(o, "");
   RunSetup setup(sg.universe);
   setup.generations = o.generations;
+  setup.measures = o.measures;
+  setup.damage_generations = o.damage_generations;
 
   std::vector<uint16_t> rules = o.rules;
   if (a.shard_n > 0) rules = ShardRules(rules, a.shard_k, a.shard_n);

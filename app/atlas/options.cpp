@@ -81,7 +81,8 @@ std::string RulesText(const std::vector<uint16_t>& rules) {
 std::string OptionsLine(const AtlasOptions& o) {
   return "rows=" + std::to_string(o.rows) + " columns=" + std::to_string(o.cols) +
          " topology=" + core::TopologyName(o.topology) + " start=" + o.start + " seed=" + std::to_string(o.seed) +
-         " generations=" + std::to_string(o.generations) + " rules=" + RulesText(o.rules);
+         " generations=" + std::to_string(o.generations) + " measures=" + (o.measures ? "on" : "off") +
+         " damage_generations=" + std::to_string(o.damage_generations) + " rules=" + RulesText(o.rules);
 }
 
 AtlasOptions ParseOptionsLine(const std::string& line) {
@@ -94,10 +95,14 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
         "the options of an older zelca-atlas (no topology; the class 'irregular' is now 'undecided'): run its shard "
         "again"};
   }
-  if (spaces != 6) throw platform::FatalError{"options line has " + std::to_string(spaces + 1) + " fields, not 7"};
+  if (spaces == 6 && line.find(" measures=") == std::string::npos) {
+    throw platform::FatalError{"the options of an older zelca-atlas (no measures): run its shard again"};
+  }
+  if (spaces != 8) throw platform::FatalError{"options line has " + std::to_string(spaces + 1) + " fields, not 9"};
   const std::vector<std::string> fields = Split(line, ' ');
-  const char* const names[] = {"rows", "columns", "topology", "start", "seed", "generations", "rules"};
-  for (size_t i = 0; i < 7; ++i) {
+  const char* const names[] = {"rows",        "columns",  "topology",           "start", "seed",
+                               "generations", "measures", "damage_generations", "rules"};
+  for (size_t i = 0; i < 9; ++i) {
     const std::string prefix = std::string(names[i]) + "=";
     if (fields[i].rfind(prefix, 0) != 0) throw platform::FatalError{"options line: '" + prefix + "' expected"};
     const std::string v = fields[i].substr(prefix.size());
@@ -125,6 +130,14 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
         if (!cli::ParseNumber(v, 0, UINT32_MAX, &n))
           throw platform::FatalError{"options line: bad " + std::string(names[i])};
         (i == 4 ? o.seed : o.generations) = static_cast<uint32_t>(n);
+        break;
+      case 6:
+        if (v != "on" && v != "off") throw platform::FatalError{"options line: bad measures"};
+        o.measures = v == "on";
+        break;
+      case 7:
+        if (!cli::ParseNumber(v, 0, UINT32_MAX, &n)) throw platform::FatalError{"options line: bad damage_generations"};
+        o.damage_generations = static_cast<uint32_t>(n);
         break;
       default: o.rules = ParseRules(v); break;
     }

@@ -17,6 +17,10 @@ struct AtlasOptions {
   std::string start = "random";
   uint32_t seed = 1;
   uint32_t generations = 1000;
+  // The measures of each run (--measures), the damage taken after
+  // damage_generations generations (--damage-generations).
+  bool measures = false;
+  uint32_t damage_generations = 100;
   std::vector<uint16_t> rules;  // ascending, each once
 };
 
@@ -40,10 +44,11 @@ std::vector<uint16_t> ParseRules(const std::string& text);
 std::string RulesText(const std::vector<uint16_t>& rules);
 
 // The options as one line ("rows=158 columns=158 topology=bounded
-// start=random seed=1 generations=1000 rules=0-65535"), as the parts of a
-// sharded atlas carry them; ParseOptionsLine reads it back (throws
-// platform::FatalError; the line of an older zelca-atlas, without the
-// topology, is named as such).
+// start=random seed=1 generations=1000 measures=off damage_generations=100
+// rules=0-65535"), as the parts of a sharded atlas carry them;
+// ParseOptionsLine reads it back (throws platform::FatalError; the line of
+// an older zelca-atlas, without the topology or the measures, is named as
+// such).
 std::string OptionsLine(const AtlasOptions& o);
 AtlasOptions ParseOptionsLine(const std::string& line);
 

@@ -35,6 +35,14 @@ std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
   if (r.generations > o.generations) {
     return "generations " + gens + " above the atlas's " + std::to_string(o.generations);
   }
+  if (r.measured != o.measures) {
+    return o.measures ? "no measures in a row of an atlas with --measures"
+                      : "measures in a row of an atlas without them";
+  }
+  // A differing cell is never farther than the universe's larger side.
+  if (r.damage_radius >= std::max(o.rows, o.cols)) {
+    return "damage radius " + std::to_string(r.damage_radius) + " beyond the universe";
+  }
   const bool torus = o.topology == core::Topology::kTorus;
   const bool moved = r.dx != 0 || r.dy != 0;
   if (moved != (r.cls == RuleClass::kTravelling)) return "a shift with a class other than travelling, or none with it";

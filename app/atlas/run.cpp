@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "atlas/measure.h"
 #include "engine/symmetry.h"
 
 namespace zelca::atlas {
@@ -62,7 +63,12 @@ RuleClass ClassOf(const core::CycleResult& r, const core::Universe& u) {
 }
 
 Runner::Runner(const RunSetup& setup, const std::atomic<bool>* stop, const RunBounds& bounds, int threads)
-    : setup_(setup), stepper_(threads), finder_(&stepper_, OptionsOf(setup, stop, bounds)) {}
+    : setup_(setup),
+      stepper_(threads),
+      finder_(&stepper_, OptionsOf(setup, stop, bounds)),
+      measurer_(setup.measures ? std::make_unique<Measurer>(setup.start, stop) : nullptr) {}
+
+Runner::~Runner() = default;
 
 RuleResult Runner::Run(uint16_t rule) {
   RuleResult res;
@@ -70,7 +76,8 @@ RuleResult Runner::Run(uint16_t rule) {
   SetSymmetry(&res);
   finder_.Start(setup_.start, rule, setup_.generations);
   finder_.Run();
-  if (finder_.stopped()) return res;
+  stopped_ = finder_.stopped();
+  if (stopped_) return res;
   const core::CycleResult& r = finder_.result();
   const double cells = static_cast<double>(setup_.start.cells());
   res.cls = ClassOf(r, setup_.start);
@@ -82,6 +89,9 @@ RuleResult Runner::Run(uint16_t rule) {
   res.sd_live = AsPrinted(r.sd_live);
   res.dx = r.shift.dx;
   res.dy = r.shift.dy;
+  if (measurer_ != nullptr) {
+    stopped_ = !measurer_->Measure(setup_.start, rule, setup_.damage_generations, &finder_, &stepper_, &res);
+  }
   return res;
 }
 

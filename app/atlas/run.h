@@ -13,6 +13,8 @@
 
 namespace zelca::atlas {
 
+class Measurer;
+
 // In the order a tie between classes is broken.
 enum class RuleClass : uint8_t { kDies, kFixed, kFull, kPeriodic, kTravelling, kUndecided };
 constexpr int kClassCount = 6;
@@ -34,6 +36,13 @@ struct RuleResult {
   int32_t dy = 0;
   uint16_t symmetry_class = 0;
   bool own_mirror = false;
+  // The measures (docs/zelca-atlas.md, "Measures"), as printed (6
+  // decimals); set only when the atlas takes them (`measured`).
+  bool measured = false;
+  double activity = 0;        // the mean share of computed cells changing a generation, last half of the run
+  double damage = 0;          // the share of computed cells differing after the damage generations
+  int32_t damage_radius = 0;  // the farthest of them from the flipped cell (0 when none)
+  double entropy = 0;         // the 2 by 2 block entropy of generation `generations`, bits
 };
 
 // What every run of an atlas shares: the start configuration (its size and
@@ -44,6 +53,9 @@ struct RunSetup {
   core::Universe start;
   uint32_t generations = 1000;
   bool motion = true;
+  // Whether each run is measured, and after how many generations the damage is taken.
+  bool measures = false;
+  uint32_t damage_generations = 100;
 };
 
 // The memory bounds of a run (engine/cycle.h): the defaults keep about
@@ -60,13 +72,16 @@ class Runner {
  public:
   explicit Runner(const RunSetup& setup, const std::atomic<bool>* stop = nullptr, const RunBounds& bounds = {},
                   int threads = 1);
+  ~Runner();
   RuleResult Run(uint16_t rule);
-  bool stopped() const { return finder_.stopped(); }
+  bool stopped() const { return stopped_; }
 
  private:
   const RunSetup& setup_;
   core::Stepper stepper_;
   core::CycleFinder finder_;
+  std::unique_ptr<Measurer> measurer_;  // when the setup takes the measures
+  bool stopped_ = false;
 };
 
 // The class of a search's result in a universe of this size and topology.

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "measure_brute_force.h"
 #include "program_run.h"
 
 namespace {
@@ -94,6 +95,19 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return out;
 }
 
+// A CSV line's fields, the empty ones at its end too.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (char c : line) {
+    if (c == ',') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
 class AtlasCli : public zelca::test::TempDirTest {
  protected:
   ProgramResult Atlas(const std::vector<std::string>& args) const { return RunProgram(ZELCA_ATLAS_EXE, args); }
@@ -103,7 +117,7 @@ class AtlasCli : public zelca::test::TempDirTest {
   std::map<int, std::vector<std::string>> Rows(const std::string& csv_path) const {
     std::map<int, std::vector<std::string>> rows;
     const std::vector<std::string> lines = Split(ReadFile(csv_path), '\n');
-    for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
+    for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Fields(lines[i]);
     return rows;
   }
 
@@ -241,8 +255,8 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   // A part whose first row claims more generations than the atlas runs, and
   // one with Windows line ends.
   std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
-  std::vector<std::string> f = Split(lines[2], ',');
-  ASSERT_EQ(f.size(), 13u) << lines[2];
+  std::vector<std::string> f = Fields(lines[2]);
+  ASSERT_EQ(f.size(), 17u) << lines[2];
   f[2] = "periodic";
   f[3] = "999000";
   f[4] = "999";
@@ -265,7 +279,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       // In memory near the part's size: within 256 MB of address space
       // (where no sanitizer reserves its own).
       {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
-       "commas.csv:3: expected 13 fields, found 31457281",
+       "commas.csv:3: expected 17 fields, found 31457281",
        true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
@@ -411,6 +425,72 @@ TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
   }
 }
 
+// The measures of a sample of rules, both topologies, against the brute
+// force from the start zelca-batch lays (its generation 0 as a PBM); the
+// same atlas from two shards merged; the page's data with the measures as
+// plotted columns, and without --measures four empty columns.
+TEST_F(AtlasCli, MeasuresAreThoseOfTheBruteForceAndSurviveShardsAndMerge) {
+  std::string rules = "0,255,3855,13107,21845,31718,65535";
+  for (int r = 211; r < 65536; r += 4099) rules += "," + std::to_string(r);
+  for (const char* topology : {"bounded", "torus"}) {
+    const std::vector<std::string> common = {"-s", "p=0.40", "--seed", "5", "--topology", topology};
+    std::vector<std::string> start = common;
+    start.insert(start.end(), {"-g", "0", "-f", "pbm", "-o", Path("start.pbm"), "13", "17"});
+    ASSERT_EQ(Batch(start).code, 0);
+    const std::vector<std::string> pbm = Split(ReadFile(Path("start.pbm")), '\n');
+    ASSERT_EQ(pbm.size(), 15u);
+    zelca::atlas::test::Cells cells;
+    for (size_t v = 2; v < pbm.size(); ++v)
+      for (char c : pbm[v])
+        if (c == '0' || c == '1') cells.push_back(static_cast<uint8_t>(c - '0'));
+    ASSERT_EQ(cells.size(), 13u * 17u);
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"-q", "-g", "90", "-r", rules, "--measures", "--damage-generations", "40"});
+    std::vector<std::string> whole = args;
+    whole.insert(whole.end(), {"-o", Path("whole"), "13", "17"});
+    ASSERT_EQ(Atlas(whole).code, 0);
+    const zelca::atlas::test::Grid grid{13, 17, std::string(topology) == "torus"};
+    char six[32];
+    auto fixed = [&](double v) {
+      std::snprintf(six, sizeof six, "%.6f", v);
+      return std::string(six);
+    };
+    for (const auto& [rule, f] : Rows(Path("whole/atlas.csv"))) {
+      ASSERT_EQ(f.size(), 17u);
+      const auto e = zelca::atlas::test::BruteForce(grid, cells, static_cast<uint16_t>(rule), std::stoul(f[5]), 40);
+      EXPECT_EQ(f[13] + "," + f[14] + "," + f[15] + "," + f[16], fixed(e.activity) + "," + fixed(e.damage) + "," +
+                                                                     std::to_string(e.radius) + "," +
+                                                                     fixed(std::max(0.0, e.entropy)))
+          << topology << " rule " << rule;
+    }
+    std::vector<std::string> merge = {"merge"};
+    for (int k = 1; k <= 2; ++k) {
+      std::vector<std::string> a = args;
+      a.insert(a.end(), {"--shard", std::to_string(k) + "/2", "-o", Path("parts"), "13", "17"});
+      ASSERT_EQ(Atlas(a).code, 0);
+      merge.push_back(Path("parts/part-" + std::to_string(k) + "-of-2.csv"));
+    }
+    EXPECT_NE(ReadFile(merge[1]).find(" measures=on damage_generations=40 "), std::string::npos);
+    merge.insert(merge.end(), {"-o", Path("merged")});
+    ASSERT_EQ(Atlas(merge).code, 0);
+    for (const char* file : {"atlas.csv", "atlas-data.js"}) {
+      EXPECT_EQ(ReadFile(Path("merged/") + file), ReadFile(Path("whole/") + file)) << file;
+    }
+    const std::string data = ReadFile(Path("whole/atlas-data.js"));
+    EXPECT_NE(data.find("{\"key\": \"activity\", \"label\": "), std::string::npos);
+    EXPECT_NE(data.find("\"damageRadius\": ["), std::string::npos);
+    EXPECT_NE(data.find("\"scatter\": [\"activity\", \"damage\"]"), std::string::npos);
+  }
+  ASSERT_EQ(Atlas({"-q", "-r", "0-3", "-g", "9", "-o", Path("plain"), "9", "9"}).code, 0);
+  for (const auto& [rule, f] : Rows(Path("plain/atlas.csv"))) {
+    EXPECT_EQ(f.size(), 17u);
+    EXPECT_EQ(f[13] + f[14] + f[15] + f[16], "") << rule;
+  }
+  const std::string data = ReadFile(Path("plain/atlas-data.js"));
+  EXPECT_NE(data.find("\"activity\": \"\",\n"), std::string::npos);
+  EXPECT_EQ(data.find("{\"key\": \"activity\""), std::string::npos);
+}
+
 TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -440,6 +520,12 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
       {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
       {{"merge", "p.csv", "--explorer", "http://host/\"x"}, "--explorer"},
+      {{"--damage-generations", "10"}, "--damage-generations goes with --measures"},
+      {{"--measures", "--damage-generations", "-1"}, "'-1' is not a number of generations (0 to 4294967295)"},
+      {{"--measures", "--damage-generations", "4294967296"}, "'4294967296'"},
+      {{"--measures", "--damage-generations", "ten"}, "'ten'"},
+      {{"--measures", "--damage-generations"}, "--damage-generations"},
+      {{"merge", "p.csv", "--measures"}, "merge: option --measures does not apply"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> a = c.args;

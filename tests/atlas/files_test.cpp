@@ -77,36 +77,64 @@ std::vector<RuleResult> SomeResults(bool torus = false) {
   return rs;
 }
 
+// The rows with measures, as an atlas with --measures has them.
+std::vector<RuleResult> Measured(std::vector<RuleResult> rs) {
+  for (size_t i = 0; i < rs.size(); ++i) {
+    rs[i].measured = true;
+    rs[i].activity = i == 5 ? 1.0 : 0.03125 * static_cast<double>(i);
+    rs[i].damage = i == 0 ? 0.0 : 0.5;
+    rs[i].damage_radius = i == 0 ? 0 : 9;
+    rs[i].entropy = i == 5 ? 4.0 : 0.25 + 0.5 * static_cast<double>(i);
+  }
+  return rs;
+}
+
 TEST(AtlasCsv, RoundTrip) {
   const std::vector<RuleResult> rs = SomeResults();
   const std::string csv = CsvText(rs);
   ASSERT_EQ(csv.substr(0, csv.find('\n')), kCsvHeader);
   EXPECT_EQ(CsvLine(rs[3]), "31718,0111101111100110,periodic,5,6,11,0.250000,0.500000,0.125000," +
-                                std::to_string(rs[3].symmetry_class) + ",0,0,0");
+                                std::to_string(rs[3].symmetry_class) + ",0,0,0,,,,");
   const std::vector<RuleResult> moving = SomeResults(true);
   EXPECT_EQ(CsvLine(moving[4]), "32768,1000000000000000,travelling,10,4,14,0.250000,0.500000,0.125000," +
-                                    std::to_string(moving[4].symmetry_class) + ",1,-15,10");
+                                    std::to_string(moving[4].symmetry_class) + ",1,-15,10,,,,");
   EXPECT_EQ(CsvText(ReadCsvRows(CsvText(moving).substr(csv.find('\n') + 1), 2, "x.csv")), CsvText(moving));
   const std::vector<RuleResult> back = ReadCsvRows(csv.substr(csv.find('\n') + 1), 2, "x.csv");
   EXPECT_EQ(CsvText(back), csv);
+  // Measured rows: four more numbers, read back as written.
+  const std::vector<RuleResult> measured = Measured(rs);
+  EXPECT_EQ(CsvLine(measured[3]), "31718,0111101111100110,periodic,5,6,11,0.250000,0.500000,0.125000," +
+                                      std::to_string(rs[3].symmetry_class) + ",0,0,0,0.093750,0.500000,9,1.750000");
+  const std::string text = CsvText(measured);
+  EXPECT_EQ(CsvText(ReadCsvRows(text.substr(text.find('\n') + 1), 2, "x.csv")), text);
 }
 
 TEST(AtlasCsv, BadRowsNameTheLine) {
   const std::string good = CsvLine(SomeResults()[1]);
+  const std::string base = good.substr(0, good.size() - 4);  // without the four empty measures
   struct Case {
     std::string text;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {good + "\n1,2\n", "x:4: expected 13 fields"},
-      {good.substr(0, good.size() - 4) + "\n", "x:3: expected 13 fields, found 11"},  // a row of an older zelca-atlas
-      {good.substr(0, good.size() - 1) + "-0\n", "bad shift"},
-      {good.substr(0, good.size() - 1) + "x\n", "bad shift"},
+      {good + "\n1,2\n", "x:4: expected 17 fields"},
+      {base + "\n", "x:3: expected 17 fields, found 13"},  // a row of an older zelca-atlas
+      {base.substr(0, base.size() - 1) + "-0,,,,\n", "bad shift"},
+      {base.substr(0, base.size() - 1) + "x,,,,\n", "bad shift"},
+      // The measures: all four or none, each within its range.
+      {base + ",0.5,,,\n", "bad damage ''"},
+      {base + ",1.000001,0.5,3,2.0\n", "bad activity '1.000001'"},
+      {base + ",0.5,-0.1,3,2.0\n", "bad damage '-0.1'"},
+      {base + ",0.5,0.5,-3,2.0\n", "bad damage radius '-3'"},
+      {base + ",0.5,0.5,3.5,2.0\n", "bad damage radius"},
+      {base + ",0.5,0.5,3,4.5\n", "bad entropy '4.5'"},
+      {base + ",0.5,0.5,3,nan\n", "bad entropy"},
       {"70000" + good.substr(1) + "\n", "x:3: bad rule"},
       {"2" + good.substr(1) + "\n", "x:3: digits"},
       {good.substr(0, good.find("fixed")) + "wobbly" + good.substr(good.find("fixed") + 5) + "\n", "unknown class"},
       {good.substr(0, good.find("0.250000")) + "1.5" + good.substr(good.find("0.250000") + 8) + "\n", "bad live share"},
-      {good.substr(0, good.size() - 6) + (good[good.size() - 5] == '1' ? ",0,0,0\n" : ",1,0,0\n"), "mirror field"},
+      {base.substr(0, base.size() - 6) + (base[base.size() - 5] == '1' ? ",0,0,0,,,,\n" : ",1,0,0,,,,\n"),
+       "mirror field"},
   };
   for (const Case& c : cases) {
     try {
@@ -166,6 +194,19 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
     const std::vector<Part> parts = {ReadPart(PartOf(torus, 1, 1, moving), "p1")};
     EXPECT_EQ(CsvText(MergeParts(parts, names)), CsvText(moving));
   }
+  AtlasOptions measures = o;
+  measures.measures = true;
+  measures.damage_generations = 0;
+  EXPECT_EQ(OptionsLine(ParseOptionsLine(OptionsLine(measures))), OptionsLine(measures));
+  {
+    // An atlas with its measures, merged from two parts.
+    const std::vector<RuleResult> m = Measured(rs);
+    const std::vector<Part> parts = {ReadPart(PartOf(measures, 1, 2, {m[0], m[2], m[4]}), "p1"),
+                                     ReadPart(PartOf(measures, 2, 2, {m[1], m[3], m[5]}), "p2")};
+    EXPECT_EQ(CsvText(MergeParts(parts, names)), CsvText(m));
+  }
+  AtlasOptions other_damage = measures;
+  other_damage.damage_generations = 100;
   struct Case {
     std::vector<Part> parts;
     std::string message;
@@ -176,6 +217,9 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
       {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1})}, "rule 31718 is in no part"},
       {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 4, 5})}, "p2: rule 32768 is also in p1"},
       {{part(o, 1, 2, {0, 2, 4}), part(other, 2, 2, {1, 3, 5})}, "p2: made with other options"},
+      {{ReadPart(PartOf(measures, 1, 2, Measured({rs[0], rs[2], rs[4]})), "p1"),
+        ReadPart(PartOf(other_damage, 2, 2, Measured({rs[1], rs[3], rs[5]})), "p2")},
+       "p2: made with other options"},
       {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 5}, "fedcba9876543210")}, "p2: made from another start"},
       {{part(Options("0-2,31718,32768"), 1, 1, {0, 1, 2, 3, 4, 5})}, "rule 65535 is outside"},
   };
@@ -211,9 +255,14 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
   const std::string torus_head = torus_good.substr(0, torus_good.find(kCsvHeader)) + kCsvHeader + "\n";
   auto moved = [&](const char* cls, int dx, int dy, const char* final_live) {
     std::string line = row(2, 1, 3, cls, final_live);
-    line.erase(line.size() - 5);  // ",0,0\n"
-    return line + "," + std::to_string(dx) + "," + std::to_string(dy) + "\n";
+    line.erase(line.size() - 9);  // ",0,0,,,,\n"
+    return line + "," + std::to_string(dx) + "," + std::to_string(dy) + ",,,,\n";
   };
+  AtlasOptions with_measures = o;
+  with_measures.measures = true;
+  with_measures.damage_generations = 7;
+  const std::string measured_good = PartOf(with_measures, 1, 1, Measured(rs));
+  const std::string measured_head = measured_good.substr(0, measured_good.find(kCsvHeader)) + kCsvHeader + "\n";
   struct Case {
     std::string text;
     std::string message;  // empty: read
@@ -232,7 +281,7 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
        "x:1: the line ends in CR LF"},
       {head + row(2, 1, 3, "fixed", "0.250000") + "1,0\r\n", "x:4: the line ends in CR LF"},
       {head.substr(0, head.size() - 1) + "\r\n", "x:2: the line ends in CR LF"},
-      {head + std::string(200000, ',') + "\n", "x:3: expected 13 fields, found 200001"},
+      {head + std::string(200000, ',') + "\n", "x:3: expected 17 fields, found 200001"},
       // The rows against the options: -g 50, 20 by 31 cells.
       {head + row(999949, 50, 999999, "periodic", "0.250000"), "x:3: rule 1: generations 999999 above the atlas's 50"},
       {head + row(0, 0, 49, "undecided", "0.250000"), "undecided rule run for 49 generations"},
@@ -268,6 +317,22 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
        "sd_live_last_half,symmetry_class,own_mirror\n0,0000000000000000,dies,1,1,2,0.000000,0.185185,0.000000,0,1\n",
        "x:1: the options of an older zelca-atlas (no topology; the class 'irregular' is now 'undecided'): run its "
        "shard again"},
+      // A part from before the measures: 7 options, 13 columns.
+      {"# zelca-atlas part 1/1 rows=20 columns=31 topology=bounded start=p=0.20 seed=7 generations=50 rules=0-2 "
+       "digest=0123456789abcdef\n",
+       "x:1: the options of an older zelca-atlas (no measures): run its shard again"},
+      // Rows with measures only in an atlas with them, and within its size.
+      {head + CsvLine(Measured(rs)[1]) + "\n", "x:3: rule 1: measures in a row of an atlas without them"},
+      {measured_head + CsvLine(rs[1]) + "\n", "x:3: rule 1: no measures in a row of an atlas with --measures"},
+      {measured_head + CsvLine(Measured(rs)[1]) + "\n", ""},
+      {measured_head +
+           [&] {
+             RuleResult r = Measured(rs)[1];
+             r.damage_radius = 31;
+             return CsvLine(r);
+           }() +
+           "\n",
+       "x:3: rule 1: damage radius 31 beyond the universe"},
       {PartOf(o, 1, 1, rs, "0123"), "x:1: no start digest"},
       {PartOf(o, 1, 1, rs, "0123456789ABCDEF"), "x:1: no start digest"},
       {PartOf(o, 1, 1, rs, kDigest, "glider.rle"), "x:2: the pattern line does not name an absolute path"},
