@@ -34,8 +34,10 @@ core's limits; a pattern start at most 158 by 158). topology: "bounded" or
 start: a start type as zelca.start takes it, or an RLE pattern file. seed:
 the seed of a random start. generations: at most that many a rule (0 to
 4294967295). threads: the threads that share the rules (default: every core
-this process may use). seeds (several starts) and measures (the measures
-beyond the classes) are ValueError while the atlas does not run them.
+this process may use). measures: also the activity, the damage (one cell
+flipped at the centre, after 100 generations), its radius and the 2 by 2
+block entropy, as zelca-atlas --measures (NaN without). seeds (several
+starts) is a ValueError while the atlas does not run them.
 
 Runs without the GIL; Ctrl+C stops it with KeyboardInterrupt.)doc";
 

@@ -156,7 +156,7 @@ std::vector<uint16_t> ParseRuleList(const std::string& text) {
 // columns: when it takes several seeds or computes the measures, these say
 // so and RunAtlas passes them on.
 constexpr bool kAtlasTakesSeeds = false;
-constexpr bool kAtlasHasMeasures = false;
+constexpr bool kAtlasHasMeasures = true;
 
 void CheckAtlasRequest(const AtlasRequest& request) {
   if (request.seeds_given && !kAtlasTakesSeeds)
@@ -182,6 +182,7 @@ bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::s
   atlas::RunSetup setup(
       MakeStart("start", request.start, request.rows, request.cols, request.seed, request.topology, warnings));
   setup.generations = request.generations;
+  setup.measures = request.measures;
   std::vector<atlas::RuleResult> results;
   if (!request.rules.empty()) {
     atlas::SweepOptions so;

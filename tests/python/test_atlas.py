@@ -13,10 +13,11 @@ COLUMNS = ["rule", "digits", "class", "transient", "period", "generations", "fin
            "sd_live_last_half", "symmetry_class", "own_mirror", "dx", "dy"]
 
 
-def atlas_csv(exe, tmp_path, rules, rows, cols, start, seed, generations, topology="bounded", out="atlas"):
+def atlas_csv(exe, tmp_path, rules, rows, cols, start, seed, generations, topology="bounded", out="atlas",
+              extra=()):
     out = tmp_path / out
     run_program(exe, "-q", "-r", ",".join(map(str, rules)), "-s", start, "--seed", seed, "-g", generations,
-                "--topology", topology, "-j", 2, "-o", out, rows, cols)
+                "--topology", topology, "-j", 2, *extra, "-o", out, rows, cols)
     return out / "atlas.csv"
 
 
@@ -25,13 +26,28 @@ def text_of(value):
     if isinstance(value, (bool, np.bool_)):
         return "1" if value else "0"
     if isinstance(value, (float, np.floating)):
-        return f"{value:.6f}"
+        return "" if np.isnan(value) else f"{value:.6f}"
     return str(value)
+
+
+def field_text(name, value):
+    """text_of, with the damage's radius a whole number as the atlas prints it (NaN when not measured)."""
+    if name == "damage_radius" and not np.isnan(value):
+        return str(int(value))
+    return text_of(value)
+
+
+def assert_tables_equal(a, b):
+    """Field for field, NaN (a measure not taken) equal to NaN."""
+    assert a.dtype == b.dtype
+    for name in a.dtype.names:
+        np.testing.assert_array_equal(a[name], b[name], err_msg=name)
 
 
 def csv_lines(table):
     """The header and the rows as zelca-atlas prints them, from the array's fields whatever they are."""
-    return [",".join(table.dtype.names)] + [",".join(text_of(r[name]) for name in table.dtype.names) for r in table]
+    return [",".join(table.dtype.names)] + [",".join(field_text(name, r[name]) for name in table.dtype.names)
+                                            for r in table]
 
 
 def data_lines(path):
@@ -62,7 +78,7 @@ def test_atlas_rows_equal_zelca_atlas(atlas_exe, tmp_path, rows, cols, topology,
     assert csv_lines(table) == data_lines(path)
     read = zelca.read_atlas(path)
     assert read.dtype == table.dtype
-    np.testing.assert_array_equal(read, table)
+    assert_tables_equal(read, table)
     assert set(table["class"]) <= set(zelca.CLASSES)
     if topology == "torus" and rows > 2:
         assert "travelling" in set(table["class"])
@@ -74,18 +90,18 @@ def test_a_pattern_start_and_a_part_file(atlas_exe, tmp_path):
     rules = sample_rules(4, 30)
     path = atlas_csv(atlas_exe, tmp_path, rules, 30, 30, pattern, 1, 400)
     table = zelca.atlas(rules=rules, rows=30, columns=30, start=pattern, generations=400)
-    np.testing.assert_array_equal(zelca.read_atlas(path), table)
+    assert_tables_equal(zelca.read_atlas(path), table)
     run_program(atlas_exe, "-q", "-r", ",".join(map(str, rules)), "-s", pattern, "-g", 400, "--shard", "2/3",
                 "-o", tmp_path / "parts", 30, 30)
     part = zelca.read_atlas(tmp_path / "parts" / "part-2-of-3.csv")
-    np.testing.assert_array_equal(part, table[1::3])
+    assert_tables_equal(part, table[1::3])
 
 
 def test_rules_and_threads_as_given():
     expected = zelca.atlas(rules=[0, 1, 2, 3, 4, 5, 31718], rows=20, columns=20, generations=200, threads=1)
     for rules in ("0-5,31718", [31718, 5, 4, 3, 2, 1, 0, 3], range(6), np.array([0, 1, 2, 3, 4, 5, 31718])):
         table = zelca.atlas(rules=rules, rows=20, columns=20, generations=200, threads=4)
-        np.testing.assert_array_equal(table, expected[:len(table)])
+        assert_tables_equal(table, expected[:len(table)])
     empty = zelca.atlas(rules=[], rows=20, columns=20)
     assert empty.shape == (0,) and empty.dtype == expected.dtype
 
@@ -122,12 +138,21 @@ def test_a_pattern_beyond_158_cells_is_refused_as_zelca_atlas_refuses_it(atlas_e
 @pytest.mark.parametrize("kwargs,message", [
     ({"seeds": [1, 2]}, "seeds: not available in this atlas (it runs from one start: give seed=N)"),
     ({"seeds": 3}, "seeds: not available in this atlas (it runs from one start: give seed=N)"),
-    ({"measures": True}, "measures: not available in this atlas (it writes the classes and live shares alone)"),
 ])
 def test_what_the_atlas_does_not_run_is_refused(kwargs, message):
     with pytest.raises(ValueError) as raised:
         zelca.atlas(rules=[1], rows=10, columns=10, **kwargs)
     assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("rows,cols,topology", [(40, 33, "bounded"), (24, 24, "torus")])
+def test_the_measures_equal_zelca_atlas_measures(atlas_exe, tmp_path, rows, cols, topology):
+    rules = sample_rules(rows + cols, 40)
+    path = atlas_csv(atlas_exe, tmp_path, rules, rows, cols, "random", 1, 500, topology, extra=("--measures",))
+    table = zelca.atlas(rules=rules, rows=rows, columns=cols, topology=topology, generations=500, threads=2,
+                        measures=True)
+    assert not np.isnan(table["activity"]).any()
+    assert csv_lines(table) == data_lines(path)
 
 
 # An atlas with columns beyond today's, as the atlas may write them: an
