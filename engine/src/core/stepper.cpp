@@ -2,7 +2,7 @@
 // pieces, one band a thread (each thread finds the rows it wrote in the last
 // generation in its own cache), a thread that is done taking the pieces left
 // in the other bands (so one held up by the system holds up at most the one
-// piece it is computing); and the pieces' counts and folds added into the result (sums: the same whatever
+// piece it is computing); and the pieces' counts added and folds xor-ed into the result (the same whatever
 // thread ran which piece).
 #include <algorithm>
 #include <atomic>
@@ -47,7 +47,7 @@ constexpr int kMaxThreads = 1024;
 
 void Add(detail::BandResult* total, const detail::BandResult& r) {
   total->live += r.live;
-  for (int k = 0; k < detail::kFoldLanes; ++k) total->fold[k] += r.fold[k];
+  for (int k = 0; k < detail::kFoldLanes; ++k) total->fold[k] ^= r.fold[k];
   total->compiled = r.compiled;
 }
 
@@ -64,6 +64,50 @@ struct Stepper::Impl {
   BandFn fn;
   int threads;
   std::optional<detail::Shape> shape;
+
+  // What every generation of the shape shares: the vectors computed (as one
+  // band), the border rows a bounded step clears itself, the hash's seed.
+  struct Generation {
+    detail::Band whole;
+    int64_t vectors = 0;  // 0: a bounded universe without interior
+    int64_t vectors_per_group = 1;
+    bool torus = false;
+    bool clear_first = false;
+    bool clear_last = false;
+    uint64_t seed = 0;
+  };
+  Generation plan;
+
+  void Plan(const Universe& u) {
+    shape.emplace(u.rows(), u.cols(), u.topology());
+    const detail::Geometry& g = shape->geometry();
+    Generation p;
+    p.torus = g.torus;
+    p.seed = detail::HashSeed(u.rows(), u.cols(), u.topology());
+    p.vectors_per_group = shape->vectors_per_group();
+    p.whole.geometry = &g;
+    if (!g.torus && (u.rows() < 3 || u.cols() < 3)) {
+      plan = p;
+      return;
+    }
+    // The rows computed and the vectors that hold them.
+    const int32_t row_lo = g.torus ? 0 : 1;
+    const int32_t row_hi = g.torus ? u.rows() : u.rows() - 1;
+    const int rpv = shape->rows_per_vector();
+    const int vpg = shape->vectors_per_group();
+    const int64_t i_lo = int64_t{row_lo / rpv} * vpg;
+    const int64_t i_hi = int64_t{(row_hi + rpv - 1) / rpv} * vpg;
+    p.whole.first = i_lo;
+    p.whole.count = i_hi - i_lo;
+    p.whole.first_lanes = rpv == 2 && row_lo % 2 != 0 ? 0xF0 : 0xFF;
+    p.whole.last_lanes = rpv == 2 && row_hi % 2 != 0 ? 0x0F : 0xFF;
+    p.vectors = i_hi - i_lo;
+    // A bounded step writes row 0 and the last row as 0 where its vectors
+    // hold them (two rows a vector); the others it clears.
+    p.clear_first = !g.torus && i_lo * 8 > 0;
+    p.clear_last = !g.torus && i_hi * 8 < int64_t{u.rows()} * g.stride;
+    plan = p;
+  }
 
   // The work of a generation shared by the threads; two of them in turn, so
   // that a thread still finishing a generation never reads the one being
@@ -194,79 +238,69 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
     throw std::invalid_argument("Step: the two universes differ in size or topology");
   }
   Impl& im = *impl_;
-  if (!im.shape || !im.shape->Fits(from)) im.shape.emplace(from.rows(), from.cols(), from.topology());
-  const detail::Shape& shape = *im.shape;
-  const detail::Geometry& g = shape.geometry();
+  if (!im.shape || !im.shape->Fits(from)) im.Plan(from);
+  const Impl::Generation& gen = im.plan;
   const int32_t rows = from.rows();
-  const bool torus = g.torus;
+  const int64_t stride = from.stride();
 
   StepResult result;
   result.kernel = im.kernel;
-  if (!torus && (rows < 3 || from.cols() < 3)) {
+  if (gen.vectors == 0) {
     // No interior: every cell of the new generation is dead.
     to->Clear();
     result.hash = to->Hash();
     return result;
   }
 
-  // The rows computed and the vectors that hold them.
-  const int32_t row_lo = torus ? 0 : 1;
-  const int32_t row_hi = torus ? rows : rows - 1;
-  const int rpv = shape.rows_per_vector();
-  const int vpg = shape.vectors_per_group();
-  const int64_t i_lo = int64_t{row_lo / rpv} * vpg;
-  const int64_t i_hi = int64_t{(row_hi + rpv - 1) / rpv} * vpg;
-  const uint8_t first_lanes = rpv == 2 && row_lo % 2 != 0 ? 0xF0 : 0xFF;
-  const uint8_t last_lanes = rpv == 2 && row_hi % 2 != 0 ? 0x0F : 0xFF;
-  const detail::Halves halves = detail::HalvesOf(rule);
   const uint64_t* src = from.data();
   uint64_t* dst = to->mutable_data();
-  const int64_t stride = g.stride;
-
-  auto piece = [&](int64_t first, int64_t count, const uint64_t* piece_src) {
-    detail::Band b;
-    b.geometry = &g;
-    b.src = piece_src;
-    b.dst = dst + 8 * first;
-    b.first = first;
-    b.count = count;
-    b.first_lanes = first == i_lo ? first_lanes : 0xFF;
-    b.last_lanes = first + count == i_hi ? last_lanes : 0xFF;
-    b.rule = halves;
-    return b;
-  };
-  const int64_t groups = (i_hi - i_lo) / vpg;
-  const int64_t vectors = i_hi - i_lo;
+  detail::Band whole = gen.whole;
+  whole.src = src + 8 * whole.first;
+  whole.dst = dst + 8 * whole.first;
+  whole.rule = detail::HalvesOf(rule);
   detail::BandResult total;
-  if (im.threads == 1 || vectors < kMinVectorsToShare) {
+  if (im.threads == 1 || gen.vectors < kMinVectorsToShare) {
     // One band on this thread.
-    total = im.fn(piece(i_lo, vectors, src + 8 * i_lo));
+    total = im.fn(whole);
   } else {
-    const int64_t count =
-        std::clamp<int64_t>(vectors / kMinVectorsPerPiece, 1, std::min<int64_t>(im.threads * kPiecesPerThread, groups));
-    const uint64_t gen = im.generation.load(std::memory_order_relaxed) + 1;
-    Impl::Round& round = im.rounds[gen & 1];
+    const int64_t groups = gen.vectors / gen.vectors_per_group;
+    const int64_t vpg = gen.vectors_per_group;
+    const int64_t i_lo = whole.first;
+    const int64_t i_hi = whole.first + whole.count;
+    const int64_t count = std::clamp<int64_t>(gen.vectors / kMinVectorsPerPiece, 1,
+                                              std::min<int64_t>(im.threads * kPiecesPerThread, groups));
+    const uint64_t g = im.generation.load(std::memory_order_relaxed) + 1;
+    Impl::Round& round = im.rounds[g & 1];
     round.pieces.clear();
     for (int64_t k = 0; k < count; ++k) {
       const int64_t a = i_lo + groups * k / count * vpg;
       const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
-      if (b > a) round.pieces.push_back(piece(a, b - a, src + 8 * a));
+      if (b <= a) continue;
+      detail::Band piece = whole;
+      piece.src = src + 8 * a;
+      piece.dst = dst + 8 * a;
+      piece.first = a;
+      piece.count = b - a;
+      piece.first_lanes = a == i_lo ? whole.first_lanes : 0xFF;
+      piece.last_lanes = b == i_hi ? whole.last_lanes : 0xFF;
+      round.pieces.push_back(piece);
     }
     const auto n = static_cast<int64_t>(round.pieces.size());
     round.active.store(static_cast<int>(std::min<int64_t>(im.threads, n)), std::memory_order_relaxed);
-    im.RunAll(gen);
+    im.RunAll(g);
     for (const detail::BandResult& r : round.results) Add(&total, r);
   }
 
-  if (torus) {
+  if (gen.torus) {
     to->UpdateWrap();
   } else {
-    std::memset(dst, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
-    std::memset(dst + (rows - 1) * stride, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
+    // The border rows that no computed vector holds.
+    if (gen.clear_first) std::memset(dst, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
+    if (gen.clear_last) std::memset(dst + (rows - 1) * stride, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
   }
   result.live = total.live;
   result.compiled = total.compiled;
-  result.hash = detail::FinishHash(total.fold, total.live, rows, from.cols(), from.topology());
+  result.hash = detail::FinishHash(total.fold, total.live, gen.seed);
   return result;
 }
 
