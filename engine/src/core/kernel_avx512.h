@@ -136,6 +136,14 @@ struct Counter {
 #endif
 };
 
+// Live cells of one vector, per lane.
+ZELCA_CORE_INLINE __m512i LaneCounts(__m512i v) {
+  Counter c;
+  c.Add(v);
+  c.Flush();
+  return c.wide;
+}
+
 struct Acc {
   __m512i fold = _mm512_setzero_si512();
   Counter live;
@@ -188,25 +196,42 @@ struct RuntimeHalf {
     c[7] = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), bits);
   }
 };
+// vpternlog overwrites its first operand, so each step below puts first a
+// value that is not used again (the truth tables reordered to match), which
+// spares the copies of the inputs that are.
+// "b ? c : a" with a first.
+constexpr int kChooseBC = 0xB8;
+// "b ? a : c" with a first.
+constexpr int kChooseBA = 0xE2;
+// The truth table I over (left, right, above) read with above first.
+constexpr int AboveFirst(int table) {
+  int t = 0;
+  for (int code = 0; code < 8; ++code) {
+    const int left = (code >> 2) & 1, right = (code >> 1) & 1, above = code & 1;
+    if (((table >> code) & 1) != 0) t |= 1 << (4 * above + 2 * left + right);
+  }
+  return t;
+}
+
 ZELCA_CORE_INLINE __m512i Apply(const RuntimeHalf& h, __m512i left, __m512i right, __m512i above) {
   const __m512i u0 = _mm512_ternarylogic_epi64(above, h.c[1], h.c[0], 0xCA);
   const __m512i v0 = _mm512_ternarylogic_epi64(above, h.c[3], h.c[2], 0xCA);
   const __m512i u1 = _mm512_ternarylogic_epi64(above, h.c[5], h.c[4], 0xCA);
   const __m512i v1 = _mm512_ternarylogic_epi64(above, h.c[7], h.c[6], 0xCA);
-  const __m512i g0 = _mm512_ternarylogic_epi64(right, v0, u0, 0xCA);
-  const __m512i g1 = _mm512_ternarylogic_epi64(right, v1, u1, 0xCA);
-  return _mm512_ternarylogic_epi64(left, g1, g0, 0xCA);
+  const __m512i g0 = _mm512_ternarylogic_epi64(u0, right, v0, kChooseBC);
+  const __m512i g1 = _mm512_ternarylogic_epi64(u1, right, v1, kChooseBC);
+  return _mm512_ternarylogic_epi64(g0, left, g1, kChooseBC);
 }
 
 // The new state of a vector's cells from its neighbours: the half with the
 // cell below dead compiled in (I), the other applied from its table, the
-// choice by the cell below, the lanes not computed 0, the columns' mask.
+// choice by the cell below, the columns' mask.
 template <int I>
 ZELCA_CORE_INLINE __m512i Rule(const RuntimeHalf& h, __m512i left, __m512i right, __m512i above, __m512i below,
-                               __mmask8 lanes, __m512i cols) {
-  const __m512i dead = _mm512_ternarylogic_epi64(left, right, above, I);
+                               __m512i cols) {
   const __m512i alive = Apply(h, left, right, above);
-  return _mm512_maskz_and_epi64(lanes, _mm512_ternarylogic_epi64(below, alive, dead, 0xCA), cols);
+  const __m512i dead = _mm512_ternarylogic_epi64(above, left, right, AboveFirst(I));
+  return _mm512_and_si512(_mm512_ternarylogic_epi64(alive, below, dead, kChooseBA), cols);
 }
 
 // (a << c) | (b >> (64 - c)) lane by lane, c in 0..63.
@@ -224,15 +249,6 @@ ZELCA_CORE_INLINE __m512i FoldIn(__m512i fold, __m512i run, int64_t last) {
   return _mm512_xor_si512(fold, _mm512_rolv_epi64(run, _mm512_set1_epi64(Turn(last))));
 }
 
-// The lanes of vector t of a pass that are computed: all, but in the band's
-// first and last vector.
-ZELCA_CORE_INLINE __mmask8 LanesAt(int t, int first_at, uint8_t first_lanes, int last_at, uint8_t last_lanes) {
-  unsigned lanes = 0xFF;
-  if (t == first_at) lanes &= first_lanes;
-  if (t == last_at) lanes &= last_lanes;
-  return static_cast<__mmask8>(lanes);
-}
-
 // The constants of the two-row layout (stride 4), in registers.
 struct Narrow {
   __m512i cols, shift, prev, next, next_shift, next_shift_right;
@@ -248,7 +264,7 @@ struct Narrow {
 // A vector of two rows (stride 4): its words' neighbours are in the vector
 // itself, the rows above and below a half vector away.
 template <int I, bool Torus>
-ZELCA_CORE_INLINE __m512i NarrowVector(const uint64_t* p, const Narrow& k, const RuntimeHalf& h, __mmask8 lanes) {
+ZELCA_CORE_INLINE __m512i NarrowVector(const uint64_t* p, const Narrow& k, const RuntimeHalf& h) {
   const __m512i x = Load(p);
   __m512i left, right;
   if constexpr (Torus) {
@@ -264,7 +280,7 @@ ZELCA_CORE_INLINE __m512i NarrowVector(const uint64_t* p, const Narrow& k, const
     left = ShiftInLeft(x, _mm512_alignr_epi64(x, x, 7));
     right = ShiftInRight(x, _mm512_alignr_epi64(x, x, 1));
   }
-  return Rule<I>(h, left, right, Load(p - 4), Load(p + 4), lanes, k.cols);
+  return Rule<I>(h, left, right, Load(p - 4), Load(p + 4), k.cols);
 }
 
 // A narrow pass over vectors t0 .. t0+n-1 of the band (all in one block of
@@ -275,17 +291,12 @@ void NarrowPass(const Band& b, int64_t t0, int n, Acc* acc) {
   const RuntimeHalf live_below(b.rule.live_below);
   const uint64_t* p = b.src + 8 * t0;
   uint64_t* out = b.dst + 8 * t0;
-  const int first_at = t0 == 0 ? 0 : -1;
-  const int last_at = t0 + n == b.count ? n - 1 : -1;
-  const uint8_t first_lanes = b.first_lanes;
-  const uint8_t last_lanes = b.last_lanes;
   __m512i run = _mm512_setzero_si512();
   Counter live = acc->live;
   int t = 0;
   for (; t + 1 < n; t += 2) {
-    const __m512i y0 = NarrowVector<I, Torus>(p, k, live_below, LanesAt(t, first_at, first_lanes, last_at, last_lanes));
-    const __m512i y1 =
-        NarrowVector<I, Torus>(p + 8, k, live_below, LanesAt(t + 1, first_at, first_lanes, last_at, last_lanes));
+    const __m512i y0 = NarrowVector<I, Torus>(p, k, live_below);
+    const __m512i y1 = NarrowVector<I, Torus>(p + 8, k, live_below);
     _mm512_storeu_si512(static_cast<void*>(out), y0);
     _mm512_storeu_si512(static_cast<void*>(out + 8), y1);
     live.Add(y0);
@@ -295,7 +306,7 @@ void NarrowPass(const Band& b, int64_t t0, int n, Acc* acc) {
     out += 16;
   }
   if (t < n) {
-    const __m512i y = NarrowVector<I, Torus>(p, k, live_below, LanesAt(t, first_at, first_lanes, last_at, last_lanes));
+    const __m512i y = NarrowVector<I, Torus>(p, k, live_below);
     _mm512_storeu_si512(static_cast<void*>(out), y);
     live.Add(y);
     run = _mm512_xor_si512(_mm512_rol_epi64(run, 1), y);
@@ -312,10 +323,6 @@ void WidePass(const Band& b, int64_t t0, int n, Acc* acc) {
   // Made here, in registers (the stores may alias anything in memory).
   const RuntimeHalf live_below(b.rule.live_below);
   const uint64_t* const cols_mask = b.geometry->cols_mask;
-  const int first_at = t0 == 0 ? 0 : -1;
-  const int last_at = t0 + n == b.count ? n - 1 : -1;
-  const uint8_t first_lanes = b.first_lanes;
-  const uint8_t last_lanes = b.last_lanes;
   __m512i cols = Load(cols_mask + 8 * j);
   uint64_t* out = b.dst + 8 * t0;
   __m512i run = _mm512_setzero_si512();
@@ -324,8 +331,7 @@ void WidePass(const Band& b, int64_t t0, int n, Acc* acc) {
     const __m512i after = Load(p + 8);
     __m512i left, right;
     Near<Torus>(last_word, p, before, x, after, m, wrap_left_shift, wrap_right_shift, &left, &right);
-    const __m512i y = Rule<I>(live_below, left, right, Load(p - stride), Load(p + stride),
-                              LanesAt(t, first_at, first_lanes, last_at, last_lanes), cols);
+    const __m512i y = Rule<I>(live_below, left, right, Load(p - stride), Load(p + stride), cols);
     _mm512_storeu_si512(static_cast<void*>(out + 8 * t), y);
     live.Add(y);
     run = _mm512_xor_si512(_mm512_rol_epi64(run, 1), y);
@@ -372,6 +378,19 @@ BandResult Run(const Band& b) {
     t += n;
   }
   acc.live.Flush();
+  // The rows of the band's first and last vector that are not computed (a
+  // bounded universe's border rows, in the two-row layout) made 0 again, and
+  // taken out of the count and the fold.
+  const auto trim = [&](int64_t t, uint8_t keep) {
+    uint64_t* w = b.dst + 8 * t;
+    const __m512i y = Load(w);
+    const __m512i cut = _mm512_maskz_mov_epi64(static_cast<__mmask8>(~keep), y);
+    _mm512_storeu_si512(static_cast<void*>(w), _mm512_maskz_mov_epi64(keep, y));
+    acc.live.wide = _mm512_sub_epi64(acc.live.wide, LaneCounts(cut));
+    acc.fold = FoldIn(acc.fold, cut, b.first + t);
+  };
+  if (b.first_lanes != 0xFF) trim(0, b.first_lanes);
+  if (b.last_lanes != 0xFF) trim(b.count - 1, b.last_lanes);
   // The lanes taken out in registers (a load of part of a vector just
   // stored would wait for the store).
   BandResult r;

@@ -198,6 +198,38 @@ struct Stepper::Impl {
     }
   }
 
+  // A generation cut into pieces for all threads.
+  detail::BandResult StepShared(const detail::Band& whole, const uint64_t* src, uint64_t* dst) {
+    const int64_t vpg = plan.vectors_per_group;
+    const int64_t groups = plan.vectors / vpg;
+    const int64_t i_lo = whole.first;
+    const int64_t i_hi = whole.first + whole.count;
+    const int64_t count = std::clamp<int64_t>(plan.vectors / kMinVectorsPerPiece, 1,
+                                              std::min<int64_t>(threads * kPiecesPerThread, groups));
+    const uint64_t g = generation.load(std::memory_order_relaxed) + 1;
+    Round& round = rounds[g & 1];
+    round.pieces.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      const int64_t a = i_lo + groups * k / count * vpg;
+      const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
+      if (b <= a) continue;
+      detail::Band piece = whole;
+      piece.src = src + 8 * a;
+      piece.dst = dst + 8 * a;
+      piece.first = a;
+      piece.count = b - a;
+      piece.first_lanes = a == i_lo ? whole.first_lanes : 0xFF;
+      piece.last_lanes = b == i_hi ? whole.last_lanes : 0xFF;
+      round.pieces.push_back(piece);
+    }
+    const auto n = static_cast<int64_t>(round.pieces.size());
+    round.active.store(static_cast<int>(std::min<int64_t>(threads, n)), std::memory_order_relaxed);
+    RunAll(g);
+    detail::BandResult total;
+    for (const detail::BandResult& r : round.results) Add(&total, r);
+    return total;
+  }
+
   void Work(int t) {
     uint64_t seen = 0;
     for (;;) {
@@ -258,38 +290,9 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
   whole.src = src + 8 * whole.first;
   whole.dst = dst + 8 * whole.first;
   whole.rule = detail::HalvesOf(rule);
-  detail::BandResult total;
-  if (im.threads == 1 || gen.vectors < kMinVectorsToShare) {
-    // One band on this thread.
-    total = im.fn(whole);
-  } else {
-    const int64_t groups = gen.vectors / gen.vectors_per_group;
-    const int64_t vpg = gen.vectors_per_group;
-    const int64_t i_lo = whole.first;
-    const int64_t i_hi = whole.first + whole.count;
-    const int64_t count = std::clamp<int64_t>(gen.vectors / kMinVectorsPerPiece, 1,
-                                              std::min<int64_t>(im.threads * kPiecesPerThread, groups));
-    const uint64_t g = im.generation.load(std::memory_order_relaxed) + 1;
-    Impl::Round& round = im.rounds[g & 1];
-    round.pieces.clear();
-    for (int64_t k = 0; k < count; ++k) {
-      const int64_t a = i_lo + groups * k / count * vpg;
-      const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
-      if (b <= a) continue;
-      detail::Band piece = whole;
-      piece.src = src + 8 * a;
-      piece.dst = dst + 8 * a;
-      piece.first = a;
-      piece.count = b - a;
-      piece.first_lanes = a == i_lo ? whole.first_lanes : 0xFF;
-      piece.last_lanes = b == i_hi ? whole.last_lanes : 0xFF;
-      round.pieces.push_back(piece);
-    }
-    const auto n = static_cast<int64_t>(round.pieces.size());
-    round.active.store(static_cast<int>(std::min<int64_t>(im.threads, n)), std::memory_order_relaxed);
-    im.RunAll(g);
-    for (const detail::BandResult& r : round.results) Add(&total, r);
-  }
+  // Made in place (a copy of the kernel's result would wait on its stores).
+  const detail::BandResult total =
+      im.threads == 1 || gen.vectors < kMinVectorsToShare ? im.fn(whole) : im.StepShared(whole, src, dst);
 
   if (gen.torus) {
     to->UpdateWrap();

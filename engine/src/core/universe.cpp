@@ -126,12 +126,18 @@ void Universe::WrapWord(int32_t v, int32_t k) {
 
 void Universe::UpdateWrap() {
   if (topology_ != Topology::kTorus) return;
-  const size_t bytes = static_cast<size_t>(stride_) * sizeof(uint64_t);
   uint64_t* row0 = mutable_data();
   const size_t s = static_cast<size_t>(stride_);
-  std::memcpy(row0 - s, row0 + (rows_ - 1) * s, bytes);
-  std::memcpy(row0 + rows_ * s, row0, bytes);
-  std::memcpy(row0 + (rows_ + 1) * s, row0 + (rows_ > 1 ? s : 0), bytes);
+  uint64_t* above = row0 - s;
+  uint64_t* below = row0 + rows_ * s;
+  const uint64_t* last = row0 + (rows_ - 1) * s;
+  const uint64_t* second = row0 + (rows_ > 1 ? s : 0);
+  // Plain loops: a step's wrap copies are a few words, less than a call.
+  for (size_t k = 0; k < s; ++k) {
+    above[k] = last[k];
+    below[k] = row0[k];
+    below[s + k] = second[k];
+  }
 }
 
 void Universe::Clear() { std::memset(mutable_data(), 0, static_cast<size_t>(rows_) * stride_ * sizeof(uint64_t)); }
