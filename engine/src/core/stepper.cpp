@@ -41,7 +41,7 @@ BandFn KernelFn(Kernel k) {
 // kMinVectorsPerPiece, and a thread gets about kPiecesPerThread of them.
 constexpr int64_t kMinVectorsToShare = 2048;
 constexpr int64_t kMinVectorsPerPiece = 256;
-constexpr int64_t kPiecesPerThread = 8;
+constexpr int64_t kPiecesPerThread = 4;
 // At most this many threads (a generation's pieces are numbered in 16 bits).
 constexpr int kMaxThreads = 1024;
 
