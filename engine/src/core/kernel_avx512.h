@@ -136,14 +136,6 @@ struct Counter {
 #endif
 };
 
-// Live cells of one vector, per lane.
-ZELCA_CORE_INLINE __m512i LaneCounts(__m512i v) {
-  Counter c;
-  c.Add(v);
-  c.Flush();
-  return c.wide;
-}
-
 struct Acc {
   __m512i fold = _mm512_setzero_si512();
   Counter live;
@@ -230,7 +222,8 @@ template <int I>
 ZELCA_CORE_INLINE __m512i Rule(const RuntimeHalf& h, __m512i left, __m512i right, __m512i above, __m512i below,
                                __m512i cols) {
   const __m512i alive = Apply(h, left, right, above);
-  const __m512i dead = _mm512_ternarylogic_epi64(above, left, right, AboveFirst(I));
+  constexpr int kDead = AboveFirst(I);  // a constant expression, as the instruction's immediate must be
+  const __m512i dead = _mm512_ternarylogic_epi64(above, left, right, kDead);
   return _mm512_and_si512(_mm512_ternarylogic_epi64(alive, below, dead, kChooseBA), cols);
 }
 
@@ -283,35 +276,60 @@ ZELCA_CORE_INLINE __m512i NarrowVector(const uint64_t* p, const Narrow& k, const
   return Rule<I>(h, left, right, Load(p - 4), Load(p + 4), k.cols);
 }
 
-// A narrow pass over vectors t0 .. t0+n-1 of the band (all in one block of
-// the fold), two vectors a turn.
+// The narrow step of a whole band, two vectors a turn, in runs that end
+// where the fold's blocks do; the band's first and last vector keep only
+// their computed rows (a bounded universe's border rows are 0).
 template <int I, bool Torus>
-void NarrowPass(const Band& b, int64_t t0, int n, Acc* acc) {
+void NarrowBand(const Band& b, Acc* acc) {
   const Narrow k(*b.geometry);
   const RuntimeHalf live_below(b.rule.live_below);
-  const uint64_t* p = b.src + 8 * t0;
-  uint64_t* out = b.dst + 8 * t0;
-  __m512i run = _mm512_setzero_si512();
+  const uint64_t* p = b.src;
+  uint64_t* out = b.dst;
+  const uint8_t first_lanes = b.first_lanes;
+  const uint8_t last_lanes = b.last_lanes;
+  const int64_t end = b.first + b.count;
+  __m512i fold = acc->fold;
   Counter live = acc->live;
-  int t = 0;
-  for (; t + 1 < n; t += 2) {
-    const __m512i y0 = NarrowVector<I, Torus>(p, k, live_below);
-    const __m512i y1 = NarrowVector<I, Torus>(p + 8, k, live_below);
-    _mm512_storeu_si512(static_cast<void*>(out), y0);
-    _mm512_storeu_si512(static_cast<void*>(out + 8), y1);
-    live.Add(y0);
-    live.Add(y1);
-    run = _mm512_ternarylogic_epi64(_mm512_rol_epi64(run, 2), _mm512_rol_epi64(y0, 1), y1, 0x96);
-    p += 16;
-    out += 16;
-  }
-  if (t < n) {
-    const __m512i y = NarrowVector<I, Torus>(p, k, live_below);
+  // One vector alone, its lanes outside `keep` 0.
+  const auto one = [&](__m512i* run, __mmask8 keep) {
+    const __m512i y = _mm512_maskz_mov_epi64(keep, NarrowVector<I, Torus>(p, k, live_below));
     _mm512_storeu_si512(static_cast<void*>(out), y);
     live.Add(y);
-    run = _mm512_xor_si512(_mm512_rol_epi64(run, 1), y);
+    *run = _mm512_xor_si512(_mm512_rol_epi64(*run, 1), y);
+    p += 8;
+    out += 8;
+  };
+  for (int64_t i = b.first; i < end;) {
+    const int64_t run_end = Smaller((i / kFoldBlock + 1) * kFoldBlock, end);
+    const bool trim_last = run_end == end && last_lanes != 0xFF;
+    const int64_t plain_end = trim_last ? run_end - 1 : run_end;
+    __m512i run = _mm512_setzero_si512();
+    if (i == b.first && first_lanes != 0xFF && i < plain_end) {
+      one(&run, first_lanes);
+      ++i;
+    }
+    for (; i + 1 < plain_end; i += 2) {
+      const __m512i y0 = NarrowVector<I, Torus>(p, k, live_below);
+      const __m512i y1 = NarrowVector<I, Torus>(p + 8, k, live_below);
+      _mm512_storeu_si512(static_cast<void*>(out), y0);
+      _mm512_storeu_si512(static_cast<void*>(out + 8), y1);
+      live.Add(y0);
+      live.Add(y1);
+      run = _mm512_ternarylogic_epi64(_mm512_rol_epi64(run, 2), _mm512_rol_epi64(y0, 1), y1, 0x96);
+      p += 16;
+      out += 16;
+    }
+    if (i < plain_end) {
+      one(&run, 0xFF);
+      ++i;
+    }
+    if (trim_last) {
+      one(&run, static_cast<__mmask8>(i == b.first ? first_lanes & last_lanes : last_lanes));
+      ++i;
+    }
+    fold = FoldIn(fold, run, run_end - 1);
   }
-  acc->fold = FoldIn(acc->fold, run, b.first + t0 + n - 1);
+  acc->fold = fold;
   acc->live = live;
 }
 
@@ -347,50 +365,41 @@ void WidePass(const Band& b, int64_t t0, int n, Acc* acc) {
 
 // The 256 compiled loops of each layout and topology, by truth table (plain
 // arrays: no library template shared with files compiled under other flags).
+using BandFn = void (*)(const Band&, Acc*);
 using PassFn = void (*)(const Band&, int64_t, int, Acc*);
 template <class Fn>
 struct Table {
   Fn at[256];
 };
 template <bool Torus, int... Is>
-constexpr Table<PassFn> NarrowTable(std::integer_sequence<int, Is...>) {
-  return {{&NarrowPass<Is, Torus>...}};
+constexpr Table<BandFn> NarrowTable(std::integer_sequence<int, Is...>) {
+  return {{&NarrowBand<Is, Torus>...}};
 }
 template <bool Torus, int... Is>
 constexpr Table<PassFn> WideTable(std::integer_sequence<int, Is...>) {
   return {{&WidePass<Is, Torus>...}};
 }
-constexpr Table<PassFn> kPasses[2][2] = {{NarrowTable<false>(std::make_integer_sequence<int, 256>{}),
-                                          NarrowTable<true>(std::make_integer_sequence<int, 256>{})},
-                                         {WideTable<false>(std::make_integer_sequence<int, 256>{}),
-                                          WideTable<true>(std::make_integer_sequence<int, 256>{})}};
+constexpr Table<BandFn> kNarrow[2] = {NarrowTable<false>(std::make_integer_sequence<int, 256>{}),
+                                      NarrowTable<true>(std::make_integer_sequence<int, 256>{})};
+constexpr Table<PassFn> kWide[2] = {WideTable<false>(std::make_integer_sequence<int, 256>{}),
+                                    WideTable<true>(std::make_integer_sequence<int, 256>{})};
 
 BandResult Run(const Band& b) {
   const int torus = b.geometry->torus ? 1 : 0;
-  const int wide = b.geometry->stride == 4 ? 0 : 1;
-  const PassFn pass = kPasses[wide][torus].at[b.rule.dead_below & 255];
   Acc acc;
-  for (int64_t t = 0; t < b.count;) {
-    // Passes end where the fold's blocks do.
-    const int64_t i = b.first + t;
-    const int n = static_cast<int>(Smaller((i / kFoldBlock + 1) * kFoldBlock - i, b.count - t));
-    pass(b, t, n, &acc);
-    t += n;
+  if (b.geometry->stride == 4) {
+    kNarrow[torus].at[b.rule.dead_below & 255](b, &acc);
+  } else {
+    const PassFn pass = kWide[torus].at[b.rule.dead_below & 255];
+    for (int64_t t = 0; t < b.count;) {
+      // Passes end where the fold's blocks do.
+      const int64_t i = b.first + t;
+      const int n = static_cast<int>(Smaller((i / kFoldBlock + 1) * kFoldBlock - i, b.count - t));
+      pass(b, t, n, &acc);
+      t += n;
+    }
   }
   acc.live.Flush();
-  // The rows of the band's first and last vector that are not computed (a
-  // bounded universe's border rows, in the two-row layout) made 0 again, and
-  // taken out of the count and the fold.
-  const auto trim = [&](int64_t t, uint8_t keep) {
-    uint64_t* w = b.dst + 8 * t;
-    const __m512i y = Load(w);
-    const __m512i cut = _mm512_maskz_mov_epi64(static_cast<__mmask8>(~keep), y);
-    _mm512_storeu_si512(static_cast<void*>(w), _mm512_maskz_mov_epi64(keep, y));
-    acc.live.wide = _mm512_sub_epi64(acc.live.wide, LaneCounts(cut));
-    acc.fold = FoldIn(acc.fold, cut, b.first + t);
-  };
-  if (b.first_lanes != 0xFF) trim(0, b.first_lanes);
-  if (b.last_lanes != 0xFF) trim(b.count - 1, b.last_lanes);
   // The lanes taken out in registers (a load of part of a vector just
   // stored would wait for the store).
   BandResult r;
