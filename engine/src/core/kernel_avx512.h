@@ -6,14 +6,19 @@
 // Everything here is in an anonymous namespace, so each file keeps the copy
 // compiled with its own flags.
 //
-// A vector is 8 words: two rows of a universe of at most 256 columns, or a
-// part of a wider row. One pass over the vectors makes the new generation:
-// the rule's half for the cell below dead is one vpternlog whose truth table
-// is part of the instruction (the pass is chosen from 256 compiled loops);
-// the half for the cell below live is applied from its table at run time
-// (eight constant vectors, seven vpternlog: compiling both halves in would
-// take 65536 loops); one more vpternlog chooses by the cell below; then the
-// store, the count and the hash's fold.
+// A vector is 8 words: two rows of a universe of at most 256 columns (the
+// two-row layout: a word's neighbours in its row are lanes of the same
+// vector, found by one permutation each; on a torus the last column's word,
+// turned, gives the wrapped bits to the same permutation and a funnel
+// shift), or a part of a wider row (its neighbours in the vectors beside
+// it). One pass over the vectors makes the new generation: the rule's half
+// for the cell below dead is one vpternlog whose truth table is part of the
+// instruction (the pass is chosen from 256 compiled loops a layout and
+// topology); the half for the cell below live is applied from its table at
+// run time (eight constant vectors, seven vpternlog: compiling both halves
+// in would take 65536 loops); one more vpternlog chooses by the cell below;
+// then the columns' mask, the store, the count and the hash's fold (a running
+// xor turned by one bit a vector, two vectors a turn).
 #include <immintrin.h>
 
 #include <utility>
