@@ -1,89 +1,52 @@
-// Speed of the atlas: the packed step of each kernel beside the engine's
-// byte step at 158 by 158 (interior cell updates a second, one core), one
-// rule's whole run with its cycle search, and the sweep of many rules on
-// 1 .. all cores (rules a second; the scaling table is the ratio of these).
+// Speed of the atlas on the engine core: one rule's run with its cycle
+// search (bounded, torus up to translation, torus with exact repeats only:
+// the cost of motion), a long run of a small universe, the sweep of many
+// rules on 1 .. all cores (rules a second), and the whole atlas as the
+// program runs it, beside an earlier build of the program when
+// ZELCA_OLD_ATLAS names its executable (both with the same cores, in one
+// run).
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
-#include "engine/engine.h"
-#include "atlas/packed.h"
 #include "atlas/run.h"
+#include "atlas/start.h"
 #include "atlas/sweep.h"
+
+extern "C" char** environ;
 
 namespace {
 
 using namespace zelca::atlas;
-
-zelca::Gen grids[2];
-
-void FillRandom(zelca::Gen* g) {
-  std::mt19937 gen(1);
-  for (auto& c : g->cell) c = static_cast<int8_t>(gen() & 1);
-}
+using zelca::core::Topology;
 
 constexpr int kSide = 158;
-const double kInterior = static_cast<double>(kSide - 2) * (kSide - 2);
 
-void EngineStep(benchmark::State& state) {
-  zelca::DV = kSide;
-  zelca::DH = kSide;
-  zelca::Gen_wbit(31718, zelca::wolf);
-  FillRandom(&grids[0]);
-  int cur = 0;
-  for (auto _ : state) {
-    zelca::Itera_Rule(&grids[cur], &grids[1 - cur]);
-    cur = 1 - cur;
-    benchmark::ClobberMemory();
-  }
-  state.SetLabel(std::string("engine ") + (zelca::StepKernelInUse() == zelca::StepKernel::kAvx2 ? "avx2" : "other"));
-  state.counters["cell_updates_per_second"] =
-      benchmark::Counter(kInterior * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(EngineStep);
-
-void PackedStep(benchmark::State& state, PackedKernel k) {
-  if (!PackedKernelAvailable(k)) {
-    state.SkipWithError("kernel not available on this processor");
-    return;
-  }
-  FillRandom(&grids[0]);
-  static PackedGen p[2];
-  Pack(grids[0], kSide, kSide, &p[0]);
-  const Row mask = InteriorMask(kSide);
-  const RuleHalves rule = HalvesOf(31718);
-  int cur = 0;
-  for (auto _ : state) {
-    const Fold f = StepPacked(k, p[cur], &p[1 - cur], kSide, mask, rule);
-    benchmark::DoNotOptimize(f);
-    cur = 1 - cur;
-  }
-  state.SetLabel(PackedKernelName(k));
-  state.counters["cell_updates_per_second"] =
-      benchmark::Counter(kInterior * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK_CAPTURE(PackedStep, avx512_popcnt, PackedKernel::kAvx512Popcnt);
-BENCHMARK_CAPTURE(PackedStep, avx512, PackedKernel::kAvx512);
-BENCHMARK_CAPTURE(PackedStep, avx2, PackedKernel::kAvx2);
-BENCHMARK_CAPTURE(PackedStep, portable, PackedKernel::kPortable);
-
-RunSetup& Setup(uint32_t generations) {
-  static RunSetup s;
-  FillRandom(&grids[0]);
-  zelca::DV = kSide;
-  zelca::DH = kSide;
-  s.rows = kSide;
-  s.cols = kSide;
+// The atlas's own start: random (p = 0.5), seed 1, 158 by 158.
+RunSetup Setup(uint32_t generations, Topology t, bool motion = true) {
+  AtlasOptions o;
+  o.topology = t;
+  RunSetup s(LayAtlasStart(o, "").universe);
   s.generations = generations;
-  s.kernel = PackedKernelInUse();
-  Pack(grids[0], kSide, kSide, &s.start);
+  s.motion = motion;
   return s;
 }
 
-// One irregular rule's 1000 generations with the cycle search: the search's
-// cost beside the bare step's.
-void RuleRun(benchmark::State& state) {
-  const RunSetup& s = Setup(1000);
+double Updates(Topology t) {
+  const double inner = t == Topology::kTorus ? kSide : kSide - 2;
+  return inner * inner;
+}
+
+// One undecided rule's 1000 generations with the cycle search.
+void RuleRun(benchmark::State& state, Topology t, bool motion) {
+  const RunSetup s = Setup(1000, t, motion);
   Runner runner(s);
   uint64_t gens = 0;
   for (auto _ : state) {
@@ -92,24 +55,41 @@ void RuleRun(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
   state.counters["cell_updates_per_second"] =
-      benchmark::Counter(kInterior * static_cast<double>(gens), benchmark::Counter::kIsRate);
+      benchmark::Counter(Updates(t) * static_cast<double>(gens), benchmark::Counter::kIsRate);
 }
-BENCHMARK(RuleRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RuleRun, bounded, Topology::kBounded, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RuleRun, torus_motion, Topology::kTorus, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RuleRun, torus_exact, Topology::kTorus, false)->Unit(benchmark::kMicrosecond);
+
+// The translation key of one 158 by 158 torus generation (made only where
+// a generation's live counts repeat an earlier one's): random cells, a few
+// sparse ones, and diagonal stripes (whose rows and columns all look alike).
+void TranslationKey(benchmark::State& state) {
+  zelca::core::Universe u(kSide, kSide, Topology::kTorus);
+  std::mt19937 gen(1);
+  for (int v = 0; v < kSide; ++v)
+    for (int h = 0; h < kSide; ++h) {
+      const bool live = state.range(0) == 0   ? (gen() & 1) != 0
+                        : state.range(0) == 1 ? gen() % 50 == 0
+                                              : (v + h) % 4 < 2;
+      u.Set(v, h, live);
+    }
+  zelca::core::ShiftMatcher matcher;
+  for (auto _ : state) benchmark::DoNotOptimize(matcher.Key(u));
+  state.SetLabel(state.range(0) == 0 ? "random" : state.range(0) == 1 ? "sparse" : "stripes");
+}
+BENCHMARK(TranslationKey)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // One rule's long run at 12 by 12 (up to 10^6 generations): the bounded
 // cycle search's cost once its table and checkpoints have thinned out,
 // generations a second.
 void LongRun(benchmark::State& state) {
-  static RunSetup s;
-  zelca::Gen g{};
+  zelca::core::Universe u(12, 12);
   std::mt19937 gen(1);
   for (int v = 0; v < 12; ++v)
-    for (int h = 0; h < 12; ++h) g.cell[v * zelca::kGenSide + h] = static_cast<int8_t>(gen() & 1);
-  s.rows = 12;
-  s.cols = 12;
+    for (int h = 0; h < 12; ++h) u.Set(v, h, (gen() & 1) != 0);
+  RunSetup s(u);
   s.generations = 1000000;
-  s.kernel = PackedKernelInUse();
-  Pack(g, 12, 12, &s.start);
   Runner runner(s);
   uint64_t gens = 0;
   for (auto _ : state) {
@@ -123,8 +103,8 @@ void LongRun(benchmark::State& state) {
 BENCHMARK(LongRun)->Unit(benchmark::kMillisecond)->Arg(31926)->Arg(31080);
 
 // 4096 rules spread over the range, 1000 generations, on N threads.
-void SweepRules(benchmark::State& state) {
-  const RunSetup& s = Setup(1000);
+void SweepRules(benchmark::State& state, Topology t, bool motion) {
+  const RunSetup s = Setup(1000, t, motion);
   std::vector<uint16_t> rules;
   for (unsigned r = 0; r < 65536; r += 16) rules.push_back(static_cast<uint16_t>(r));
   SweepOptions so;
@@ -137,14 +117,88 @@ void SweepRules(benchmark::State& state) {
   state.counters["rules_per_second"] =
       benchmark::Counter(static_cast<double>(rules.size() * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(SweepRules)
+BENCHMARK_CAPTURE(SweepRules, bounded, Topology::kBounded, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->DenseRange(1, 2)
     ->Arg(4)
     ->Arg(8)
     ->Arg(UsableCores());
+BENCHMARK_CAPTURE(SweepRules, torus_motion, Topology::kTorus, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(1);
+BENCHMARK_CAPTURE(SweepRules, torus_exact, Topology::kTorus, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(1);
+
+// The whole atlas (65536 rules, 1000 generations, 158 by 158, random, seed
+// 1) as a program run: `exe -q -j N -o DIR [extra]` on the first N cores
+// this process may use.
+void WholeAtlas(benchmark::State& state, std::string exe, std::vector<std::string> extra) {
+  const int cores = static_cast<int>(state.range(0));
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  sched_getaffinity(0, sizeof mine, &mine);
+  cpu_set_t use;
+  CPU_ZERO(&use);
+  for (int c = 0, n = 0; c < CPU_SETSIZE && n < cores; ++c) {
+    if (CPU_ISSET(c, &mine)) {
+      CPU_SET(c, &use);
+      ++n;
+    }
+  }
+  char dir_template[] = "/tmp/zelca-atlas-bench-XXXXXX";
+  const std::string dir = ::mkdtemp(dir_template);
+  std::vector<std::string> words = {exe, "-q", "-j", std::to_string(cores), "-o", dir};
+  words.insert(words.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    // The child runs on the chosen cores (set here, inherited by the spawn).
+    cpu_set_t saved = mine;
+    sched_setaffinity(0, sizeof use, &use);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ);
+    sched_setaffinity(0, sizeof saved, &saved);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError(("the atlas program failed: " + exe).c_str());
+      break;
+    }
+  }
+  const std::string clean = "rm -rf '" + dir + "'";
+  if (std::system(clean.c_str()) != 0) state.SkipWithError("cannot remove the bench's folder");
+}
+
+void Register() {
+  const int all = UsableCores();
+  struct Program {
+    std::string name, exe;
+    std::vector<std::string> extra;
+  };
+  std::vector<Program> programs;
+  if (const char* old = std::getenv("ZELCA_OLD_ATLAS"); old != nullptr && *old != '\0') {
+    programs.push_back({"old", old, {}});
+  }
+  programs.push_back({"new", ZELCA_ATLAS_EXE, {}});
+  programs.push_back({"new-torus", ZELCA_ATLAS_EXE, {"--topology", "torus"}});
+  for (const Program& p : programs) {
+    auto* b = benchmark::RegisterBenchmark(("WholeAtlas/" + p.name).c_str(), WholeAtlas, p.exe, p.extra);
+    b->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Arg(1)->Arg(2);
+    if (all > 2) b->Arg(all);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

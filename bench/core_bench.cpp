@@ -1,13 +1,13 @@
 // Speed of the engine core's packed step: cell updates a second (bounded:
 // the interior; torus: every cell) for each kernel at 158 by 158 bounded and
-// torus, 1024, 4096 on 1, 2, 4, 8 and all threads, and 8192; beside the
-// atlas's own kernels at 158 by 158 in the same run. Each also reports the
-// processor cycles per 512 cells (a vector), from the clock measured at
-// start by a chain of dependent additions. "Machine/independent" steps one
-// universe a thread with no sharing at all (a band of 4096 columns each):
-// what the machine itself gives to threads, the ceiling of the shared step.
-// Run with --benchmark_enable_random_interleaving=true and repetitions, so
-// that the load of a shared machine spreads over all of them alike.
+// torus, 1024, 4096 on 1, 2, 4, 8 and all threads, and 8192. Each also
+// reports the processor cycles per 512 cells (a vector), from the clock
+// measured at start by a chain of dependent additions.
+// "Machine/independent" steps one universe a thread with no sharing at all
+// (a band of 4096 columns each): what the machine itself gives to threads,
+// the ceiling of the shared step. Run with
+// --benchmark_enable_random_interleaving=true and repetitions, so that the
+// load of a shared machine spreads over all of them alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 
 #include "engine/core_step.h"
 #include "engine/universe.h"
-#include "atlas/packed.h"
 
 namespace {
 
@@ -138,34 +137,6 @@ void Independent(benchmark::State& state, Kernel k, int32_t side, int threads) {
                          benchmark::Counter::kIsRate);
 }
 
-// The atlas's kernel as it is today, at its only size.
-void AtlasStep(benchmark::State& state, zelca::atlas::PackedKernel k) {
-  using namespace zelca::atlas;
-  if (!PackedKernelAvailable(k)) {
-    state.SkipWithError("kernel not available on this processor");
-    return;
-  }
-  static zelca::Gen g;
-  std::mt19937 gen(1);
-  for (auto& c : g.cell) c = static_cast<int8_t>(gen() & 1);
-  static PackedGen p[2];
-  Pack(g, 158, 158, &p[0]);
-  const Row mask = InteriorMask(158);
-  const RuleHalves rule = HalvesOf(31718);
-  int cur = 0;
-  ClockGHz();
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    const Fold f = StepPacked(k, p[cur], &p[1 - cur], 158, mask, rule);
-    benchmark::DoNotOptimize(f);
-    cur = 1 - cur;
-  }
-  state.counters["cell_updates_per_second"] =
-      benchmark::Counter(156.0 * 156.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["cycles_per_512_cells"] =
-      CyclesPerVector(NanosecondsSince(start), 158.0 / 2.0, static_cast<double>(state.iterations()));
-}
-
 // The clock the cycle counts are made from.
 void MachineClock(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ClockGHz());
@@ -175,10 +146,6 @@ void MachineClock(benchmark::State& state) {
 void Register() {
   benchmark::RegisterBenchmark("Machine/clock", MachineClock)->Iterations(1);
   const int all = static_cast<int>(std::thread::hardware_concurrency());
-  benchmark::RegisterBenchmark("Atlas/avx512-popcnt/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx512Popcnt);
-  benchmark::RegisterBenchmark("Atlas/avx512/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx512);
-  benchmark::RegisterBenchmark("Atlas/avx2/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kAvx2);
-  benchmark::RegisterBenchmark("Atlas/portable/158/bounded", AtlasStep, zelca::atlas::PackedKernel::kPortable);
   struct Size {
     int32_t side;
     Topology t;

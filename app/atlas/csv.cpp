@@ -20,6 +20,17 @@ std::string Fixed6(double v) {
   return buf;
 }
 
+// A shift's whole number: digits with a '-' before them or not, within a
+// universe's side.
+bool ParseShift(const std::string& text, int32_t* out) {
+  const bool negative = !text.empty() && text[0] == '-';
+  uint64_t n = 0;
+  if (!cli::ParseNumber(negative ? text.substr(1) : text, 0, core::kMaxSide, &n)) return false;
+  if (negative && n == 0) return false;
+  *out = negative ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+  return true;
+}
+
 }  // namespace
 
 std::string RuleDigits(uint16_t rule) {
@@ -29,13 +40,15 @@ std::string RuleDigits(uint16_t rule) {
 }
 
 const char* const kCsvHeader =
-    "rule,digits,class,transient,period,generations,final_live,mean_live,sd_live_last_half,symmetry_class,own_mirror";
+    "rule,digits,class,transient,period,generations,final_live,mean_live,sd_live_last_half,symmetry_class,own_mirror,"
+    "dx,dy";
 
 std::string CsvLine(const RuleResult& r) {
   return std::to_string(r.rule) + "," + RuleDigits(r.rule) + "," + ClassName(r.cls) + "," +
          std::to_string(r.transient) + "," + std::to_string(r.period) + "," + std::to_string(r.generations) + "," +
          Fixed6(r.final_live) + "," + Fixed6(r.mean_live) + "," + Fixed6(r.sd_live) + "," +
-         std::to_string(r.symmetry_class) + "," + (r.own_mirror ? "1" : "0");
+         std::to_string(r.symmetry_class) + "," + (r.own_mirror ? "1" : "0") + "," + std::to_string(r.dx) + "," +
+         std::to_string(r.dy);
 }
 
 std::string CsvText(const std::vector<RuleResult>& results) {
@@ -46,9 +59,9 @@ std::string CsvText(const std::vector<RuleResult>& results) {
 
 std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, const std::string& name) {
   // Line by line in place: neither the lines nor a line's fields are copied
-  // out beyond the 11 short fields of a row, so a huge or odd input costs no
+  // out beyond the 13 short fields of a row, so a huge or odd input costs no
   // more than its own size.
-  constexpr size_t kFields = 11;
+  constexpr size_t kFields = 13;
   std::vector<RuleResult> out;
   const std::string_view all = text;
   size_t line_no = first_line;
@@ -83,7 +96,7 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
       if (comma == std::string_view::npos) break;
       from = comma + 1;
     }
-    if (count != kFields) throw fail("expected 11 fields, found " + std::to_string(count));
+    if (count != kFields) throw fail("expected 13 fields, found " + std::to_string(count));
     RuleResult r;
     uint64_t n = 0;
     if (!cli::ParseNumber(f[0], 0, 65535, &n)) throw fail("bad rule '" + Shown(f[0]) + "'");
@@ -116,6 +129,9 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
       throw fail("symmetry class '" + Shown(f[9]) + "' is not rule " + Shown(f[0]) + "'s");
     if (f[10] != (r.own_mirror ? "1" : "0"))
       throw fail("mirror field '" + Shown(f[10]) + "' is not rule " + Shown(f[0]) + "'s");
+    if (!ParseShift(f[11], &r.dx) || !ParseShift(f[12], &r.dy)) {
+      throw fail("bad shift '" + Shown(f[11]) + "," + Shown(f[12]) + "'");
+    }
     out.push_back(r);
   }
   return out;

@@ -1,4 +1,4 @@
-# Writes OUT: the files HTML and JS as C arrays (see page_assets.h).
+# Writes OUT: the files HTML, JS and PLOTS_JS as C arrays (see page_assets.h).
 function(embed var file out_text)
   file(READ ${file} hex HEX)
   string(LENGTH "${hex}" n)
@@ -9,6 +9,7 @@ endfunction()
 set(text "// Made by the build from web/atlas/.\n#include \"atlas/page_assets.h\"\nnamespace zelca::atlas {\n")
 embed(kAtlasPageHtml ${HTML} text)
 embed(kAtlasPageJs ${JS} text)
+embed(kAtlasPlotsJs ${PLOTS_JS} text)
 string(APPEND text "}  // namespace zelca::atlas\n")
 file(WRITE ${OUT}.tmp "${text}")
 file(RENAME ${OUT}.tmp ${OUT})

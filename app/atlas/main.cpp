@@ -14,15 +14,12 @@
 
 #include "atlas/folder.h"
 #include "atlas/options.h"
-#include "atlas/packed.h"
 #include "atlas/page.h"
 #include "atlas/part.h"
+#include "atlas/start.h"
 #include "atlas/sweep.h"
-#include "cmdline/cmdline.h"
 #include "cmdline/options_table.h"
 #include "common/golly_rule_file.h"
-#include "common/pattern.h"
-#include "common/start_config.h"
 #include "common/start_type.h"
 #include "common/tool_main.h"
 #include "platform/fatal_error.h"
@@ -41,8 +38,10 @@ enum OptionId {
   kGenerations,
   kStart,
   kSeed,
+  kTopology,
   kOutput,
   kExplorer,
+  kExplorerFiles,
   kGollyRule,
   kThreads,
   kShard,
@@ -61,10 +60,18 @@ const zelca::cli::OptionSpec kTable[] = {
     {kGenerations, 'g', "generations", "N", "at most N generations a rule (default 1000)"},
     {kStart, 's', "start", "TYPE", kStartHelp.c_str()},
     {kSeed, 0, "seed", "N", "seed of the random start types (default 1)"},
+    {kTopology, 0, "topology", "bounded|torus",
+     "bounded: a dead border (default); torus: the edges\n"
+     "wrap, and repeats up to a translation count"},
     {kOutput, 'o', "output", "DIR", "the folder of the atlas (default atlas)"},
     {kExplorer, 0, "explorer", "URL",
-     "the explorer page the atlas page opens a rule in\n"
-     "(default ../explorer.html)"},
+     "the explorer page the atlas page opens a rule in,\n"
+     "instead of the copy the atlas folder carries"},
+    {kExplorerFiles, 0, "explorer-files", "DIR",
+     "the folder of explorer.html, explorer-page.js and\n"
+     "zelca-explorer.js to copy into the atlas folder\n"
+     "(default $ZELCA_EXPLORER_FILES, else the web build's\n"
+     "build-web/site beside this program's build tree)"},
     {kGollyRule, 0, "golly-rule", "DIR",
      "also write the Golly rule file of every rule run\n"
      "(Zelca-<rule>.rule, 13 KB each) into DIR"},
@@ -77,8 +84,10 @@ const zelca::cli::OptionSpec kTable[] = {
 
 std::string UsageText() {
   return "Usage: zelca-atlas [options] [vert [horiz]]\n"
-         "       zelca-atlas merge PART... [-o DIR] [--explorer URL]\n" +
-         zelca::cli::FormatOptions(kTable) + "The sizes are read as zelca reads them; 0 or missing: 158.\n";
+         "       zelca-atlas merge PART... [-o DIR] [--explorer URL | --explorer-files DIR]\n" +
+         zelca::cli::FormatOptions(kTable) +
+         "The sizes are rows and columns, up to 1048576 each and 2147483648 cells; 0 or\n"
+         "missing: 158.\n";
 }
 
 struct Args {
@@ -90,12 +99,14 @@ struct Args {
   int shard_k = 0;
   int shard_n = 0;
   std::string output = "atlas";
-  std::string explorer = kDefaultExplorer;
+  std::string explorer;  // empty: not given
+  std::string explorer_files;
   std::string golly_rule_dir;
   std::string rules = "0-65535";
   std::string start = "random";
   uint32_t seed = 1;
   uint32_t generations = 1000;
+  zelca::core::Topology topology = zelca::core::Topology::kBounded;
   std::vector<std::string> positional;
 };
 
@@ -103,8 +114,9 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
   const std::string& name = p.name;
   const std::string& v = p.value;
   const int id = p.spec->id;
-  if (merge && id != kOutput && id != kExplorer && id != kQuiet && id != kHelp) {
-    throw FatalError{"merge: option " + name + " does not apply (merge takes -o DIR and --explorer URL)"};
+  if (merge && id != kOutput && id != kExplorer && id != kExplorerFiles && id != kQuiet && id != kHelp) {
+    throw FatalError{"merge: option " + name +
+                     " does not apply (merge takes -o DIR, --explorer URL and --explorer-files DIR)"};
   }
   uint64_t n = 0;
   switch (id) {
@@ -130,6 +142,10 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
                          "brackets)"};
       }
       break;
+    case kExplorerFiles:
+      a->explorer_files = v;
+      if (v.empty()) throw FatalError{name + ": empty folder name"};
+      break;
     case kGenerations:
       if (!zelca::cli::ParseNumber(v, 0, UINT32_MAX, &n)) {
         throw FatalError{name + ": '" + v + "' is not a number of generations (0 to 4294967295)"};
@@ -137,6 +153,10 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
       a->generations = static_cast<uint32_t>(n);
       break;
     case kSeed: a->seed = zelca::common::ParseSeedOption(name, v); break;
+    case kTopology:
+      if (v != "bounded" && v != "torus") throw FatalError{name + ": '" + v + "' is not bounded or torus"};
+      a->topology = v == "torus" ? zelca::core::Topology::kTorus : zelca::core::Topology::kBounded;
+      break;
     case kThreads:
       if (!zelca::cli::ParseNumber(v, 1, 4096, &n))
         throw FatalError{name + ": '" + v + "' is not a number of threads (1 to 4096)"};
@@ -168,49 +188,43 @@ Args ParseArgs(int argc, char** argv) {
     throw FatalError{error};
   }
   for (const zelca::cli::ParsedOption& p : parsed.options) Apply(p, a.merge, &a);
+  if (!a.explorer.empty() && !a.explorer_files.empty()) {
+    throw FatalError{"--explorer and --explorer-files do not go together (a page links to one explorer)"};
+  }
   a.positional = std::move(parsed.positional);
   return a;
 }
 
-// The atlas's start configuration, laid exactly as zelca-batch lays it.
-struct StartGrid {
-  zelca::Gen grid;
-  PageStart page;
-  std::string digest;        // StartDigest of page.rle
-  std::string pattern_path;  // a pattern start's file, absolute
+// The explorer the atlas page links to, and the explorer's files its folder
+// carries: none when --explorer names one; else the files found, and the
+// page links to the folder's own copy; when none are found, the page links
+// to the explorer one level up and `warn` is set.
+struct PageExplorer {
+  std::string address;
+  ExplorerFiles carried;
+  bool warn = false;
 };
 
-// pattern_path, when given, is where a pattern start's file is read from
-// (a part's record of it) instead of the start's own name.
-void LayStartGrid(const AtlasOptions& o, const std::string& pattern_path, StartGrid* sg) {
-  zelca::common::StartType st = zelca::common::ResolveStart(o.start);
-  if (!st.path.empty() && !pattern_path.empty()) st.path = pattern_path;
-  std::string pattern;
-  if (!st.path.empty()) pattern = zelca::common::ReadPatternFile(st.path);
-  zelca::DV = static_cast<int16_t>(o.rows);
-  zelca::DH = static_cast<int16_t>(o.cols);
-  std::memset(sg->grid.cell, 0, sizeof sg->grid.cell);
-  std::vector<std::string> warnings;
-  zelca::common::MakeStart(st, pattern, o.seed, &sg->grid, &warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "zelca-atlas: %s\n", w.c_str());
-  sg->page.rle = zelca::common::WriteRle(sg->grid, o.rows, o.cols, 0);
-  sg->page.is_pattern = !st.path.empty();
-  sg->digest = StartDigest(sg->page.rle);
-  if (!st.path.empty()) {
-    // Recorded absolute, so that a merge anywhere finds the same file.
-    char* real = ::realpath(st.path.c_str(), nullptr);
-    if (real == nullptr) {
-      const int e = errno;
-      throw FatalError{"cannot resolve the pattern file '" + st.path + "': " + std::strerror(e)};
-    }
-    sg->pattern_path = real;
-    std::free(real);
+PageExplorer ChoosePageExplorer(const Args& a) {
+  PageExplorer pe;
+  if (!a.explorer.empty()) {
+    pe.address = a.explorer;
+    return pe;
   }
+  pe.carried = FindExplorerFiles(a.explorer_files);
+  pe.warn = pe.carried.dir.empty();
+  pe.address = pe.warn ? kDefaultExplorer : kCarriedExplorer;
+  return pe;
 }
 
-int Size(const std::vector<std::string>& positional, size_t i, int16_t read) {
-  if (i >= positional.size() || zelca::ParseShort(positional[i].c_str()) == 0) return 158;
-  return read;
+// Said once the atlas is written without the explorer's files.
+void WarnNotSelfContained(const PageExplorer& pe) {
+  if (!pe.warn) return;
+  std::fprintf(stderr,
+               "zelca-atlas: warning: the atlas folder is not self-contained: the explorer's files were not found, "
+               "so its page links to %s; run tools/web-build.sh, or give --explorer-files DIR or %s=DIR (a folder "
+               "holding explorer.html, explorer-page.js and zelca-explorer.js)\n",
+               kDefaultExplorer, kExplorerFilesVariable);
 }
 
 // A folder that exists and takes files (the Golly rule files' folder is not made).
@@ -226,11 +240,11 @@ void CheckFolder(const std::string& dir) {
 int Merge(const Args& a) {
   zelca::platform::prepare_output_signals();
   if (a.positional.empty()) throw FatalError{"merge: no part files given"};
+  const PageExplorer pe = ChoosePageExplorer(a);
   std::vector<Part> parts;
   for (const std::string& name : a.positional) parts.push_back(ReadPart(ReadPartFile(name), name));
   const std::vector<RuleResult> results = MergeParts(parts, a.positional.data());
-  static StartGrid sg;
-  LayStartGrid(parts[0].options, parts[0].pattern_path, &sg);
+  const AtlasStart sg = LayAtlasStart(parts[0].options, parts[0].pattern_path);
   if (sg.digest != parts[0].digest) {
     throw FatalError{"merge: the start is not the one the parts were made from" +
                      (parts[0].pattern_path.empty()
@@ -238,7 +252,8 @@ int Merge(const Args& a) {
                           : " (the pattern file '" + parts[0].pattern_path + "' has changed)") +
                      "; nothing written"};
   }
-  WriteAtlas(a.output, parts[0].options, results, sg.page, a.explorer);
+  WriteAtlas(a.output, parts[0].options, results, sg.page, pe.address, pe.carried);
+  WarnNotSelfContained(pe);
   return 0;
 }
 
@@ -252,10 +267,11 @@ int Run(int argc, char** argv) {
   if (a.positional.size() > 2) throw FatalError{"unexpected argument '" + a.positional[2] + "' (two sizes at most)"};
 
   AtlasOptions o;
-  const zelca::CmdLine cl = zelca::ReadCmdLine(a.positional);
-  for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
-  o.rows = Size(a.positional, 0, cl.dv);
-  o.cols = Size(a.positional, 1, cl.dh);
+  const AtlasSize size = ReadSizes(a.positional);
+  for (const std::string& m : size.messages) std::fputs(m.c_str(), stderr);
+  o.rows = size.rows;
+  o.cols = size.cols;
+  o.topology = a.topology;
   o.start = a.start;
   o.seed = a.seed;
   o.generations = a.generations;
@@ -265,19 +281,17 @@ int Run(int argc, char** argv) {
   }
   if (a.shard_n > 0 && a.mpi) throw FatalError{"--shard and --mpi do not go together"};
 
-  static StartGrid sg;
-  LayStartGrid(o, "", &sg);
-  static RunSetup setup;
-  setup.rows = o.rows;
-  setup.cols = o.cols;
+  const AtlasStart sg = LayAtlasStart(o, "");
+  RunSetup setup(sg.universe);
   setup.generations = o.generations;
-  setup.kernel = PackedKernelInUse();
-  Pack(sg.grid, o.rows, o.cols, &setup.start);
 
   std::vector<uint16_t> rules = o.rules;
   if (a.shard_n > 0) rules = ShardRules(rules, a.shard_k, a.shard_n);
 
-  // The folders are checked before the run, so a long run never ends unwritten.
+  // A part carries no page: the explorer's files are looked for only for an
+  // atlas, and read before the run, as the folders are checked, so a long run
+  // never ends unwritten.
+  const PageExplorer pe = a.shard_n > 0 ? PageExplorer{} : ChoosePageExplorer(a);
   MakeFolder(a.output);
   if (!a.golly_rule_dir.empty()) CheckFolder(a.golly_rule_dir);
 
@@ -315,7 +329,8 @@ int Run(int argc, char** argv) {
         a.output + "/part-" + std::to_string(a.shard_k) + "-of-" + std::to_string(a.shard_n) + ".csv", PartText(part));
     return 0;
   }
-  WriteAtlas(a.output, o, results, sg.page, a.explorer);
+  WriteAtlas(a.output, o, results, sg.page, pe.address, pe.carried);
+  WarnNotSelfContained(pe);
   return 0;
 }
 

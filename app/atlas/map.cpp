@@ -29,7 +29,12 @@ void ClassColour(RuleClass c, double share, uint8_t rgb[3]) {
       g = 230 * s;
       b = 60 * s;
       break;
-    case RuleClass::kIrregular:
+    case RuleClass::kTravelling:
+      r = 210 * s;
+      g = 60 * s;
+      b = 230 * s;
+      break;
+    case RuleClass::kUndecided:
       r = 255 * s;
       g = 120 * s;
       b = 30 * s;
@@ -59,11 +64,11 @@ constexpr Glyph kFont[] = {
     {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'I', {7, 2, 2, 2, 7}}, {'L', {4, 4, 4, 4, 7}},
     {'N', {5, 7, 7, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'R', {6, 5, 6, 5, 5}},
     {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'X', {5, 5, 2, 5, 5}},
-    {'M', {5, 7, 7, 5, 5}}, {'H', {5, 5, 7, 5, 5}},
+    {'M', {5, 7, 7, 5, 5}}, {'H', {5, 5, 7, 5, 5}}, {'V', {5, 5, 5, 5, 2}},
 };
 constexpr int kScale = 2;
 constexpr int kLegendRow = 14;
-constexpr int kLegendHeight = 3 * kLegendRow + 6;
+constexpr int kLegendHeight = 4 * kLegendRow + 6;
 
 void Fill(Picture* p, int x, int y, int w, int h, const uint8_t rgb[3]) {
   for (int yy = y; yy < y + h; ++yy)
@@ -96,13 +101,17 @@ Picture MapPicture(const std::vector<RuleResult>& results) {
     RuleClass c;
   };
   const Item items[] = {
-      {"DIES", true, RuleClass::kDies},           {"FIXED", true, RuleClass::kFixed},
-      {"FULL", true, RuleClass::kFull},           {"PERIODIC", true, RuleClass::kPeriodic},
-      {"IRREGULAR", true, RuleClass::kIrregular}, {"NOT RUN", false, RuleClass::kDies},
+      {"DIES", true, RuleClass::kDies},
+      {"FIXED", true, RuleClass::kFixed},
+      {"FULL", true, RuleClass::kFull},
+      {"PERIODIC", true, RuleClass::kPeriodic},
+      {"TRAVELLING", true, RuleClass::kTravelling},
+      {"UNDECIDED", true, RuleClass::kUndecided},
+      {"NOT RUN", false, RuleClass::kDies},
   };
   const uint8_t white[3] = {230, 230, 230};
   const uint8_t frame[3] = {150, 150, 150};
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     const int x = 6 + (i % 2) * 128;
     const int y = kMapSide + 4 + (i / 2) * kLegendRow;
     uint8_t c[3];

@@ -6,10 +6,33 @@
 #include <algorithm>
 
 #include "atlas/text.h"
+#include "cmdline/cmdline.h"
 #include "cmdline/options_table.h"
 #include "platform/fatal_error.h"
 
 namespace zelca::atlas {
+
+AtlasSize ReadSizes(const std::vector<std::string>& positional) {
+  constexpr int kDefaultSide = 158;
+  AtlasSize s;
+  int64_t side[2] = {kDefaultSide, kDefaultSide};
+  const char* const what[2] = {"Vertical", "Horizontal"};
+  for (size_t i = 0; i < 2 && i < positional.size(); ++i) {
+    const int64_t n = ParseLong(positional[i].c_str());
+    if (n < 0) {
+      s.messages.push_back(std::string(what[i]) + " # of cells out of range: " + NumberText(positional[i].c_str()) +
+                           ", using " + std::to_string(kDefaultSide) + "!\n");
+    } else if (n > 0) {
+      side[i] = n;
+    }
+  }
+  try {
+    core::CheckSize(side[0], side[1]);
+  } catch (const core::SizeError& e) { throw platform::FatalError{e.what()}; }
+  s.rows = static_cast<int>(side[0]);
+  s.cols = static_cast<int>(side[1]);
+  return s;
+}
 
 std::vector<uint16_t> ParseRules(const std::string& text) {
   // Each range marks its ends (+1 at its first rule, -1 after its last), so
@@ -56,9 +79,9 @@ std::string RulesText(const std::vector<uint16_t>& rules) {
 }
 
 std::string OptionsLine(const AtlasOptions& o) {
-  return "rows=" + std::to_string(o.rows) + " columns=" + std::to_string(o.cols) + " start=" + o.start +
-         " seed=" + std::to_string(o.seed) + " generations=" + std::to_string(o.generations) +
-         " rules=" + RulesText(o.rules);
+  return "rows=" + std::to_string(o.rows) + " columns=" + std::to_string(o.cols) +
+         " topology=" + core::TopologyName(o.topology) + " start=" + o.start + " seed=" + std::to_string(o.seed) +
+         " generations=" + std::to_string(o.generations) + " rules=" + RulesText(o.rules);
 }
 
 AtlasOptions ParseOptionsLine(const std::string& line) {
@@ -66,10 +89,15 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
   // The fields are counted before the line is split, so that a huge line
   // costs no more than its own size.
   const size_t spaces = static_cast<size_t>(std::count(line.begin(), line.end(), ' '));
-  if (spaces != 5) throw platform::FatalError{"options line has " + std::to_string(spaces + 1) + " fields, not 6"};
+  if (spaces == 5 && line.find(" topology=") == std::string::npos) {
+    throw platform::FatalError{
+        "the options of an older zelca-atlas (no topology; the class 'irregular' is now 'undecided'): run its shard "
+        "again"};
+  }
+  if (spaces != 6) throw platform::FatalError{"options line has " + std::to_string(spaces + 1) + " fields, not 7"};
   const std::vector<std::string> fields = Split(line, ' ');
-  const char* const names[] = {"rows", "columns", "start", "seed", "generations", "rules"};
-  for (size_t i = 0; i < 6; ++i) {
+  const char* const names[] = {"rows", "columns", "topology", "start", "seed", "generations", "rules"};
+  for (size_t i = 0; i < 7; ++i) {
     const std::string prefix = std::string(names[i]) + "=";
     if (fields[i].rfind(prefix, 0) != 0) throw platform::FatalError{"options line: '" + prefix + "' expected"};
     const std::string v = fields[i].substr(prefix.size());
@@ -77,22 +105,33 @@ AtlasOptions ParseOptionsLine(const std::string& line) {
     switch (i) {
       case 0:
       case 1:
-        if (!cli::ParseNumber(v, 1, 158, &n)) throw platform::FatalError{"options line: bad " + std::string(names[i])};
+        if (!cli::ParseNumber(v, 1, core::kMaxSide, &n))
+          throw platform::FatalError{"options line: bad " + std::string(names[i])};
         (i == 0 ? o.rows : o.cols) = static_cast<int>(n);
         break;
       case 2:
+        if (v == "bounded" || v == "torus") {
+          o.topology = v == "torus" ? core::Topology::kTorus : core::Topology::kBounded;
+        } else {
+          throw platform::FatalError{"options line: bad topology"};
+        }
+        break;
+      case 3:
         if (v.empty()) throw platform::FatalError{"options line: empty start"};
         o.start = v;
         break;
-      case 3:
       case 4:
+      case 5:
         if (!cli::ParseNumber(v, 0, UINT32_MAX, &n))
           throw platform::FatalError{"options line: bad " + std::string(names[i])};
-        (i == 3 ? o.seed : o.generations) = static_cast<uint32_t>(n);
+        (i == 4 ? o.seed : o.generations) = static_cast<uint32_t>(n);
         break;
       default: o.rules = ParseRules(v); break;
     }
   }
+  try {
+    core::CheckSize(o.rows, o.cols);
+  } catch (const core::SizeError& e) { throw platform::FatalError{std::string("options line: ") + e.what()}; }
   return o;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
+#include "atlas/csv.h"
 #include "atlas/map.h"
 
 namespace zelca::atlas {
@@ -46,7 +48,65 @@ std::string Rgb(const uint8_t c[3]) {
   return "[" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "]";
 }
 
-std::string Micro(double share) { return std::to_string(static_cast<long>(share * 1e6 + 0.5)); }
+// A share in millionths, exactly the six decimals atlas.csv prints, so that
+// the page's CSV of its rules is atlas.csv's to the character.
+std::string Micro(double share) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6f", share);
+  const std::string text = buf;
+  const size_t point = text.find('.');
+  return std::to_string(std::strtol((text.substr(0, point) + text.substr(point + 1)).c_str(), nullptr, 10));
+}
+
+// A per-rule array of the page's data: its key, its atlas.csv column, and
+// for a number the label the page's plots and details show and its decimals
+// (the page's integer v stands for v / 10^decimals).
+struct PageColumn {
+  const char* key;
+  const char* csv;
+  const char* label;  // nullptr: not a number the page plots
+  int decimals;
+};
+
+// In atlas.csv's order. "digits" and "cls" are made by the page from the
+// rule and the class string.
+constexpr PageColumn kPageColumns[] = {
+    {"rule", "rule", nullptr, 0},
+    {"digits", "digits", nullptr, 0},
+    {"cls", "class", nullptr, 0},
+    {"transient", "transient", "transient", 0},
+    {"period", "period", "period", 0},
+    {"run", "generations", "generations run", 0},
+    {"finalLive", "final_live", "final live share", 6},
+    {"meanLive", "mean_live", "mean live share", 6},
+    {"sdLive", "sd_live_last_half", "sd of the live share (last half)", 6},
+    {"symmetry", "symmetry_class", "symmetry class", 0},
+    {"mirror", "own_mirror", nullptr, 0},
+    {"dx", "dx", "shift dx (columns, right)", 0},
+    {"dy", "dy", "shift dy (rows, down)", 0},
+};
+
+// "columns": the numbers the page plots; "csv": atlas.csv's columns, each
+// with the key of its values.
+std::string ColumnLists() {
+  std::string columns = "\"columns\": [", csv = "\"csv\": [", header;
+  bool first = true;
+  for (const PageColumn& c : kPageColumns) {
+    csv += std::string(header.empty() ? "" : ",") + "[" + Quoted(c.csv) + "," + Quoted(c.key) + "]";
+    header += std::string(header.empty() ? "" : ",") + c.csv;
+    if (c.label == nullptr) continue;
+    columns += std::string(first ? "" : ",") + "{\"key\": " + Quoted(c.key) + ", \"label\": " + Quoted(c.label) +
+               ", \"decimals\": " + std::to_string(c.decimals) + "}";
+    first = false;
+  }
+  // The table follows atlas.csv's header; a column added to one and not the
+  // other would make the page's CSV another file's.
+  if (header != kCsvHeader) {
+    std::fputs("zelca-atlas: the page's columns are not atlas.csv's\n", stderr);
+    std::abort();
+  }
+  return columns + "],\n" + csv + "],\n";
+}
 
 }  // namespace
 
@@ -71,6 +131,7 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   std::string js = "window.ZELCA_ATLAS = {\n";
   js += "\"rows\": " + std::to_string(o.rows) + ",\n";
   js += "\"cols\": " + std::to_string(o.cols) + ",\n";
+  js += std::string("\"topology\": ") + Quoted(core::TopologyName(o.topology)) + ",\n";
   js += "\"start\": " + Quoted(o.start) + ",\n";
   js += std::string("\"startIsPattern\": ") + (start.is_pattern ? "true" : "false") + ",\n";
   js += "\"seed\": " + std::to_string(o.seed) + ",\n";
@@ -90,6 +151,8 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   }
   js += "],\n" + colours + "],\n";
   js += "\"noRuleColour\": " + Rgb(kNoRuleColour) + ",\n";
+  js += ColumnLists();
+  js += "\"scatter\": [\"meanLive\", \"sdLive\"],\n";
   js += "\"rule\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.rule); }) + ",\n";
   js += "\"cls\": " + Quoted(classes) + ",\n";
   js += "\"transient\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.transient); }) + ",\n";
@@ -98,6 +161,8 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   js += "\"finalLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.final_live); }) + ",\n";
   js += "\"meanLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.mean_live); }) + ",\n";
   js += "\"sdLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.sd_live); }) + ",\n";
+  js += "\"dx\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.dx); }) + ",\n";
+  js += "\"dy\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.dy); }) + ",\n";
   js += "\"symmetry\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.symmetry_class); }) + ",\n";
   js += "\"mirror\": " + Quoted([&] {
           std::string m;

@@ -8,4 +8,6 @@ extern const char kAtlasPageHtml[];
 extern const size_t kAtlasPageHtmlSize;
 extern const char kAtlasPageJs[];
 extern const size_t kAtlasPageJsSize;
+extern const char kAtlasPlotsJs[];
+extern const size_t kAtlasPlotsJsSize;
 }  // namespace zelca::atlas

@@ -35,10 +35,19 @@ std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
   if (r.generations > o.generations) {
     return "generations " + gens + " above the atlas's " + std::to_string(o.generations);
   }
-  if (r.cls == RuleClass::kIrregular) {
-    if (r.transient != 0 || r.period != 0) return "an irregular rule with a transient or a period";
+  const bool torus = o.topology == core::Topology::kTorus;
+  const bool moved = r.dx != 0 || r.dy != 0;
+  if (moved != (r.cls == RuleClass::kTravelling)) return "a shift with a class other than travelling, or none with it";
+  if (moved) {
+    if (!torus) return "a travelling rule on a bounded universe";
+    if (core::NormalShift(r.dx, r.dy, o.rows, o.cols) != core::Shift{r.dx, r.dy}) {
+      return "shift " + std::to_string(r.dx) + "," + std::to_string(r.dy) + " outside the universe's ranges";
+    }
+  }
+  if (r.cls == RuleClass::kUndecided) {
+    if (r.transient != 0 || r.period != 0) return "an undecided rule with a transient or a period";
     if (r.generations != o.generations) {
-      return "an irregular rule run for " + gens + " generations, not the atlas's " + std::to_string(o.generations);
+      return "an undecided rule run for " + gens + " generations, not the atlas's " + std::to_string(o.generations);
     }
     return "";
   }
@@ -48,19 +57,21 @@ std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
            " do not add up to the generations " + gens;
   }
   // The live share of the first generation on the cycle, as printed (6
-  // decimals): none for dies, every interior cell for full.
+  // decimals): none for dies, every cell computed for full (the interior of
+  // a bounded universe, all of a torus).
   const double cells = static_cast<double>(o.rows) * o.cols;
-  const int interior = o.rows > 2 && o.cols > 2 ? (o.rows - 2) * (o.cols - 2) : 0;
+  const double computed = torus ? cells : o.rows > 2 && o.cols > 2 ? static_cast<double>(o.rows - 2) * (o.cols - 2) : 0;
   const bool empty = r.final_live == 0;
-  const bool full = interior > 0 && std::fabs(r.final_live - interior / cells) <= 5.0001e-7;
+  const bool full = computed > 0 && std::fabs(r.final_live - computed / cells) <= 5.0001e-7;
   switch (r.cls) {
     case RuleClass::kPeriodic: return r.period >= 2 ? "" : "a periodic rule of period 1";
     case RuleClass::kDies: return r.period == 1 && empty ? "" : "a rule that dies with a period above 1 or live cells";
     case RuleClass::kFull:
-      return r.period == 1 && full ? "" : "a full rule with a period above 1 or not every interior cell live";
+      return r.period == 1 && full ? "" : "a full rule with a period above 1 or not every computed cell live";
     case RuleClass::kFixed:
       return r.period == 1 && !empty && !full ? "" : "a fixed rule with a period above 1, no live cell or all of them";
-    case RuleClass::kIrregular: break;
+    case RuleClass::kTravelling: return !empty ? "" : "a travelling rule with no live cell";
+    case RuleClass::kUndecided: break;
   }
   return "";
 }

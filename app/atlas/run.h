@@ -1,124 +1,76 @@
 #pragma once
-// One rule's run from the atlas's start configuration: the exact cycle
-// search, the class and the statistics of the live share.
+// One rule's run from the atlas's start configuration: the engine core's
+// cycle search (engine/cycle.h), the class and the statistics of the live
+// share.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
-#include "atlas/packed.h"
+#include "engine/core_step.h"
+#include "engine/cycle.h"
+#include "engine/universe.h"
 
 namespace zelca::atlas {
 
-enum class RuleClass : uint8_t { kDies, kFixed, kFull, kPeriodic, kIrregular };
-constexpr int kClassCount = 5;
+// In the order a tie between classes is broken.
+enum class RuleClass : uint8_t { kDies, kFixed, kFull, kPeriodic, kTravelling, kUndecided };
+constexpr int kClassCount = 6;
 const char* ClassName(RuleClass c);
 // The class of a name written by ClassName; false for any other text.
 bool ClassFromName(const char* name, RuleClass* out);
 
 struct RuleResult {
   uint16_t rule = 0;
-  RuleClass cls = RuleClass::kIrregular;
-  uint32_t transient = 0;    // the first generation on the cycle (0 when irregular)
-  uint32_t period = 0;       // 0 when irregular
-  uint32_t generations = 0;  // generations computed
-  double final_live = 0;     // live share of the last generation computed
-  double mean_live = 0;      // mean live share of generations 0 .. generations
-  double sd_live = 0;        // its standard deviation over the last half of them
+  RuleClass cls = RuleClass::kUndecided;
+  uint32_t transient = 0;    // the first generation on the cycle (0 when undecided)
+  uint32_t period = 0;       // 0 when undecided
+  uint32_t generations = 0;  // the last generation of the result
+  // The live shares, as the atlas's files give them (6 decimals):
+  double final_live = 0;  // of generation `generations`
+  double mean_live = 0;   // the mean of generations 0 .. generations
+  double sd_live = 0;     // its standard deviation over the last half of them
+  int32_t dx = 0;         // the shift of a travelling rule (0 for every other class)
+  int32_t dy = 0;
   uint16_t symmetry_class = 0;
   bool own_mirror = false;
 };
 
-// What every run of an atlas shares.
+// What every run of an atlas shares: the start configuration (its size and
+// topology are the atlas's), the limit, and whether a torus's repeats are
+// looked for up to a translation.
 struct RunSetup {
-  int rows = 158;
-  int cols = 158;
+  explicit RunSetup(core::Universe s) : start(std::move(s)) {}
+  core::Universe start;
   uint32_t generations = 1000;
-  PackedGen start;
-  PackedKernel kernel = PackedKernel::kPortable;
+  bool motion = true;
 };
 
-// The memory a Runner may use, whatever the generations of a run: the
-// defaults make about 2.7 MB a thread (docs/zelca-atlas.md). Smaller bounds
-// give the same results, with more steps recomputed.
-struct RunBounds {
-  size_t table_slots = size_t{1} << 16;       // the hash table of generations, 16 bytes a slot, and the
-                                              // list of its entries (at most half as many; a power of 2, >= 8)
-  size_t checkpoint_bytes = size_t{1} << 20;  // whole generations kept, rows * 32 bytes each (at least 4 of them)
-  size_t live_kept = size_t{1} << 16;         // generations whose live count is kept, 2 bytes each
-};
+// The memory bounds of a run (engine/cycle.h): the defaults keep about
+// 3.5 MB a thread at 158 by 158 (docs/zelca-atlas.md); smaller ones give the
+// same results, with more steps recomputed.
+using RunBounds = core::CycleBounds;
 
-// Runs rules one after the other, in memory bounded by RunBounds. One Runner
-// a thread. A stop flag, when given, is looked at every few thousand
-// generations: once it is set, Run returns at once and stopped() is true
-// (the result is then incomplete).
+// Runs rules one after the other, each generation with the fastest kernel
+// on `threads` threads (bands of rows: for large universes; a small one is
+// stepped by the calling thread alone). One Runner a thread. A stop flag,
+// when given, is looked at every few thousand generations: once it is set,
+// Run returns at once and stopped() is true (the result is then incomplete).
 class Runner {
  public:
-  explicit Runner(const RunSetup& setup, const std::atomic<bool>* stop = nullptr, const RunBounds& bounds = {});
+  explicit Runner(const RunSetup& setup, const std::atomic<bool>* stop = nullptr, const RunBounds& bounds = {},
+                  int threads = 1);
   RuleResult Run(uint16_t rule);
-  bool stopped() const { return stopped_; }
+  bool stopped() const { return finder_.stopped(); }
 
  private:
-  // A generation rebuilt from a checkpoint, with the sums of the live
-  // counts of generations 0 .. gen.
-  struct Cursor {
-    PackedGen g[2];
-    int cur = 0;
-    uint64_t gen = 0;
-    uint64_t live_sum = 0;
-    uint64_t square_sum = 0;
-    uint32_t live = 0;
-    const PackedGen& state() const { return g[cur]; }
-  };
-  struct Mark {
-    uint64_t live_sum;
-    uint64_t square_sum;
-    uint32_t live;
-  };
-
-  bool StopSeen();
-  void Advance(Cursor* c);
-  // Rebuilds generation x (at most the last generation computed) in c;
-  // false when stopped on the way.
-  bool Seek(Cursor* c, uint64_t x);
-  bool SameState(const PackedGen& a, const PackedGen& b) const;
-  // The first generation on the cycle of period p whose generation j repeats.
-  uint64_t FirstOnCycle(uint64_t j, uint64_t p);
-  void AddCheckpoint(uint64_t t, const PackedGen& g, const Mark& m);
-  void ResetTable();
-  void Insert(uint64_t hash, uint64_t t, uint32_t live);
-  void Rebuild(size_t slots);
-
   const RunSetup& setup_;
-  const std::atomic<bool>* stop_;
-  const RunBounds bounds_;
-  bool stopped_ = false;
-  Row mask_;
-  Fold start_fold_;  // of generation 0, the same for every rule
-  RuleHalves halves_{0, 0};
-  PackedGen grid_[2];
-  Cursor a_, b_;
-  // Generations k * every_ (every_ a power of 2, doubled when they are too
-  // many: every other one is then dropped), and the sums up to each.
-  size_t max_checkpoints_;
-  uint64_t every_ = 1;
-  std::vector<Row> checkpoint_rows_;
-  std::vector<Mark> marks_;
-  // Open addressing: the hash of a generation, and (generation + 1) | live
-  // count << 48 (0: a free slot). It holds the generations that are
-  // multiples of stride_ (a power of 2, doubled when the table is full: the
-  // others are then dropped).
-  std::vector<uint64_t> keys_;
-  std::vector<uint64_t> values_;
-  struct Sample {
-    uint64_t hash;
-    uint64_t value;
-  };
-  std::vector<Sample> samples_;  // the table's entries in generation order, to rebuild it from
-  size_t used_ = 0;
-  uint64_t stride_ = 1;
-  std::vector<uint16_t> live_;  // the live counts of generations 0 .. live_kept - 1
+  core::Stepper stepper_;
+  core::CycleFinder finder_;
 };
+
+// The class of a search's result in a universe of this size and topology.
+RuleClass ClassOf(const core::CycleResult& r, const core::Universe& u);
 
 // The per-rule fields that depend on the rule alone.
 void SetSymmetry(RuleResult* r);

@@ -1,5 +1,6 @@
 // The rules of an atlas shared out to threads in small blocks taken from a
-// common counter, since rules end at very different generations.
+// common counter, since rules end at very different generations; or, for a
+// large universe, every generation shared out to the threads by bands of rows.
 #include "atlas/sweep.h"
 
 #include <sched.h>
@@ -24,6 +25,9 @@ int UsableCores() {
 namespace {
 
 constexpr size_t kBlock = 16;
+// From this many cells on a generation is stepped by all the threads (the
+// engine core shares out universes of at least 2048 vectors of 512 cells).
+constexpr int64_t kBandCells = int64_t{1} << 20;
 
 void ShowProgress(size_t done, size_t total, double seconds, bool last) {
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
@@ -40,10 +44,12 @@ bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const Swee
   results->assign(rules.size(), RuleResult{});
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
+  const int n = std::max(1, so.threads);
+  const bool bands = n > 1 && setup.start.cells() >= kBandCells;
   auto work = [&]() {
     // The runner sees the stop flag inside a rule's run too; a block it cut
     // short is never counted as done.
-    Runner runner(setup, so.stop);
+    Runner runner(setup, so.stop, RunBounds{}, bands ? n : 1);
     for (;;) {
       if (so.stop != nullptr && so.stop->load(std::memory_order_relaxed)) return;
       const size_t from = next.fetch_add(kBlock, std::memory_order_relaxed);
@@ -56,9 +62,8 @@ bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const Swee
       done.fetch_add(to - from, std::memory_order_relaxed);
     }
   };
-  const int n = std::max(1, so.threads);
   std::vector<std::thread> pool;
-  for (int i = 1; i < n; ++i) pool.emplace_back(work);
+  for (int i = 1; i < (bands ? 1 : n); ++i) pool.emplace_back(work);
   if (!so.progress) {
     work();
   } else {

@@ -15,6 +15,8 @@ namespace zelca::atlas {
 int UsableCores();
 
 struct SweepOptions {
+  // Threads: each runs its own rules; for a universe of 2^20 cells or more
+  // all of them step each generation of one rule after the other.
   int threads = 1;
   bool progress = false;                    // a progress line on standard error
   const std::atomic<bool>* stop = nullptr;  // set: the sweep ends early (results incomplete)

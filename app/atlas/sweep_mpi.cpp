@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -40,8 +41,8 @@ namespace {
   std::abort();
 }
 
-// Rank 0's job line, sent to every rank. Throws (on every rank, after
-// MPI_Finalize) when any rank's own line differs.
+// Rank 0's job line, sent to every rank. When any rank's own line differs,
+// every rank ends the job with exit code 2 (nothing is written).
 void AgreeOnJob(const std::string& job, int rank) {
   unsigned long long length = job.size();
   MPI_Bcast(&length, 1, MPI_UNSIGNED_LONG_LONG, 0, MPI_COMM_WORLD);
@@ -52,13 +53,20 @@ void AgreeOnJob(const std::string& job, int rank) {
   int differing = 0;
   MPI_Allreduce(&mine, &differing, 1, MPI_INT, MPI_SUM, MPI_COMM_WORLD);
   if (differing == 0) return;
-  MPI_Finalize();
-  if (mine != 0) {
-    throw platform::FatalError{"--mpi: rank " + std::to_string(rank) + " was started with other options than rank 0 (" +
-                               job + " against " + root_job + ")"};
+  // Every rank says its line before any ends: the launcher stops the job's
+  // other processes once one has exited with an error, and a line not yet
+  // written would be lost with it.
+  const std::string why = mine != 0 ? "rank " + std::to_string(rank) + " was started with other options than rank 0 (" +
+                                          job + " against " + root_job + ")"
+                                    : std::to_string(differing) + (differing == 1 ? " rank was" : " ranks were") +
+                                          " started with other options than rank 0 (" + root_job + "); nothing written";
+  if (mine != 0 || rank == 0) {
+    std::fprintf(stderr, "zelca-atlas: --mpi: %s\n", why.c_str());
+    std::fflush(stderr);
   }
-  throw platform::FatalError{"--mpi: " + std::to_string(differing) + (differing == 1 ? " rank was" : " ranks were") +
-                             " started with other options than rank 0 (" + root_job + "); nothing written"};
+  MPI_Barrier(MPI_COMM_WORLD);
+  MPI_Finalize();
+  std::exit(platform::kExitBadInput);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// zelca-batch: runs the automaton without display. Lays a start configuration
-// into the first grid, builds the rule table and computes a number of
-// generations alternating the two grids, then writes the final universe
-// (and, when asked, a trace of the live counts and an animated GIF).
+// zelca-batch: runs the automaton without display, on the engine core. Lays
+// a start configuration into a universe value of any size, bounded or torus,
+// and computes a number of generations with a Stepper (on one or more
+// threads), alternating two universes, then writes the final universe (and,
+// when asked, a trace of the live counts and an animated GIF).
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,13 +18,13 @@
 
 #include "batch/batch_options.h"
 #include "batch/gif_animation.h"
-#include "cmdline/cmdline.h"
-#include "common/cells.h"
+#include "cmdline/universe_numbers.h"
 #include "common/golly_rule_file.h"
 #include "common/pattern.h"
 #include "common/start_config.h"
 #include "common/tool_main.h"
-#include "engine/engine.h"
+#include "engine/core_step.h"
+#include "engine/universe.h"
 #include "platform/fatal_error.h"
 #include "platform/output_file.h"
 
@@ -38,7 +39,12 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-zelca::Gen grids[2];
+// The numbers read, a size beyond the core's limits a one-line error.
+zelca::UniverseNumbers ReadNumbers(const Options& o) {
+  try {
+    return zelca::ReadUniverseNumbers(o.positional, o.rule_given ? o.rule : -1);
+  } catch (const zelca::core::SizeError& e) { throw FatalError{e.what()}; }
+}
 
 int Run(int argc, char** argv) {
   const Options o = zelca::batch::ParseOptions(argc, argv);
@@ -64,23 +70,27 @@ int Run(int argc, char** argv) {
                          named(b.name) + ") are the same file"};
       }
   }
-  const zelca::CmdLine cl = zelca::ReadCmdLine(o.positional, o.rule_given ? o.rule : -1);
-  for (const std::string& m : cl.messages) std::fputs(m.c_str(), stderr);
-  const int32_t rule = cl.rule;
+  const zelca::UniverseNumbers numbers = ReadNumbers(o);
+  for (const std::string& m : numbers.messages) std::fputs(m.c_str(), stderr);
+  const int32_t rule = numbers.rule;
+  const int32_t rows = numbers.rows;
+  const int32_t cols = numbers.cols;
   const zelca::common::StartType start = zelca::common::ResolveStart(o.start);
 
-  zelca::DV = cl.dv;
-  zelca::DH = cl.dh;
-
   // The animation's frame size is checked before anything is read or run.
-  const int gif_scale = o.gif_scale != 0 ? o.gif_scale : zelca::batch::DefaultGifScale(zelca::DV, zelca::DH);
+  const int gif_scale = o.gif_scale != 0 ? o.gif_scale : zelca::batch::DefaultGifScale(rows, cols);
   if (!o.gif.empty()) {
-    const std::string too_large = zelca::batch::GifFrameTooLarge(zelca::DV, zelca::DH, gif_scale);
+    const std::string too_large = zelca::batch::GifFrameTooLarge(rows, cols, gif_scale);
     if (!too_large.empty()) throw FatalError{(o.gif_scale != 0 ? "--gif-scale: " : "--gif: ") + too_large};
   }
+  // A kernel forced by the environment that this processor cannot run.
+  std::unique_ptr<zelca::core::Stepper> stepper;
+  try {
+    stepper = std::make_unique<zelca::core::Stepper>(o.threads);
+  } catch (const zelca::core::KernelError& e) { throw FatalError{e.what()}; }
 
   std::string pattern;
-  if (!start.path.empty()) pattern = zelca::common::ReadPatternFile(start.path);
+  if (!start.path.empty()) pattern = zelca::common::ReadPatternFile(start.path, rows, cols);
 
   std::string format = o.format;
   if (format.empty()) format = EndsWith(o.output, ".pbm") ? "pbm" : "rle";
@@ -90,10 +100,12 @@ int Run(int argc, char** argv) {
     seed = static_cast<uint32_t>(std::time(nullptr));
     std::fprintf(stderr, "zelca-batch: seed %u\n", seed);
   }
+  zelca::core::Universe cur(rows, cols, o.topology);
+  zelca::core::Universe next(rows, cols, o.topology);
   std::vector<std::string> warnings;
-  zelca::common::MakeStart(start, pattern, seed, &grids[0], &warnings);
+  zelca::common::MakeStart(start, pattern, seed, &cur, &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "zelca-batch: %s\n", w.c_str());
-  zelca::Gen_wbit(rule, zelca::wolf);
+  pattern = std::string();  // its memory back before the run
 
   // The rule file does not depend on the run: written first, so that a
   // folder that cannot take it is reported before any output is touched.
@@ -105,22 +117,15 @@ int Run(int argc, char** argv) {
   if (!o.trace.empty()) trace = std::make_unique<OutputFile>(o.trace);
   std::unique_ptr<OutputFile> gif_file;
   std::unique_ptr<zelca::batch::GifAnimation> gif;
-  auto gif_frame = [&gif](const zelca::Gen& g) {
-    zelca::batch::CellGrid cells;
-    cells.rows = zelca::DV;
-    cells.cols = zelca::DH;
-    cells.live = [&g](int v, int h) { return g.cell[v * zelca::kGenSide + h] != 0; };
-    gif->AddFrame(cells);
-  };
   if (!o.gif.empty()) {
     gif_file = std::make_unique<OutputFile>(o.gif);
-    gif = std::make_unique<zelca::batch::GifAnimation>(gif_file.get(), o.gif, zelca::DV, zelca::DH, gif_scale,
+    gif = std::make_unique<zelca::batch::GifAnimation>(gif_file.get(), o.gif, rows, cols, gif_scale,
                                                        zelca::batch::GifDelayHundredths(o.gif_delay_ms));
-    gif_frame(grids[0]);
+    gif->AddFrame(cur);
   }
 
   std::string trace_text;
-  auto trace_line = [&trace_text](uint64_t gen, int live) {
+  auto trace_line = [&trace_text](uint64_t gen, uint64_t live) {
     trace_text += std::to_string(gen);
     trace_text += ',';
     trace_text += std::to_string(live);
@@ -128,25 +133,25 @@ int Run(int argc, char** argv) {
   };
   if (trace) {
     trace_text = "generation,live\n";
-    trace_line(0, zelca::common::CountLive(grids[0], zelca::DV, zelca::DH));
+    trace_line(0, cur.Population());
   }
 
   const bool progress = o.generations > 0 && ::isatty(STDERR_FILENO) == 1;
   bool progress_shown = false;
   auto last_shown = std::chrono::steady_clock::now();
-  int cur = 0;
+  const auto rule_bits = static_cast<uint16_t>(rule);
   for (uint64_t t = 1; t <= o.generations; ++t) {
-    zelca::Itera_Rule(&grids[cur], &grids[1 - cur]);
-    cur = 1 - cur;
+    const zelca::core::StepResult r = stepper->Step(rule_bits, cur, &next);
+    std::swap(cur, next);
     if (trace) {
-      trace_line(t, zelca::common::CountLive(grids[cur], zelca::DV, zelca::DH));
+      trace_line(t, r.live);
       if (trace_text.size() > (1u << 16)) {
         trace->write(trace_text);
         trace_text.clear();
       }
     }
     // Every K-th generation, and the last, whatever K.
-    if (gif && (t % o.gif_every == 0 || t == o.generations)) gif_frame(grids[cur]);
+    if (gif && (t % o.gif_every == 0 || t == o.generations)) gif->AddFrame(cur);
     if (progress && (t & 4095u) == 0) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last_shown >= std::chrono::milliseconds(250)) {
@@ -170,8 +175,12 @@ int Run(int argc, char** argv) {
     gif->Finish();
     gif_file->commit();
   }
-  out.write(format == "pbm" ? zelca::common::WritePbm(grids[cur], zelca::DV, zelca::DH)
-                            : zelca::common::WriteRle(grids[cur], zelca::DV, zelca::DH, rule));
+  const zelca::common::TextSink to_out = [&out](const std::string& piece) { out.write(piece); };
+  if (format == "pbm") {
+    zelca::common::WritePbm(cur, to_out);
+  } else {
+    zelca::common::WriteRle(cur, rule, to_out);
+  }
   out.commit();
   return 0;
 }

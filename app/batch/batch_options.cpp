@@ -13,6 +13,8 @@ enum OptionId {
   kRule,
   kGenerations,
   kStart,
+  kTopology,
+  kThreads,
   kSeed,
   kOutput,
   kFormat,
@@ -39,6 +41,12 @@ const cli::OptionSpec kTable[] = {
      "range; overrides the third number)"},
     {kGenerations, 'g', "generations", "N", "generations to compute after the start (default 0)"},
     {kStart, 's', "start", "TYPE", kStartHelp.c_str()},
+    {kTopology, 0, "topology", "KIND",
+     "bounded (the default: a dead border, only the interior\n"
+     "computed) or torus (every cell computed, the edges wrap)"},
+    {kThreads, 'j', "threads", "N",
+     "threads that share a generation, 1 to 1024 (default 1;\n"
+     "the same results for any N)"},
     {kSeed, 0, "seed", "N",
      "seed of the random start types (default: from the\n"
      "clock, printed on standard error)"},
@@ -80,6 +88,21 @@ void Apply(const cli::ParsedOption& p, Options* o) {
       }
       break;
     case kStart: o->start = v; break;
+    case kTopology:
+      if (v == "bounded") {
+        o->topology = core::Topology::kBounded;
+      } else if (v == "torus") {
+        o->topology = core::Topology::kTorus;
+      } else {
+        throw platform::FatalError{name + ": unknown topology '" + v + "' (bounded or torus)"};
+      }
+      break;
+    case kThreads:
+      if (!cli::ParseNumber(v, 1, kMaxThreads, &n)) {
+        throw platform::FatalError{name + ": '" + v + "' is not a number of threads from 1 to 1024"};
+      }
+      o->threads = static_cast<int>(n);
+      break;
     case kSeed:
       o->seed = common::ParseSeedOption(name, v);
       o->seed_given = true;

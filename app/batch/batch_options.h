@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/universe.h"
+
 namespace zelca::batch {
 
 struct Options {
@@ -13,6 +15,8 @@ struct Options {
   int32_t rule = 0;
   uint64_t generations = 0;
   std::string start = "mid";
+  core::Topology topology = core::Topology::kBounded;
+  int threads = 1;  // 1 to kMaxThreads
   bool seed_given = false;
   uint32_t seed = 0;
   std::string output = "-";
@@ -25,6 +29,9 @@ struct Options {
   int gif_delay_ms = 100;      // a frame's time, 20 to 655350 ms
   std::vector<std::string> positional;
 };
+
+// The most threads -j takes (the engine core's Stepper takes no more).
+inline constexpr int kMaxThreads = 1024;
 
 // The usage text that --help prints.
 std::string UsageText();

@@ -126,10 +126,9 @@ GifAnimation::~GifAnimation() {
   }
 }
 
-void GifAnimation::AddFrame(const CellGrid& cells) {
+void GifAnimation::AddFrame(const core::Universe& u) {
   Writer& w = *writer_;
-  if (static_cast<long long>(cells.rows) * w.scale != w.height ||
-      static_cast<long long>(cells.cols) * w.scale != w.width) {
+  if (static_cast<long long>(u.rows()) * w.scale != w.height || static_cast<long long>(u.cols()) * w.scale != w.width) {
     throw std::logic_error("GifAnimation::AddFrame: a frame of another size");
   }
   GraphicsControlBlock control{};
@@ -141,13 +140,12 @@ void GifAnimation::AddFrame(const CellGrid& cells) {
   const size_t n = EGifGCBToExtension(&control, block);
   w.Check(EGifPutExtension(w.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), block));
   w.Check(EGifPutImageDesc(w.gif, 0, 0, w.width, w.height, false, nullptr));
-  for (int v = 0; v < cells.rows; ++v) {
-    const bool border_row = cells.border && (v == 0 || v == cells.rows - 1);
-    for (int h = 0; h < cells.cols; ++h) {
-      const bool border = border_row || (cells.border && (h == 0 || h == cells.cols - 1));
-      const bool live = cells.live(v, h);
-      const GifPixelType state = border ? (live ? common::kGollyLiveBorder : common::kGollyDeadBorder)
-                                        : (live ? common::kGollyLive : common::kGollyDead);
+  const int rows = u.rows(), cols = u.cols();
+  for (int v = 0; v < rows; ++v) {
+    const uint64_t* words = u.Row(v);
+    for (int h = 0; h < cols; ++h) {
+      const bool live = ((words[h >> 6] >> (h & 63)) & 1) != 0;
+      const auto state = static_cast<GifPixelType>(common::GollyCellState(live, v, h, rows, cols, u.topology()));
       std::fill_n(w.line.begin() + static_cast<ptrdiff_t>(h) * w.scale, w.scale, state);
     }
     for (int k = 0; k < w.scale; ++k) {

@@ -1,28 +1,20 @@
 #pragma once
 // An animated GIF of a run: one frame for each generation shown, each cell a
 // square of pixels in the colours Golly shows our states in (golly_rule.h):
-// live cells white, dead cells black, the border grey (amber where it is
-// live, only in a start configuration). Written through giflib as it goes,
+// live cells white, dead cells black, the border of a bounded universe grey
+// (amber where it is live, only in a start configuration); a torus has no
+// border. Written through giflib as it goes,
 // into an output file that is put into place only when it is complete, so
 // memory stays at one frame row and some compressed bytes whatever the run.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/universe.h"
 #include "platform/output_file.h"
 
 namespace zelca::batch {
-
-// The cells of one generation as the animation reads them: rows by cols,
-// live(v, h) for the cell in row v and column h. With border set, the outer
-// ring of cells is the universe's dead border and has colours of its own.
-struct CellGrid {
-  int rows = 0;
-  int cols = 0;
-  bool border = true;
-  std::function<bool(int v, int h)> live;
-};
 
 // The largest frame side in pixels: a frame row is held in memory, and a
 // frame of 4096 by 4096 pixels is already far beyond any screen.
@@ -54,8 +46,9 @@ class GifAnimation {
   GifAnimation& operator=(const GifAnimation&) = delete;
   ~GifAnimation();
 
-  // Adds the frame of one generation (of the size given above).
-  void AddFrame(const CellGrid& cells);
+  // Adds the frame of one generation: a universe of the size given above,
+  // its border (when bounded) in the border's colours.
+  void AddFrame(const core::Universe& u);
   // Ends the GIF; *out then holds all of it.
   void Finish();
 

@@ -46,8 +46,18 @@ int GollyCellState(bool live, int v, int h, int rows, int cols) {
 
 std::string GollyRuleName(int32_t rule) { return kNamePrefix + std::to_string(rule); }
 
+int GollyCellState(bool live, int v, int h, int rows, int cols, core::Topology topology) {
+  if (topology == core::Topology::kTorus) return live ? kGollyLive : kGollyDead;
+  return GollyCellState(live, v, h, rows, cols);
+}
+
 std::string GollyRuleTag(int32_t rule, int rows, int cols) {
-  return GollyRuleName(rule) + ":P" + std::to_string(cols) + "," + std::to_string(rows);
+  return GollyRuleTag(rule, rows, cols, core::Topology::kBounded);
+}
+
+std::string GollyRuleTag(int32_t rule, int rows, int cols, core::Topology topology) {
+  const char* letter = topology == core::Topology::kTorus ? ":T" : ":P";
+  return GollyRuleName(rule) + letter + std::to_string(cols) + "," + std::to_string(rows);
 }
 
 bool ParseGollyRuleTag(const std::string& text, GollyTag* tag) {
@@ -72,23 +82,23 @@ bool ParseGollyRuleTag(const std::string& text, GollyTag* tag) {
   if (p == text.size()) return true;
   ++p;
   const char topology = p < text.size() ? text[p] : '\0';
-  if (topology == 'T' || topology == 't') {
-    tag->problem = named + "a torus is not read on a bounded universe";
-    return true;
-  }
-  if (topology != 'P' && topology != 'p') {
-    tag->problem = named + "only a bounded plane (:P<columns>,<rows>) is read";
+  const bool torus = topology == 'T' || topology == 't';
+  if (!torus && topology != 'P' && topology != 'p') {
+    tag->problem = named + "only a bounded plane (:P<columns>,<rows>) or a torus (:T<columns>,<rows>) is read";
     return true;
   }
   ++p;
   long long cols = 0, rows = 0;
-  // A width or height of 0 is an unbounded side, not a universe.
+  // A width or height of 0 is an unbounded side, not a universe; a torus
+  // with a shift (":T30+2,20") is not one of ours either.
   if (!ReadNumber(text, &p, &cols) || p >= text.size() || text[p] != ',' || (++p, !ReadNumber(text, &p, &rows)) ||
       p != text.size() || cols == 0 || rows == 0) {
-    tag->problem = named + "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)";
+    tag->problem = named + (torus ? "a torus has a width and a height of 1 or more (:T<columns>,<rows>)"
+                                  : "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)");
     return true;
   }
-  tag->plane = true;
+  tag->plane = !torus;
+  tag->torus = torus;
   tag->cols = cols;
   tag->rows = rows;
   return true;

@@ -1,6 +1,8 @@
 // Reading and writing run-length encoded patterns and plain bitmaps.
 #include "common/pattern.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -132,10 +134,66 @@ int CellLetter(char c, bool golly_states) {
   return -1;
 }
 
-}  // namespace
+// Sets bits [from, from + n) of a row of words.
+void SetBits(uint64_t* words, long long from, long long n) {
+  const long long end = from + n;
+  while (from < end) {
+    const int bit = static_cast<int>(from & 63);
+    const long long take = std::min<long long>(64 - bit, end - from);
+    const uint64_t mask = take == 64 ? ~uint64_t{0} : ((uint64_t{1} << take) - 1) << bit;
+    words[from >> 6] |= mask;
+    from += take;
+  }
+}
 
-bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
-             std::vector<PatternError>* warnings) {
+// Where the reader puts the live runs: the cells of a generation grid.
+class GenCells {
+ public:
+  explicit GenCells(Gen* g) : g_(g) {}
+  void SetLive(long long v, long long h, long long n) {
+    for (long long k = 0; k < n; ++k) g_->cell[v * kGenSide + h + k] = 1;
+  }
+  void Finish() {}
+
+ private:
+  Gen* g_;
+};
+
+// The same into a universe value: the runs of one row gathered in a row of
+// words, set into the universe when the reader moves on (rows only ever go
+// down in an RLE file).
+class UniverseCells {
+ public:
+  explicit UniverseCells(core::Universe* u) : u_(u), row_(static_cast<size_t>(u->words_per_row()), 0) {}
+  void SetLive(long long v, long long h, long long n) {
+    if (v != v_) {
+      Finish();
+      v_ = v;
+    }
+    SetBits(row_.data(), h, n);
+    dirty_ = true;
+  }
+  // Sets the gathered row (with the cells the universe had there).
+  void Finish() {
+    if (!dirty_) return;
+    const int32_t v = static_cast<int32_t>(v_);
+    const uint64_t* had = u_->Row(v);
+    for (size_t k = 0; k < row_.size(); ++k) row_[k] |= had[k];
+    u_->SetRow(v, row_.data());
+    std::fill(row_.begin(), row_.end(), 0);
+    dirty_ = false;
+  }
+
+ private:
+  core::Universe* u_;
+  std::vector<uint64_t> row_;
+  long long v_ = -1;
+  bool dirty_ = false;
+};
+
+template <class Cells>
+bool ReadRleInto(const std::string& text, int rows, int cols, bool torus_universe, Cells* cells, PatternError* error,
+                 std::vector<PatternError>* warnings) {
   auto fail = [error](int line, int column, std::string message) {
     error->line = line;
     error->column = column;
@@ -251,10 +309,13 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         golly = ParseGollyRuleTag(tag_text, &tag);
         const int tag_column = static_cast<int>(at) + 1;
         if (golly && !tag.problem.empty()) return fail(line_no, tag_column, tag.problem);
-        if (golly && tag.plane && (tag.cols > cols || tag.rows > rows)) {
+        if (golly && tag.torus && !torus_universe) {
+          return fail(line_no, tag_column, "rule tag '" + tag_text + "': a torus is not read on a bounded universe");
+        }
+        if (golly && (tag.plane || tag.torus) && (tag.cols > cols || tag.rows > rows)) {
           return fail(line_no, tag_column,
-                      "plane of " + sizes(tag.cols, tag.rows) + " (rule tag '" + tag_text +
-                          "') is larger than the universe of " + sizes(cols, rows));
+                      std::string(tag.torus ? "torus" : "plane") + " of " + sizes(tag.cols, tag.rows) + " (rule tag '" +
+                          tag_text + "') is larger than the universe of " + sizes(cols, rows));
         }
       }
       continue;
@@ -265,8 +326,10 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
       last_line = line_no;
       last_column = column + 1;
       if (IsBlank(c)) continue;
+      // A plane or a torus of ours places the pattern on itself.
+      const bool placed = golly && (tag.plane || tag.torus);
       if (!body_seen) {
-        const bool placed_by_position = golly && tag.plane;
+        const bool placed_by_position = placed;
         if (pos_malformed && placed_by_position) {
           return fail(pos_line, pos_column, "malformed position '" + pos_text + "' (expected Pos=<x>,<y>)");
         }
@@ -276,10 +339,11 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
                "malformed position '" + pos_text + "' (expected Pos=<x>,<y>; not used without a plane of ours)");
         }
       }
-      if (!body_seen && golly && tag.plane) {
-        // Placed as Golly places it on the plane, whose top-left cell is
-        // the universe's cell (0, 0): at its position if given, else
-        // centred on the plane if it fits, else at the plane's top-left.
+      if (!body_seen && placed) {
+        // Placed as Golly places it on the plane (or the torus), whose
+        // top-left cell is the universe's cell (0, 0): at its position if
+        // given, else centred on the plane if it fits, else at the plane's
+        // top-left.
         long long x = -(tag.cols / 2), y = -(tag.rows / 2);
         if (pos_given) {
           x = pos_x;
@@ -311,14 +375,14 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
         const long long v = row0 + row;
         const long long h = col0 + col;
         if (v < 0 || h < 0 || v >= limit_rows || h + n > limit_cols) {
-          if (golly && tag.plane && pos_given) {
-            return fail(at_line, at_column,
-                        "pattern at Pos=" + std::to_string(pos_x) + "," + std::to_string(pos_y) +
-                            " reaches beyond the plane of " + sizes(tag.cols, tag.rows));
+          const std::string where =
+              std::string(tag.torus ? "the torus of " : "the plane of ") + sizes(tag.cols, tag.rows);
+          if (placed && pos_given) {
+            return fail(
+                at_line, at_column,
+                "pattern at Pos=" + std::to_string(pos_x) + "," + std::to_string(pos_y) + " reaches beyond " + where);
           }
-          if (golly && tag.plane) {
-            return fail(at_line, at_column, "pattern larger than the plane of " + sizes(tag.cols, tag.rows));
-          }
+          if (placed) return fail(at_line, at_column, "pattern larger than " + where);
           return fail(at_line, at_column, "pattern larger than the universe");
         }
         if (header_seen && col + n > header_x) {
@@ -338,19 +402,19 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
           }
           if (c != 'b' && c != 'o') only_b_and_o = false;
           // State 0 is the border's: inside, Golly keeps such a cell dead
-          // for ever (its pencil makes one when it clicks a dead cell).
-          const long long inside_first = h > 1 ? h : 1;
-          const long long inside_last = h + n - 1 < cols - 2 ? h + n - 1 : cols - 2;
-          if (c == '.' && v >= 1 && v <= rows - 2 && inside_first <= inside_last) {
+          // for ever (its pencil makes one when it clicks a dead cell). On
+          // a torus every cell is inside.
+          const long long inside_first = tag.torus ? h : (h > 1 ? h : 1);
+          const long long inside_last = tag.torus ? h + n - 1 : (h + n - 1 < cols - 2 ? h + n - 1 : cols - 2);
+          const bool inside_row = tag.torus || (v >= 1 && v <= rows - 2);
+          if (c == '.' && inside_row && inside_first <= inside_last) {
             warn(&warned_hole, at_line, at_column,
                  "cell (" + std::to_string(v) + ", " + std::to_string(inside_first) +
                      ") inside the universe is '.', the border's state 0: read as a dead cell (in Golly it stays "
                      "dead for ever; dead cells inside are 'A')");
           }
         }
-        if (live != 0) {
-          for (long long k = 0; k < n; ++k) g->cell[v * kGenSide + h + k] = 1;
-        }
+        if (live != 0) cells->SetLive(v, h, n);
         col += n;
         count = 0;
       } else if (c == '$') {
@@ -375,6 +439,22 @@ bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* 
   return fail(last_line, last_column, "missing '!' at the end of the pattern");
 }
 
+}  // namespace
+
+bool ReadRle(const std::string& text, core::Universe* u, PatternError* error, std::vector<PatternError>* warnings) {
+  UniverseCells cells(u);
+  const bool ok =
+      ReadRleInto(text, u->rows(), u->cols(), u->topology() == core::Topology::kTorus, &cells, error, warnings);
+  cells.Finish();
+  return ok;
+}
+
+bool ReadRle(const std::string& text, int rows, int cols, Gen* g, PatternError* error,
+             std::vector<PatternError>* warnings) {
+  GenCells cells(g);
+  return ReadRleInto(text, rows, cols, false, &cells, error, warnings);
+}
+
 bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
   size_t start = 0;
   while (start < text.size()) {
@@ -394,7 +474,8 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
     // only its live part (Golly writes the box of its non-zero cells).
     while (p < line.size() && IsBlank(line[p])) ++p;
     GollyTag tag;
-    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag) && tag.plane) {
+    if (p < line.size() && line[p] == ',' && ParseGollyRuleTag(ReadRuleTag(line, p + 1), &tag) &&
+        (tag.plane || tag.torus)) {
       x.value = tag.cols;
       y.value = tag.rows;
     }
@@ -406,59 +487,189 @@ bool RleHeaderSize(const std::string& text, int* cols, int* rows) {
   return false;
 }
 
-std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) {
-  // The plane's top-left cell in Golly's coordinates, where the universe's
-  // cell (0, 0) goes.
-  std::string out = "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)) + "\n";
-  out += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) +
-         ", rule = " + GollyRuleTag(rule, rows, cols) + "\n";
-  static constexpr char kLetter[] = {'.', 'A', 'B', 'C'};
-  std::string line;
-  auto emit = [&out, &line](long long n, char tag) {
-    std::string token = n > 1 ? std::to_string(n) : std::string();
-    token += tag;
-    if (line.size() + token.size() > 70) {
-      out += line;
-      out += '\n';
-      line.clear();
-    }
-    line += token;
-  };
-  std::vector<int> state(static_cast<size_t>(cols > 0 ? cols : 0));
-  long long pending_rows = 0;
-  for (int v = 0; v < rows; ++v) {
-    const int8_t* r = &g.cell[v * kGenSide];
-    for (int h = 0; h < cols; ++h) state[static_cast<size_t>(h)] = GollyCellState(r[h] != 0, v, h, rows, cols);
-    int last = cols - 1;
-    while (last >= 0 && state[static_cast<size_t>(last)] == kGollyDeadBorder) --last;
-    if (last >= 0) {
-      if (pending_rows > 0) emit(pending_rows, '$');
-      pending_rows = 0;
-      int h = 0;
-      while (h <= last) {
-        const int s = state[static_cast<size_t>(h)];
-        int k = h;
-        while (k <= last && state[static_cast<size_t>(k)] == s) ++k;
-        emit(k - h, kLetter[s]);
-        h = k;
-      }
-    }
-    ++pending_rows;
+namespace {
+
+// Pieces of text go to the sink once this many are waiting.
+constexpr size_t kPieceBytes = size_t{1} << 16;
+
+// Text gathered and handed on a piece at a time.
+class Pieces {
+ public:
+  explicit Pieces(const TextSink& sink) : sink_(sink) {}
+  std::string& text() { return text_; }
+  void Pass(bool all) {
+    if (text_.empty() || (!all && text_.size() < kPieceBytes)) return;
+    sink_(text_);
+    text_.clear();
   }
-  emit(1, '!');
-  out += line;
-  out += '\n';
-  return out;
+
+ private:
+  const TextSink& sink_;
+  std::string text_;
+};
+
+// The position after `from` where the row's bit stops being `bit`, at most
+// `end`. Bits beyond the last column are 0, so a run of live cells ends there.
+long long RunEnd(const uint64_t* words, int words_per_row, long long from, long long end, bool bit) {
+  const uint64_t flip = bit ? ~uint64_t{0} : 0;
+  long long k = from >> 6;
+  uint64_t x = (words[k] ^ flip) & (~uint64_t{0} << (from & 63));
+  while (x == 0) {
+    ++k;
+    if (k >= words_per_row || k * 64 >= end) return end;
+    x = words[k] ^ flip;
+  }
+  return std::min(end, k * 64 + __builtin_ctzll(x));
 }
 
-std::string WritePbm(const Gen& g, int rows, int cols) {
-  std::string out = "P1\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n";
-  out.reserve(out.size() + static_cast<size_t>(rows) * (static_cast<size_t>(cols) + 1));
-  for (int v = 0; v < rows; ++v) {
-    for (int h = 0; h < cols; ++h) out += g.cell[v * kGenSide + h] != 0 ? '1' : '0';
-    out += '\n';
+// The RLE body: tokens ("12A", "$", "!") into lines of at most 70
+// characters, a run held back until the next one shows whether it is the
+// row's trailing run of '.' (left out), empty rows held back until a row
+// with cells follows (trailing ones left out).
+class RleBody {
+ public:
+  explicit RleBody(Pieces* out) : out_(out) {}
+  void Run(long long n, char letter) {
+    if (n <= 0) return;
+    if (pending_n_ > 0) Emit(pending_n_, pending_);
+    pending_ = letter;
+    pending_n_ = n;
   }
-  return out;
+  void EndRow() {
+    if (pending_n_ > 0 && pending_ != '.') Emit(pending_n_, pending_);
+    pending_n_ = 0;
+    if (row_has_cells_) pending_rows_ = 0;
+    row_has_cells_ = false;
+    ++pending_rows_;
+  }
+  void End() {
+    Token(1, '!');
+    out_->text() += line_;
+    out_->text() += '\n';
+  }
+
+ private:
+  void Emit(long long n, char letter) {
+    if (!row_has_cells_ && pending_rows_ > 0) Token(pending_rows_, '$');
+    row_has_cells_ = true;
+    Token(n, letter);
+  }
+  void Token(long long n, char letter) {
+    char token[24];
+    char* end = token;
+    if (n > 1) end = std::to_chars(token, token + sizeof token - 1, n).ptr;
+    *end++ = letter;
+    const auto size = end - token;
+    if (line_.size() + static_cast<size_t>(size) > 70) {
+      out_->text() += line_;
+      out_->text() += '\n';
+      line_.clear();
+      out_->Pass(false);
+    }
+    line_.append(token, static_cast<size_t>(size));
+  }
+
+  Pieces* out_;
+  std::string line_;
+  char pending_ = '.';
+  long long pending_n_ = 0;
+  long long pending_rows_ = 0;
+  bool row_has_cells_ = false;
+};
+
+// The runs of columns [from, end) of a row, dead cells as `dead`, live ones
+// as `live`.
+void Runs(const uint64_t* words, int words_per_row, long long from, long long end, char dead, char live,
+          RleBody* body) {
+  while (from < end) {
+    const bool bit = ((words[from >> 6] >> (from & 63)) & 1) != 0;
+    const long long next = RunEnd(words, words_per_row, from, end, bit);
+    body->Run(next - from, bit ? live : dead);
+    from = next;
+  }
 }
+
+// The letters of the rule file's states (golly_rule.h).
+constexpr char kLetter[] = {'.', 'A', 'B', 'C'};
+
+// A bounded universe of a generation grid as a universe value.
+core::Universe FromGen(const Gen& g, int rows, int cols) {
+  core::Universe u(rows, cols);
+  std::vector<uint64_t> row(static_cast<size_t>(u.words_per_row()));
+  for (int v = 0; v < rows; ++v) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int h = 0; h < cols; ++h)
+      if (g.cell[v * kGenSide + h] != 0) row[static_cast<size_t>(h >> 6)] |= uint64_t{1} << (h & 63);
+    u.SetRow(v, row.data());
+  }
+  return u;
+}
+
+std::string Gathered(const std::function<void(const TextSink&)>& write) {
+  std::string all;
+  write([&all](const std::string& piece) { all += piece; });
+  return all;
+}
+
+}  // namespace
+
+void WriteRle(const core::Universe& u, int32_t rule, const TextSink& sink) {
+  const long long rows = u.rows(), cols = u.cols();
+  const bool torus = u.topology() == core::Topology::kTorus;
+  Pieces out(sink);
+  // The plane's top-left cell in Golly's coordinates, where the universe's
+  // cell (0, 0) goes.
+  out.text() = "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)) + "\n";
+  out.text() += "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) +
+                ", rule = " + GollyRuleTag(rule, u.rows(), u.cols(), u.topology()) + "\n";
+  RleBody body(&out);
+  const int wpr = u.words_per_row();
+  for (long long v = 0; v < rows; ++v) {
+    const uint64_t* words = u.Row(static_cast<int32_t>(v));
+    if (torus) {
+      Runs(words, wpr, 0, cols, kLetter[kGollyDead], kLetter[kGollyLive], &body);
+    } else if (v == 0 || v == rows - 1 || cols <= 2) {
+      Runs(words, wpr, 0, cols, kLetter[kGollyDeadBorder], kLetter[kGollyLiveBorder], &body);
+    } else {
+      const char border_dead = kLetter[kGollyDeadBorder], border_live = kLetter[kGollyLiveBorder];
+      Runs(words, wpr, 0, 1, border_dead, border_live, &body);
+      Runs(words, wpr, 1, cols - 1, kLetter[kGollyDead], kLetter[kGollyLive], &body);
+      Runs(words, wpr, cols - 1, cols, border_dead, border_live, &body);
+    }
+    body.EndRow();
+    out.Pass(false);
+  }
+  body.End();
+  out.Pass(true);
+}
+
+std::string WriteRle(const core::Universe& u, int32_t rule) {
+  return Gathered([&](const TextSink& sink) { WriteRle(u, rule, sink); });
+}
+
+std::string WriteRle(const Gen& g, int rows, int cols, int32_t rule) { return WriteRle(FromGen(g, rows, cols), rule); }
+
+void WritePbm(const core::Universe& u, const TextSink& sink) {
+  Pieces out(sink);
+  out.text() = "P1\n" + std::to_string(u.cols()) + " " + std::to_string(u.rows()) + "\n";
+  const int32_t cols = u.cols();
+  for (int32_t v = 0; v < u.rows(); ++v) {
+    const uint64_t* words = u.Row(v);
+    std::string& text = out.text();
+    const size_t at = text.size();
+    text.resize(at + static_cast<size_t>(cols) + 1);
+    char* p = text.data() + at;
+    for (int32_t h = 0; h < cols; ++h) p[h] = static_cast<char>('0' + ((words[h >> 6] >> (h & 63)) & 1));
+    p[cols] = '\n';
+    out.Pass(false);
+  }
+  out.Pass(true);
+}
+
+std::string WritePbm(const core::Universe& u) {
+  return Gathered([&](const TextSink& sink) { WritePbm(u, sink); });
+}
+
+std::string WritePbm(const Gen& g, int rows, int cols) { return WritePbm(FromGen(g, rows, cols)); }
 
 }  // namespace zelca::common

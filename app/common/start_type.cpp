@@ -122,6 +122,18 @@ std::string StartName(const StartType& st) {
   return {};
 }
 
+core::StartSpec CoreStartSpec(const StartType& st, uint32_t seed) {
+  core::StartSpec spec;
+  spec.type = st.type;
+  spec.prob = st.prob;
+  spec.exact = st.exact;
+  spec.density = st.density;
+  spec.seed = seed;
+  return spec;
+}
+
+void LayStart(const StartType& st, uint32_t seed, core::Universe* u) { core::LayStart(CoreStartSpec(st, seed), u); }
+
 void LayStart(const StartType& st, uint32_t seed, Gen* g) {
   if (st.exact) {
     LayDensity(st.density, seed, g);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core_start.h"
 #include "engine/engine.h"
+#include "engine/universe.h"
 
 namespace zelca::common {
 
@@ -50,6 +52,14 @@ extern const char* const kStartTypeList;
 // cli::ParseNumber); throws platform::FatalError "NAME: 'TEXT' is not a seed
 // from 0 to 4294967295" (exit code 2) for anything else.
 uint32_t ParseSeedOption(const std::string& name, const std::string& text);
+
+// The engine core's description of a start type that is not a pattern file,
+// drawn from seed.
+core::StartSpec CoreStartSpec(const StartType& st, uint32_t seed);
+
+// Lays a start type that is not a pattern file into a universe value of any
+// size (core::LayStart); up to 158 by 158 the same cells as the Gen form.
+void LayStart(const StartType& st, uint32_t seed, core::Universe* u);
 
 // Lays a start type that is not a pattern file into g: the menu's types
 // through the engine's Start_Gen (the random ones after srand(seed), type 5

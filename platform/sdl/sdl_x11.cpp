@@ -8,6 +8,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(ZELCA_WITH_X11)
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #define ZELCA_SDL_X11 1
 #endif
 
@@ -37,6 +38,9 @@ int on_error(Display* display, XErrorEvent* error) {
     return 0;
   }
   if (about_window && error->resourceid == g_dead.load()) return 0;
+  // An event sent to another client's window that has gone in the meantime
+  // (a reply to a request of a client that ended): nothing of ours is lost.
+  if (about_window && error->request_code == X_SendEvent) return 0;
   return g_previous != nullptr ? g_previous(display, error) : 0;
 }
 

@@ -106,6 +106,33 @@ class AtlasCli : public zelca::test::TempDirTest {
     for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
     return rows;
   }
+
+  // A folder of stand-ins for the explorer's files (the atlas copies them
+  // byte for byte, whatever they hold).
+  void MakeExplorerFiles(const std::string& dir, bool whole = true) const {
+    ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", Path(dir)}).code, 0);
+    WriteFile(Path(dir + "/explorer.html"), "<!doctype html><title>" + dir + "</title>\n");
+    WriteFile(Path(dir + "/explorer-page.js"), "// the page of " + dir + "\n");
+    if (whole) WriteFile(Path(dir + "/zelca-explorer.js"), std::string(300000, 'm') + dir + "\n");
+  }
+
+  // The explorer address of an atlas's page.
+  std::string PageExplorer(const std::string& atlas_dir) const {
+    const std::string data = ReadFile(atlas_dir + "/atlas-data.js");
+    const size_t at = data.find("\n\"explorer\": \"");
+    if (at == std::string::npos) return "";
+    const size_t from = at + 14;
+    return data.substr(from, data.find('"', from) - from);
+  }
+
+  // Whether an atlas folder carries the explorer's files of dir, byte for byte.
+  bool Carries(const std::string& atlas_dir, const std::string& dir) const {
+    for (const char* f : {"explorer.html", "explorer-page.js", "zelca-explorer.js"}) {
+      const std::string copy = atlas_dir + "/" + f;
+      if (!Exists(copy) || ReadFile(copy) != ReadFile(Path(dir + "/") + f)) return false;
+    }
+    return true;
+  }
 };
 
 TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
@@ -146,7 +173,7 @@ TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
     const double cells = 23 * 31;
     EXPECT_NEAR(std::stod(f[7]), sum / (generations + 1) / cells, 1e-6) << rule;
     EXPECT_NEAR(std::stod(f[6]), std::stod(Split(trace.back(), ',')[1]) / cells, 1e-6) << rule;
-    if (cls == "irregular") {
+    if (cls == "undecided") {
       EXPECT_EQ(generations, 150u) << rule;
       continue;
     }
@@ -174,7 +201,7 @@ TEST_F(AtlasCli, SameOptionsSameAtlasOnAnyNumberOfThreads) {
   };
   ASSERT_EQ(Atlas(with({"-j", "1", "-o", Path("one")})).code, 0);
   ASSERT_EQ(Atlas(with({"-j", "7", "-o", Path("seven")})).code, 0);
-  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"}) {
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-plots.js", "atlas-page.js", "index.html"}) {
     ASSERT_TRUE(Exists(Path("one/") + f)) << f;
     EXPECT_EQ(ReadFile(Path("one/") + f), ReadFile(Path("seven/") + f)) << f;
   }
@@ -215,7 +242,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   // one with Windows line ends.
   std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
   std::vector<std::string> f = Split(lines[2], ',');
-  ASSERT_EQ(f.size(), 11u) << lines[2];
+  ASSERT_EQ(f.size(), 13u) << lines[2];
   f[2] = "periodic";
   f[3] = "999000";
   f[4] = "999";
@@ -238,7 +265,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       // In memory near the part's size: within 256 MB of address space
       // (where no sanitizer reserves its own).
       {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
-       "commas.csv:3: expected 11 fields, found 31457281",
+       "commas.csv:3: expected 13 fields, found 31457281",
        true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
@@ -292,11 +319,16 @@ TEST_F(AtlasCli, APatternStartsPartsAreMergedAnywhereAndOnlyWithThatPattern) {
 TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
   // A file size limit makes writing fail as a full disk does (EFBIG): the
   // new atlas's CSV does not fit, its smaller files would.
-  const std::vector<std::string> base = {"-q", "-r", "0-4095", "-o", Path("a"), "30", "30"};
+  // The explorer's files the folder carries go with the rest.
+  MakeExplorerFiles("site");
+  const std::vector<std::string> base = {"-q",         "-r", "0-4095", "-o", Path("a"), "--explorer-files",
+                                         Path("site"), "30", "30"};
   std::vector<std::string> first = base;
   first.insert(first.end(), {"-g", "50"});
   ASSERT_EQ(Atlas(first).code, 0);
-  const char* const files[] = {"atlas.csv", "atlas.png", "atlas-data.js", "atlas-page.js", "index.html"};
+  const char* const files[] = {"atlas.csv",        "atlas.png",         "atlas-data.js",
+                               "atlas-plots.js",   "atlas-page.js",     "explorer.html",
+                               "explorer-page.js", "zelca-explorer.js", "index.html"};
   std::map<std::string, std::string> before;
   for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
   constexpr rlim_t kLimit = 200000;
@@ -320,7 +352,8 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
   std::vector<std::string> names = FolderEntries(Path("a"));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names,
-            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas.csv", "atlas.png", "index.html"}));
+            (std::vector<std::string>{"atlas-data.js", "atlas-page.js", "atlas-plots.js", "atlas.csv", "atlas.png",
+                                      "explorer-page.js", "explorer.html", "index.html", "zelca-explorer.js"}));
 }
 
 TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
@@ -357,6 +390,7 @@ TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
       {{"-r", "0-99", "-g", "10"}, {"-r", "0-99", "-g", "20"}},
       {{"-r", "0-99", "-g", "10", "--seed", "1"}, {"-r", "0-99", "-g", "10", "--seed", "2"}},
       {{"-r", "0-99", "-g", "10", "40", "40"}, {"-r", "0-99", "-g", "10", "40", "41"}},
+      {{"-r", "0-99", "-g", "10"}, {"-r", "0-99", "-g", "10", "--topology", "torus"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> job = {"--oversubscribe", "-n", "1", exe, "--mpi", "-q", "-o", Path("out")};
@@ -397,6 +431,11 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"--shard", "1/2", "--mpi"}, "--mpi"},
       {{"-j", "0"}, "0"},
       {{"10", "10", "10"}, "10"},
+      {{"--topology", "sphere"}, "'sphere' is not bounded or torus"},
+      {{"--topology"}, "--topology"},
+      {{"2000000", "5"}, "universe of 2000000 by 5 cells: a side is at most 1048576"},
+      {{"60000", "60000"}, "universe of 60000 by 60000 cells: at most 2147483648 cells"},
+      {{"99999999999999999999999", "5"}, "a side is at most 1048576"},
       {{"-g"}, "-g"},
       {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
       {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
@@ -458,7 +497,7 @@ TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
   // Not a terminal: nothing.
-  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "-o", Path("p")});
+  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")});
   EXPECT_EQ(piped.err, "");
 }
 
@@ -501,6 +540,222 @@ TEST_F(AtlasCli, APatternStart) {
   const ProgramResult r = Atlas({"-q", "-s", Path("big.rle"), "-o", Path("big"), "9", "9"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("big.rle"), std::string::npos) << r.err;
+}
+
+TEST_F(AtlasCli, SizesAboveTheDesktopsLimitAndTheTorus) {
+  // 3855 copies the left neighbour: the universe moves right a cell a
+  // generation. Bounded, its interior empties after columns - 1 generations
+  // (the start's left border is live too); on a torus it repeats up to that
+  // shift at once.
+  struct Case {
+    std::vector<std::string> extra;
+    std::string topology;
+    std::map<int, std::string> want;  // class,transient,period,generations ... dx,dy
+  };
+  const std::vector<Case> cases = {
+      {{}, "bounded", {{0, "dies,1,1,2"}, {3855, "dies,169,1,170"}, {65535, "full,1,1,2"}}},
+      {{"--topology", "torus"}, "torus", {{0, "dies,1,1,2"}, {3855, "travelling,0,1,1"}, {65535, "full,1,1,2"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-q", "-r", "0,3855,65535", "-g", "400", "-o", Path(c.topology), "300", "170"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramResult r = Atlas(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = Rows(Path(c.topology + "/atlas.csv"));
+    for (const auto& [rule, fields] : c.want) {
+      const std::vector<std::string>& f = rows.at(rule);
+      EXPECT_EQ(f[2] + "," + f[3] + "," + f[4] + "," + f[5], fields) << c.topology << " " << rule;
+      const bool moves = rule == 3855 && c.topology == "torus";
+      EXPECT_EQ(f[11] + "," + f[12], moves ? "1,0" : "0,0") << c.topology << " " << rule;
+    }
+    // The full share: the interior of the box (298 by 168 of 300 by 170), every cell of the torus.
+    EXPECT_EQ(rows.at(65535)[6], c.topology == "torus" ? "1.000000" : "0.981647") << c.topology;
+    const std::string data = ReadFile(Path(c.topology + "/atlas-data.js"));
+    EXPECT_NE(data.find("\"rows\": 300,\n\"cols\": 170,\n\"topology\": \"" + c.topology + "\""), std::string::npos);
+  }
+  // A negative size is 158, with a line naming it.
+  const ProgramResult neg =
+      Atlas({"-q", "-r", "0", "-g", "5", "--explorer", "../explorer.html", "-o", Path("neg"), "-5", "12"});
+  ASSERT_EQ(neg.code, 0) << neg.err;
+  EXPECT_EQ(neg.err, "Vertical # of cells out of range: -5, using 158!\n");
+  EXPECT_NE(ReadFile(Path("neg/atlas-data.js")).find("\"rows\": 158,\n\"cols\": 12,"), std::string::npos);
+  // A pattern file is read onto at most 158 by 158 cells.
+  WriteFile(Path("p.rle"), "x = 3, y = 1\n3o!\n");
+  const ProgramResult pat = Atlas({"-q", "-s", Path("p.rle"), "-o", Path("pat"), "200", "9"});
+  EXPECT_EQ(pat.code, 2);
+  EXPECT_NE(pat.err.find("a pattern file is read onto at most 158 by 158 cells, not 200 by 9"), std::string::npos)
+      << pat.err;
+  EXPECT_EQ(std::count(pat.err.begin(), pat.err.end(), '\n'), 1) << pat.err;
+}
+
+TEST_F(AtlasCli, ALargeUniverseSteppedByBandsOfRowsGivesTheSameAtlas) {
+  // 1100 by 1000 cells: each generation shared by the threads.
+  const std::vector<std::string> base = {"-q",   "-r",  "0,3855,21845,31718,65535", "-g", "40", "--topology", "torus",
+                                         "1100", "1000"};
+  std::vector<std::string> one = base, three = base;
+  one.insert(one.end(), {"-j", "1", "-o", Path("one")});
+  three.insert(three.end(), {"-j", "3", "-o", Path("three")});
+  ASSERT_EQ(Atlas(one).code, 0);
+  ASSERT_EQ(Atlas(three).code, 0);
+  EXPECT_EQ(ReadFile(Path("one/atlas.csv")), ReadFile(Path("three/atlas.csv")));
+  const auto rows = Rows(Path("three/atlas.csv"));
+  EXPECT_EQ(rows.at(21845)[2] + "," + rows.at(21845)[11] + "," + rows.at(21845)[12], "travelling,0,1");
+}
+
+TEST_F(AtlasCli, ATorusAtlasInShardsAndAnOlderPart) {
+  const std::vector<std::string> base = {"-q", "-r", "0-499", "-g", "150", "--topology", "torus", "21", "26"};
+  std::vector<std::string> whole = base;
+  whole.insert(whole.end(), {"-o", Path("whole")});
+  ASSERT_EQ(Atlas(whole).code, 0);
+  std::vector<std::string> merge = {"merge"};
+  for (int k = 1; k <= 2; ++k) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"--shard", std::to_string(k) + "/2", "-o", Path("parts")});
+    ASSERT_EQ(Atlas(a).code, 0);
+    merge.push_back(Path("parts/part-" + std::to_string(k) + "-of-2.csv"));
+  }
+  EXPECT_EQ(ReadFile(merge[1]).rfind("# zelca-atlas part 1/2 rows=21 columns=26 topology=torus start=random ", 0), 0u);
+  std::vector<std::string> m = merge;
+  m.insert(m.end(), {"-o", Path("merged")});
+  ASSERT_EQ(Atlas(m).code, 0);
+  for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js"}) {
+    EXPECT_EQ(ReadFile(Path("merged/") + f), ReadFile(Path("whole/") + f)) << f;
+  }
+  // Travelling rules are there, each with its shift.
+  int travelling = 0;
+  for (const auto& [rule, f] : Rows(Path("whole/atlas.csv"))) {
+    travelling += f[2] == "travelling";
+    EXPECT_EQ(f[2] == "travelling", f[11] != "0" || f[12] != "0") << rule;
+  }
+  EXPECT_GT(travelling, 10);
+  // The bounded atlas's part does not go with the torus's.
+  std::vector<std::string> boxed = {"-q", "-r", "0-499", "-g", "150", "21", "26", "--shard", "2/2", "-o", Path("box")};
+  ASSERT_EQ(Atlas(boxed).code, 0);
+  const ProgramResult other = Atlas({"merge", merge[1], Path("box/part-2-of-2.csv"), "-o", Path("bad")});
+  EXPECT_EQ(other.code, 2);
+  EXPECT_NE(other.err.find("made with other options"), std::string::npos) << other.err;
+  // A part of an older zelca-atlas: refused with one line.
+  WriteFile(
+      Path("old.csv"),
+      "# zelca-atlas part 1/1 rows=9 columns=11 start=random seed=1 generations=30 rules=0 "
+      "digest=825913a0327bdca0\nrule,digits,class,transient,period,generations,final_live,mean_live,"
+      "sd_live_last_half,symmetry_class,own_mirror\n0,0000000000000000,dies,1,1,2,0.000000,0.185185,0.000000,0,1\n");
+  const ProgramResult old = Atlas({"merge", Path("old.csv"), "-o", Path("bad")});
+  EXPECT_EQ(old.code, 2);
+  EXPECT_EQ(old.err, "zelca-atlas: " + Path("old.csv") +
+                         ":1: the options of an older zelca-atlas (no topology; the class 'irregular' is now "
+                         "'undecided'): run its shard again\n");
+  EXPECT_FALSE(Exists(Path("bad")));
+}
+
+TEST_F(AtlasCli, TheFolderCarriesTheExplorersFilesFromTheOptionOrTheVariable) {
+  MakeExplorerFiles("given");
+  MakeExplorerFiles("named");
+  const std::vector<std::string> run = {"-q", "-r", "0-99", "-g", "50", "9", "11"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> a = run;
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  };
+  // The option, then the variable; the option comes first when both are there.
+  ProgramResult r = Atlas(with({"--explorer-files", Path("given"), "-o", Path("a")}));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Carries(Path("a"), "given"));
+  EXPECT_EQ(PageExplorer(Path("a")), "explorer.html");
+  std::vector<std::string> env = {"ZELCA_EXPLORER_FILES=" + Path("named"), ZELCA_ATLAS_EXE};
+  env.insert(env.end(), run.begin(), run.end());
+  std::vector<std::string> env_b = env, env_c = env;
+  env_b.insert(env_b.end(), {"-o", Path("b")});
+  env_c.insert(env_c.end(), {"--explorer-files", Path("given"), "-o", Path("c")});
+  ASSERT_EQ(RunProgram("/usr/bin/env", env_b).code, 0);
+  EXPECT_TRUE(Carries(Path("b"), "named"));
+  ASSERT_EQ(RunProgram("/usr/bin/env", env_c).code, 0);
+  EXPECT_TRUE(Carries(Path("c"), "given"));
+  // --explorer: the page links there and nothing is copied.
+  r = Atlas(with({"--explorer", "https://example.org/zelca/explorer.html", "-o", Path("d")}));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(PageExplorer(Path("d")), "https://example.org/zelca/explorer.html");
+  EXPECT_FALSE(Exists(Path("d/explorer.html")));
+  EXPECT_FALSE(Exists(Path("d/zelca-explorer.js")));
+  // A merge carries them as well.
+  for (const char* k : {"1", "2"}) {
+    ASSERT_EQ(Atlas(with({"--shard", std::string(k) + "/2", "-o", Path("parts")})).code, 0);
+  }
+  EXPECT_FALSE(Exists(Path("parts/explorer.html")));
+  r = Atlas({"merge", Path("parts/part-1-of-2.csv"), Path("parts/part-2-of-2.csv"), "--explorer-files", Path("given"),
+             "-o", Path("m")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(Carries(Path("m"), "given"));
+  EXPECT_EQ(ReadFile(Path("m/atlas-data.js")), ReadFile(Path("a/atlas-data.js")));
+}
+
+TEST_F(AtlasCli, TheWebBuildBesideTheProgramIsFoundElseTheFolderIsNotSelfContained) {
+  // A copy of the program in a build tree of its own, tree/build/app/atlas,
+  // with no web build beside it (and no variable) at first.
+  ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", Path("tree/build/app/atlas")}).code, 0);
+  const std::string exe = Path("tree/build/app/atlas/zelca-atlas");
+  ASSERT_EQ(RunProgram("/bin/cp", {ZELCA_ATLAS_EXE, exe}).code, 0);
+  auto atlas = [&](const std::string& out) {
+    return RunProgram("/usr/bin/env",
+                      {"-u", "ZELCA_EXPLORER_FILES", exe, "-q", "-r", "0-9", "-g", "20", "-o", Path(out), "7", "7"});
+  };
+  ProgramResult r = atlas("a");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("zelca-atlas: warning: the atlas folder is not self-contained", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("--explorer-files DIR"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ZELCA_EXPLORER_FILES"), std::string::npos) << r.err;
+  EXPECT_EQ(PageExplorer(Path("a")), "../explorer.html");
+  EXPECT_FALSE(Exists(Path("a/explorer.html")));
+  ASSERT_TRUE(Exists(Path("a/index.html")));
+  // A web build that lacks a file is not taken.
+  MakeExplorerFiles("tree/build-web/site", false);
+  r = atlas("b");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("not self-contained"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(Path("b/explorer.html")));
+  // The whole web build is.
+  MakeExplorerFiles("tree/build-web/site");
+  r = atlas("c");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Carries(Path("c"), "tree/build-web/site"));
+  EXPECT_EQ(PageExplorer(Path("c")), "explorer.html");
+}
+
+TEST_F(AtlasCli, AnExplorersFolderThatLacksAFileIsRefusedBeforeTheRun) {
+  MakeExplorerFiles("part", false);
+  MakeExplorerFiles("odd");
+  ASSERT_EQ(::unlink(Path("odd/zelca-explorer.js").c_str()), 0);
+  ASSERT_EQ(::mkfifo(Path("odd/zelca-explorer.js").c_str(), 0644), 0);  // never ends when read
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string atlas = ZELCA_ATLAS_EXE;
+  const std::vector<Case> cases = {
+      {{atlas, "--explorer-files", Path("part")}, "--explorer-files: cannot read '" + Path("part/zelca-explorer.js")},
+      {{atlas, "--explorer-files", Path("none")}, "cannot read '" + Path("none/explorer.html") + "': No such file"},
+      {{atlas, "--explorer-files", Path("odd")}, "odd/zelca-explorer.js': not a file"},
+      {{"ZELCA_EXPLORER_FILES=" + Path("part"), atlas}, "ZELCA_EXPLORER_FILES: cannot read '"},
+      {{atlas, "--explorer-files", ""}, "--explorer-files: empty folder name"},
+      {{atlas, "--explorer-files", Path("part"), "--explorer", "x.html"}, "do not go together"},
+      {{atlas, "merge", Path("p.csv"), "--explorer-files", Path("part")}, "part/zelca-explorer.js"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> a = c.args;
+    // Rules that would run for minutes: the error comes first.
+    a.insert(a.end(), {"-o", Path("out")});
+    if (std::find(a.begin(), a.end(), "merge") == a.end()) a.insert(a.end(), {"-g", "4000000000", "-j", "1"});
+    const ProgramResult r = RunProgram("/usr/bin/env", a);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_EQ(r.err.rfind("zelca-atlas: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(Path("out"))) << c.message;
+  }
 }
 
 }  // namespace

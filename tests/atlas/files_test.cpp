@@ -13,6 +13,10 @@
 #include "atlas/options.h"
 #include "atlas/page.h"
 #include "atlas/part.h"
+#include "atlas/start.h"
+#include "common/pattern.h"
+#include "common/start_config.h"
+#include "engine/engine.h"
 #include "platform/fatal_error.h"
 
 namespace zelca::atlas {
@@ -43,19 +47,28 @@ TEST(AtlasRules, ShardsSplitTheListWithoutGapOrOverlap) {
 }
 
 // One row of each class, as an atlas of 20 by 31 cells and 50 generations
-// (Options below) has them.
-std::vector<RuleResult> SomeResults() {
+// (Options below) has them; on a torus with a travelling rule among them.
+std::vector<RuleResult> SomeResults(bool torus = false) {
   std::vector<RuleResult> rs;
-  const RuleClass classes[] = {RuleClass::kDies, RuleClass::kFixed, RuleClass::kFull, RuleClass::kPeriodic,
-                               RuleClass::kIrregular};
-  for (uint16_t rule : {0, 1, 2, 31718, 65535}) {
+  const RuleClass classes[] = {RuleClass::kDies,
+                               RuleClass::kFixed,
+                               RuleClass::kFull,
+                               RuleClass::kPeriodic,
+                               torus ? RuleClass::kTravelling : RuleClass::kUndecided,
+                               RuleClass::kUndecided};
+  for (uint16_t rule : {0, 1, 2, 31718, 32768, 65535}) {
     RuleResult r;
     r.rule = rule;
     r.cls = classes[rs.size()];
-    r.transient = r.cls == RuleClass::kIrregular ? 0 : 3 * rule % 17;
-    r.period = r.cls == RuleClass::kPeriodic ? 6 : r.cls == RuleClass::kIrregular ? 0 : 1;
-    r.generations = r.cls == RuleClass::kIrregular ? 50 : r.transient + r.period;
-    r.final_live = r.cls == RuleClass::kDies ? 0 : r.cls == RuleClass::kFull ? 18.0 * 29 / 620 : 0.25;
+    const bool undecided = r.cls == RuleClass::kUndecided;
+    r.transient = undecided ? 0 : 3 * rule % 17;
+    r.period = r.cls == RuleClass::kPeriodic ? 6 : undecided ? 0 : r.cls == RuleClass::kTravelling ? 4 : 1;
+    r.generations = undecided ? 50 : r.transient + r.period;
+    r.final_live = r.cls == RuleClass::kDies ? 0 : r.cls == RuleClass::kFull ? (torus ? 1.0 : 18.0 * 29 / 620) : 0.25;
+    if (r.cls == RuleClass::kTravelling) {
+      r.dx = -15;  // within (-31/2, 31/2] and (-10, 10]
+      r.dy = 10;
+    }
     r.mean_live = 0.5;
     r.sd_live = 0.125;
     SetSymmetry(&r);
@@ -69,7 +82,11 @@ TEST(AtlasCsv, RoundTrip) {
   const std::string csv = CsvText(rs);
   ASSERT_EQ(csv.substr(0, csv.find('\n')), kCsvHeader);
   EXPECT_EQ(CsvLine(rs[3]), "31718,0111101111100110,periodic,5,6,11,0.250000,0.500000,0.125000," +
-                                std::to_string(rs[3].symmetry_class) + ",0");
+                                std::to_string(rs[3].symmetry_class) + ",0,0,0");
+  const std::vector<RuleResult> moving = SomeResults(true);
+  EXPECT_EQ(CsvLine(moving[4]), "32768,1000000000000000,travelling,10,4,14,0.250000,0.500000,0.125000," +
+                                    std::to_string(moving[4].symmetry_class) + ",1,-15,10");
+  EXPECT_EQ(CsvText(ReadCsvRows(CsvText(moving).substr(csv.find('\n') + 1), 2, "x.csv")), CsvText(moving));
   const std::vector<RuleResult> back = ReadCsvRows(csv.substr(csv.find('\n') + 1), 2, "x.csv");
   EXPECT_EQ(CsvText(back), csv);
 }
@@ -81,12 +98,15 @@ TEST(AtlasCsv, BadRowsNameTheLine) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {good + "\n1,2\n", "x:4: expected 11 fields"},
+      {good + "\n1,2\n", "x:4: expected 13 fields"},
+      {good.substr(0, good.size() - 4) + "\n", "x:3: expected 13 fields, found 11"},  // a row of an older zelca-atlas
+      {good.substr(0, good.size() - 1) + "-0\n", "bad shift"},
+      {good.substr(0, good.size() - 1) + "x\n", "bad shift"},
       {"70000" + good.substr(1) + "\n", "x:3: bad rule"},
       {"2" + good.substr(1) + "\n", "x:3: digits"},
       {good.substr(0, good.find("fixed")) + "wobbly" + good.substr(good.find("fixed") + 5) + "\n", "unknown class"},
       {good.substr(0, good.find("0.250000")) + "1.5" + good.substr(good.find("0.250000") + 8) + "\n", "bad live share"},
-      {good.substr(0, good.size() - 2) + (good.back() == '1' ? ",0\n" : ",1\n"), "mirror field"},
+      {good.substr(0, good.size() - 6) + (good[good.size() - 5] == '1' ? ",0,0,0\n" : ",1,0,0\n"), "mirror field"},
   };
   for (const Case& c : cases) {
     try {
@@ -122,7 +142,7 @@ std::string PartOf(const AtlasOptions& o, int k, int n, const std::vector<RuleRe
 }
 
 TEST(AtlasParts, MergeChecksThatThePartsFit) {
-  const AtlasOptions o = Options("0-2,31718,65535");
+  const AtlasOptions o = Options("0-2,31718,32768,65535");
   const std::vector<RuleResult> rs = SomeResults();
   EXPECT_EQ(OptionsLine(ParseOptionsLine(OptionsLine(o))), OptionsLine(o));
   auto part = [&](const AtlasOptions& opts, int k, int n, std::vector<size_t> which,
@@ -133,9 +153,18 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
   };
   const std::string names[] = {"p1", "p2", "p3"};
   {
-    const std::vector<Part> parts = {part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3})};
+    const std::vector<Part> parts = {part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 5})};
     EXPECT_EQ(CsvText(MergeParts(parts, names)), CsvText(rs));
     EXPECT_EQ(parts[0].digest, kDigest);
+  }
+  {
+    // A torus atlas's parts, a travelling rule among them.
+    AtlasOptions torus = o;
+    torus.topology = core::Topology::kTorus;
+    EXPECT_EQ(OptionsLine(ParseOptionsLine(OptionsLine(torus))), OptionsLine(torus));
+    const std::vector<RuleResult> moving = SomeResults(true);
+    const std::vector<Part> parts = {ReadPart(PartOf(torus, 1, 1, moving), "p1")};
+    EXPECT_EQ(CsvText(MergeParts(parts, names)), CsvText(moving));
   }
   struct Case {
     std::vector<Part> parts;
@@ -145,10 +174,10 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
   other.seed = 8;
   const std::vector<Case> cases = {
       {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1})}, "rule 31718 is in no part"},
-      {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 4})}, "p2: rule 65535 is also in p1"},
-      {{part(o, 1, 2, {0, 2, 4}), part(other, 2, 2, {1, 3})}, "p2: made with other options"},
-      {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3}, "fedcba9876543210")}, "p2: made from another start"},
-      {{part(Options("0-2,31718"), 1, 1, {0, 1, 2, 3, 4})}, "rule 65535 is outside"},
+      {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 4, 5})}, "p2: rule 32768 is also in p1"},
+      {{part(o, 1, 2, {0, 2, 4}), part(other, 2, 2, {1, 3, 5})}, "p2: made with other options"},
+      {{part(o, 1, 2, {0, 2, 4}), part(o, 2, 2, {1, 3, 5}, "fedcba9876543210")}, "p2: made from another start"},
+      {{part(Options("0-2,31718,32768"), 1, 1, {0, 1, 2, 3, 4, 5})}, "rule 65535 is outside"},
   };
   for (const Case& c : cases) {
     try {
@@ -159,9 +188,11 @@ TEST(AtlasParts, MergeChecksThatThePartsFit) {
 }
 
 TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
-  const AtlasOptions o = Options("0-2,31718,65535");
+  const AtlasOptions o = Options("0-2,31718,32768,65535");
   const std::vector<RuleResult> rs = SomeResults();
   const std::string good = PartOf(o, 1, 1, rs);
+  AtlasOptions torus = o;
+  torus.topology = core::Topology::kTorus;
   const std::string head = good.substr(0, good.find(kCsvHeader)) + kCsvHeader + "\n";
   // A row of rule 1 (fixed) with its fields changed.
   auto row = [&](int transient, int period, int generations, const char* cls, const char* final_live) {
@@ -175,6 +206,14 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
     return line + "\n";
   };
   const std::string full_share = "0.841935";  // 18 * 29 interior cells of 620
+  // The same row with a shift, in a part of a torus atlas (or a bounded one).
+  const std::string torus_good = PartOf(torus, 1, 1, rs);
+  const std::string torus_head = torus_good.substr(0, torus_good.find(kCsvHeader)) + kCsvHeader + "\n";
+  auto moved = [&](const char* cls, int dx, int dy, const char* final_live) {
+    std::string line = row(2, 1, 3, cls, final_live);
+    line.erase(line.size() - 5);  // ",0,0\n"
+    return line + "," + std::to_string(dx) + "," + std::to_string(dy) + "\n";
+  };
   struct Case {
     std::string text;
     std::string message;  // empty: read
@@ -193,11 +232,12 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
        "x:1: the line ends in CR LF"},
       {head + row(2, 1, 3, "fixed", "0.250000") + "1,0\r\n", "x:4: the line ends in CR LF"},
       {head.substr(0, head.size() - 1) + "\r\n", "x:2: the line ends in CR LF"},
-      {head + std::string(200000, ',') + "\n", "x:3: expected 11 fields, found 200001"},
+      {head + std::string(200000, ',') + "\n", "x:3: expected 13 fields, found 200001"},
       // The rows against the options: -g 50, 20 by 31 cells.
       {head + row(999949, 50, 999999, "periodic", "0.250000"), "x:3: rule 1: generations 999999 above the atlas's 50"},
-      {head + row(0, 0, 49, "irregular", "0.250000"), "irregular rule run for 49 generations"},
-      {head + row(3, 0, 50, "irregular", "0.250000"), "irregular rule with a transient"},
+      {head + row(0, 0, 49, "undecided", "0.250000"), "undecided rule run for 49 generations"},
+      {head + row(3, 0, 50, "undecided", "0.250000"), "undecided rule with a transient"},
+      {head + row(2, 1, 3, "irregular", "0.250000"), "x:3: unknown class 'irregular'"},
       {head + row(40, 1, 3, "fixed", "0.250000"), "transient 40 and period 1 do not add up to the generations 3"},
       {head + row(3, 0, 3, "fixed", "0.250000"), "period 0"},
       {head + row(2, 1, 3, "periodic", "0.250000"), "periodic rule of period 1"},
@@ -209,9 +249,25 @@ TEST(AtlasParts, APartIsReadLineByLineWithItsFaultsNamed) {
       {head + row(2, 1, 3, "full", "0.250000"), "a full rule"},
       {head + row(2, 1, 3, "full", full_share.c_str()), ""},
       {head + row(2, 5, 7, "periodic", "0.000000"), ""},
+      // Shifts: only of a travelling rule, only on a torus, within the ranges.
+      {torus_head + moved("travelling", -15, 10, "0.250000"), ""},
+      {torus_head + moved("travelling", 0, 0, "0.250000"), "x:3: rule 1: a shift with a class other than travelling"},
+      {torus_head + moved("fixed", 1, 0, "0.250000"), "a shift with a class other than travelling"},
+      {torus_head + moved("travelling", 16, 0, "0.250000"), "shift 16,0 outside the universe's ranges"},
+      {torus_head + moved("travelling", 0, -10, "0.250000"), "shift 0,-10 outside"},
+      {torus_head + moved("travelling", 1, 0, "0.000000"), "a travelling rule with no live cell"},
+      {head + moved("travelling", 1, 0, "0.250000"), "a travelling rule on a bounded universe"},
+      {torus_head + row(2, 1, 3, "full", "1.000000"), ""},
+      {torus_head + row(2, 1, 3, "full", full_share.c_str()), "a full rule"},
       // The first line: an older part without the start's digest, a digest
       // of the wrong form, a pattern line that is not an absolute path.
       {"# zelca-atlas part 1/1 " + OptionsLine(o) + "\n" + kCsvHeader + "\n", "x:1: no start digest"},
+      // A part of an older zelca-atlas: no topology, classes and columns of its own.
+      {"# zelca-atlas part 1/2 rows=9 columns=11 start=random seed=1 generations=30 rules=0-40 "
+       "digest=825913a0327bdca0\nrule,digits,class,transient,period,generations,final_live,mean_live,"
+       "sd_live_last_half,symmetry_class,own_mirror\n0,0000000000000000,dies,1,1,2,0.000000,0.185185,0.000000,0,1\n",
+       "x:1: the options of an older zelca-atlas (no topology; the class 'irregular' is now 'undecided'): run its "
+       "shard again"},
       {PartOf(o, 1, 1, rs, "0123"), "x:1: no start digest"},
       {PartOf(o, 1, 1, rs, "0123456789ABCDEF"), "x:1: no start digest"},
       {PartOf(o, 1, 1, rs, kDigest, "glider.rle"), "x:2: the pattern line does not name an absolute path"},
@@ -254,7 +310,7 @@ TEST(AtlasPage, TheExplorerAddressIsAPagesAddress) {
 }
 
 TEST(AtlasMap, PixelsByRuleAndThePngRoundTrip) {
-  const std::vector<RuleResult> rs = SomeResults();
+  const std::vector<RuleResult> rs = SomeResults(true);  // every class once
   const Picture p = MapPicture(rs);
   ASSERT_EQ(p.width, kMapSide);
   ASSERT_GT(p.height, kMapSide);  // the legend below the map
@@ -278,6 +334,39 @@ TEST(AtlasMap, PixelsByRuleAndThePngRoundTrip) {
   EXPECT_EQ(back.height, p.height);
   EXPECT_EQ(back.rgb, p.rgb);
   EXPECT_THROW(DecodePng(EncodePng(p).substr(0, 100)), platform::FatalError);
+}
+
+TEST(AtlasStart, LaidAndWrittenAsZelcaBatchDoes) {
+  // The start types on sizes up to the desktop program's limit: the same
+  // cells and the same RLE (so the same digest) as the byte grids give.
+  const int16_t dv = DV, dh = DH;
+  for (const char* start : {"mid", "random1", "all", "random", "alt", "p=0.20", "density=0.3"}) {
+    for (auto [rows, cols] : std::vector<std::pair<int, int>>{{1, 1}, {2, 9}, {17, 31}, {158, 158}, {63, 129}}) {
+      AtlasOptions o;
+      o.rows = rows;
+      o.cols = cols;
+      o.start = start;
+      o.seed = 5;
+      const AtlasStart s = LayAtlasStart(o, "");
+      DV = static_cast<int16_t>(rows);
+      DH = static_cast<int16_t>(cols);
+      static Gen g;
+      common::MakeStart(common::ResolveStart(start), "", 5, &g);
+      EXPECT_EQ(s.page.rle, common::WriteRle(g, rows, cols, 0)) << start << " " << rows << "x" << cols;
+      EXPECT_EQ(s.digest, StartDigest(s.page.rle));
+      EXPECT_FALSE(s.page.is_pattern);
+    }
+  }
+  DV = dv;
+  DH = dh;
+  // Larger, the same form: the header and the cells of the last row.
+  AtlasOptions big;
+  big.rows = 300;
+  big.cols = 170;
+  big.start = "all";
+  const std::string rle = LayAtlasStart(big, "").page.rle;
+  EXPECT_EQ(rle.rfind("#CXRLE Pos=-85,-150\nx = 170, y = 300, rule = Zelca-0:P170,300\n", 0), 0u) << rle.substr(0, 80);
+  EXPECT_NE(rle.find("170C!"), std::string::npos);
 }
 
 TEST(AtlasFiles, APartFileThatCannotBeReadIsNamed) {

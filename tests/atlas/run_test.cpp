@@ -1,19 +1,23 @@
-// One rule's run: the cycle search against a store of every state, and rules
-// whose class follows from their definition.
+// One rule's run: the cycle search, the class and the live share's
+// statistics against a store of every state of the desktop program's byte
+// engine (bounded) and of a plain step (torus, every shift), and rules whose
+// class follows from their definition.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/engine.h"
 #include "atlas/run.h"
+#include "engine/engine.h"
+#include "engine/translation.h"
 
 namespace zelca::atlas {
 namespace {
@@ -24,13 +28,17 @@ struct Universe {
   Gen start{};
 };
 
-RunSetup SetupFor(const Universe& u, uint32_t generations, PackedKernel k) {
-  RunSetup s;
-  s.rows = u.rows;
-  s.cols = u.cols;
+core::Universe CoreOf(const Universe& u, core::Topology t = core::Topology::kBounded) {
+  core::Universe c(u.rows, u.cols, t);
+  for (int v = 0; v < u.rows; ++v)
+    for (int h = 0; h < u.cols; ++h)
+      if (u.start.cell[v * kGenSide + h] != 0) c.Set(v, h);
+  return c;
+}
+
+RunSetup SetupFor(const Universe& u, uint32_t generations, core::Topology t = core::Topology::kBounded) {
+  RunSetup s(CoreOf(u, t));
   s.generations = generations;
-  s.kernel = k;
-  Pack(u.start, u.rows, u.cols, &s.start);
   return s;
 }
 
@@ -126,9 +134,10 @@ Universe RandomUniverse(std::mt19937& rng, int rows, int cols, unsigned density_
 }
 
 // The smallest bounds a Runner takes: a table of 8 slots (its stride doubles
-// every few generations), 4 checkpoints and no live counts kept, so every
-// way of the bounded search is taken within a few hundred generations.
-constexpr RunBounds kTinyBounds{8, 0, 0};
+// every few generations), 4 checkpoints, no live counts kept and one recent
+// generation, so every way of the bounded search is taken within a few
+// hundred generations.
+constexpr RunBounds kTinyBounds{8, 0, 0, 0};
 
 TEST(AtlasRun, CyclesAsAStoreOfEveryStateFindsThem) {
   std::mt19937 rng(2024);
@@ -147,9 +156,9 @@ TEST(AtlasRun, CyclesAsAStoreOfEveryStateFindsThem) {
     const double want_sd = Deviation(want.live, cells);
     cyclic += want.cyclic;
     varying += want_sd > 1e-3;
-    for (PackedKernel k : {PackedKernel::kPortable, PackedKernelInUse()}) {
+    {
       for (const RunBounds& bounds : {RunBounds{}, kTinyBounds}) {
-        const RunSetup setup = SetupFor(u, n, k);
+        const RunSetup setup = SetupFor(u, n);
         Runner runner(setup, nullptr, bounds);
         const RuleResult got = runner.Run(rule);
         const std::string what = "rule " + std::to_string(rule) + " " + std::to_string(rows) + "x" +
@@ -157,15 +166,16 @@ TEST(AtlasRun, CyclesAsAStoreOfEveryStateFindsThem) {
                                  (bounds.table_slots == 8 ? " tiny bounds" : "");
         ASSERT_FALSE(runner.stopped()) << what;
         ASSERT_EQ(got.generations, want.generations) << what;
-        // The statistics of the live share from the stored run.
+        // The statistics of the live share from the stored run, as printed.
         double sum = 0;
         for (uint32_t live : want.live) sum += live;
-        ASSERT_NEAR(got.mean_live, sum / want.live.size() / cells, 1e-12) << what;
-        ASSERT_NEAR(got.final_live, want.live.back() / cells, 1e-12) << what;
-        ASSERT_NEAR(got.sd_live, want_sd, 1e-7) << what;
+        ASSERT_NEAR(got.mean_live, sum / want.live.size() / cells, 5.1e-7) << what;
+        ASSERT_EQ(Fixed6(got.final_live), Fixed6(want.live.back() / cells)) << what;
+        ASSERT_EQ(got.final_live, std::stod(Fixed6(got.final_live))) << what;
+        ASSERT_NEAR(got.sd_live, want_sd, 6e-7) << what;
         ASSERT_EQ(Fixed6(got.sd_live), Fixed6(DeviationAsPrinted(want.live, cells))) << what;
         if (!want.cyclic) {
-          ASSERT_EQ(got.cls, RuleClass::kIrregular) << what;
+          ASSERT_EQ(got.cls, RuleClass::kUndecided) << what;
           ASSERT_EQ(got.transient, 0u) << what;
           ASSERT_EQ(got.period, 0u) << what;
           continue;
@@ -188,6 +198,102 @@ TEST(AtlasRun, CyclesAsAStoreOfEveryStateFindsThem) {
   DH = dh;
 }
 
+// The torus run kept whole, each generation compared with every earlier one
+// under every shift: the first pair, its preferred shift and the class.
+struct TorusNaive {
+  bool cyclic = false;
+  uint32_t transient = 0, period = 0, generations = 0;
+  int32_t dx = 0, dy = 0;
+  std::vector<uint32_t> live;
+};
+
+TorusNaive NaiveTorusRun(const Universe& u, uint16_t rule, uint32_t n) {
+  const int rows = u.rows, cols = u.cols;
+  auto at = [&](const std::vector<uint8_t>& c, int v, int h) {
+    return c[static_cast<size_t>(((v % rows + rows) % rows) * cols + (h % cols + cols) % cols)];
+  };
+  std::vector<std::vector<uint8_t>> gens(1, std::vector<uint8_t>(static_cast<size_t>(rows * cols)));
+  for (int v = 0; v < rows; ++v)
+    for (int h = 0; h < cols; ++h) gens[0][static_cast<size_t>(v * cols + h)] = u.start.cell[v * kGenSide + h] != 0;
+  TorusNaive r;
+  auto live = [](const std::vector<uint8_t>& c) {
+    uint32_t k = 0;
+    for (uint8_t x : c) k += x;
+    return k;
+  };
+  r.live.push_back(live(gens[0]));
+  for (uint32_t t = 1; t <= n; ++t) {
+    const std::vector<uint8_t>& c = gens.back();
+    std::vector<uint8_t> next(c.size());
+    for (int v = 0; v < rows; ++v)
+      for (int h = 0; h < cols; ++h) {
+        const int code = 8 * at(c, v + 1, h) + 4 * at(c, v, h - 1) + 2 * at(c, v, h + 1) + at(c, v - 1, h);
+        next[static_cast<size_t>(v * cols + h)] = static_cast<uint8_t>((rule >> (15 - code)) & 1);
+      }
+    gens.push_back(next);
+    r.live.push_back(live(next));
+    for (uint32_t i = 0; i < t; ++i) {
+      if (r.live[i] != r.live[t]) continue;
+      std::vector<core::Shift> fit;
+      for (int dy = rows / 2 + 1 - rows; dy <= rows / 2; ++dy)
+        for (int dx = cols / 2 + 1 - cols; dx <= cols / 2; ++dx) {
+          bool same = true;
+          for (int v = 0; v < rows && same; ++v)
+            for (int h = 0; h < cols && same; ++h)
+              same = next[static_cast<size_t>(v * cols + h)] == at(gens[i], v - dy, h - dx);
+          if (same) fit.push_back({dx, dy});
+        }
+      if (fit.empty()) continue;
+      std::sort(fit.begin(), fit.end(), core::PreferredShift);
+      r.cyclic = true;
+      r.transient = i;
+      r.period = t - i;
+      r.generations = t;
+      r.dx = fit[0].dx;
+      r.dy = fit[0].dy;
+      return r;
+    }
+  }
+  r.generations = n;
+  return r;
+}
+
+TEST(AtlasRun, TorusRunsAsAStoreOfEveryStateUnderEveryShift) {
+  std::mt19937 rng(404);
+  int travelling = 0, full = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int rows = 1 + static_cast<int>(rng() % 9);
+    const int cols = 1 + static_cast<int>(rng() % 9);
+    const uint32_t n = 1 + rng() % 200;
+    const Universe u = RandomUniverse(rng, rows, cols, trial % 3 == 0 ? 10 : 50);
+    const uint16_t rule = static_cast<uint16_t>(rng());
+    const TorusNaive want = NaiveTorusRun(u, rule, n);
+    const double cells = rows * cols;
+    const RunSetup setup = SetupFor(u, n, core::Topology::kTorus);
+    Runner runner(setup);
+    const RuleResult got = runner.Run(rule);
+    const std::string what = "rule " + std::to_string(rule) + " " + std::to_string(rows) + "x" + std::to_string(cols);
+    ASSERT_EQ(got.generations, want.generations) << what;
+    ASSERT_EQ(got.transient, want.transient) << what;
+    ASSERT_EQ(got.period, want.period) << what;
+    ASSERT_EQ(got.dx, want.dx) << what;
+    ASSERT_EQ(got.dy, want.dy) << what;
+    ASSERT_EQ(Fixed6(got.final_live), Fixed6(want.live.back() / cells)) << what;
+    const uint32_t last = want.live.back();
+    const RuleClass cls = !want.cyclic                                 ? RuleClass::kUndecided
+                          : want.dx != 0 || want.dy != 0               ? RuleClass::kTravelling
+                          : want.period >= 2                           ? RuleClass::kPeriodic
+                          : last == 0                                  ? RuleClass::kDies
+                          : last == static_cast<uint32_t>(rows * cols) ? RuleClass::kFull
+                                                                       : RuleClass::kFixed;
+    ASSERT_EQ(got.cls, cls) << what;
+    travelling += cls == RuleClass::kTravelling;
+    full += cls == RuleClass::kFull;
+  }
+  EXPECT_GT(travelling, 20);
+  EXPECT_GT(full, 3);
+}
+
 TEST(AtlasRun, ARepeatJustBeyondTheLimitIsNotOne) {
   // Runs cut one generation before their repeat, with a stride above 1 by
   // then: the search looks past the limit but reports within it only.
@@ -201,12 +307,12 @@ TEST(AtlasRun, ARepeatJustBeyondTheLimitIsNotOne) {
     if (!full.cyclic || full.generations < 40) continue;
     ++checked;
     for (uint32_t n : {full.generations - 1, full.generations}) {
-      const RunSetup setup = SetupFor(u, n, PackedKernelInUse());
+      const RunSetup setup = SetupFor(u, n);
       Runner runner(setup, nullptr, kTinyBounds);
       const RuleResult got = runner.Run(rule);
       const bool within = n == full.generations;
       EXPECT_EQ(got.generations, n) << rule;
-      EXPECT_EQ(got.cls == RuleClass::kIrregular, !within) << rule << " n=" << n;
+      EXPECT_EQ(got.cls == RuleClass::kUndecided, !within) << rule << " n=" << n;
       EXPECT_EQ(got.period, within ? full.period : 0u) << rule << " n=" << n;
     }
   }
@@ -220,7 +326,7 @@ TEST(AtlasRun, TheLargestLimitAndAStopInsideARun) {
   u.rows = 6;
   u.cols = 6;
   u.start.cell[2 * kGenSide + 2] = 1;
-  RunSetup setup = SetupFor(u, UINT32_MAX, PackedKernelInUse());
+  const RunSetup setup = SetupFor(u, UINT32_MAX);
   // A run that ends at its cycle is the same under the largest limit.
   Runner runner(setup);
   const RuleResult r = runner.Run(0);
@@ -229,9 +335,9 @@ TEST(AtlasRun, TheLargestLimitAndAStopInsideARun) {
   // A long run stops within a few thousand generations of the flag.
   std::mt19937 rng(5);
   const Universe big = RandomUniverse(rng, 158, 158, 50);
-  setup = SetupFor(big, UINT32_MAX, PackedKernelInUse());
+  const RunSetup long_setup = SetupFor(big, UINT32_MAX);
   std::atomic<bool> stop{false};
-  Runner stoppable(setup, &stop);
+  Runner stoppable(long_setup, &stop);
   std::thread setter([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop.store(true);
@@ -244,12 +350,26 @@ TEST(AtlasRun, TheLargestLimitAndAStopInsideARun) {
   const RuleResult again = stoppable.Run(0);
   EXPECT_FALSE(stoppable.stopped());
   EXPECT_EQ(again.cls, RuleClass::kDies);
+  // A large universe stepped by bands of rows on several threads stops too.
+  core::Universe huge(1200, 1000, core::Topology::kTorus);
+  for (int v = 0; v < 1200; v += 3) huge.Set(v, (v * 7) % 1000);
+  RunSetup huge_setup(huge);
+  huge_setup.generations = UINT32_MAX;
+  stop.store(false);
+  Runner banded(huge_setup, &stop, RunBounds{}, 3);
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(true);
+  });
+  banded.Run(31718);
+  later.join();
+  EXPECT_TRUE(banded.stopped());
 }
 
 TEST(AtlasRun, OneRunnerGivesEachRuleTheResultOfAFreshOne) {
   std::mt19937 rng(99);
   const Universe u = RandomUniverse(rng, 40, 37, 50);
-  const RunSetup setup = SetupFor(u, 500, PackedKernelInUse());
+  const RunSetup setup = SetupFor(u, 500);
   Runner shared(setup);
   for (int i = 0; i < 40; ++i) {
     const uint16_t rule = static_cast<uint16_t>(rng());
@@ -298,7 +418,7 @@ TEST(AtlasRun, RulesWithKnownRuns) {
       {"empty start", 31718, 5, 5, {}, 100, RuleClass::kDies, 0, 1, 1},
       // A cell falls one row a step and leaves through the dead bottom row.
       {"falls out", copy_above, 6, 7, {{1, 3}}, 100, RuleClass::kDies, 4, 1, 5},
-      {"falls, cut short", copy_above, 6, 7, {{1, 3}}, 3, RuleClass::kIrregular, 0, 0, 3},
+      {"falls, cut short", copy_above, 6, 7, {{1, 3}}, 3, RuleClass::kUndecided, 0, 0, 3},
       // A cell moves one column right a step and leaves through the right border.
       {"moves out", copy_left, 5, 6, {{2, 1}}, 100, RuleClass::kDies, 4, 1, 5},
       // The same across a whole row, in a long run (checkpoints far apart).
@@ -310,23 +430,83 @@ TEST(AtlasRun, RulesWithKnownRuns) {
       // ... and a universe of one row or column has no interior at all.
       {"no interior", 65535, 1, 9, {{0, 4}}, 100, RuleClass::kDies, 1, 1, 2},
       // No generations: generation 0 alone, never a pair.
-      {"no generations", 0, 6, 6, {{2, 2}}, 0, RuleClass::kIrregular, 0, 0, 0},
+      {"no generations", 0, 6, 6, {{2, 2}}, 0, RuleClass::kUndecided, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Universe u;
     u.rows = c.rows;
     u.cols = c.cols;
     for (auto [v, h] : c.live) u.start.cell[v * kGenSide + h] = 1;
-    for (PackedKernel k : {PackedKernel::kPortable, PackedKernelInUse()}) {
-      const RunSetup setup = SetupFor(u, c.n, k);
-      Runner runner(setup);
-      const RuleResult r = runner.Run(c.rule);
-      EXPECT_EQ(r.cls, c.cls) << c.what;
-      EXPECT_EQ(r.transient, c.transient) << c.what;
-      EXPECT_EQ(r.period, c.period) << c.what;
-      EXPECT_EQ(r.generations, c.generations) << c.what;
-    }
+    const RunSetup setup = SetupFor(u, c.n);
+    Runner runner(setup);
+    const RuleResult r = runner.Run(c.rule);
+    EXPECT_EQ(r.cls, c.cls) << c.what;
+    EXPECT_EQ(r.transient, c.transient) << c.what;
+    EXPECT_EQ(r.period, c.period) << c.what;
+    EXPECT_EQ(r.generations, c.generations) << c.what;
+    EXPECT_EQ(r.dx, 0) << c.what;
+    EXPECT_EQ(r.dy, 0) << c.what;
   }
+}
+
+TEST(AtlasRun, TorusRulesWithKnownRuns) {
+  const uint16_t copy_left = RuleOf([](int n) { return (n & 4) != 0; });   // a shift to the right
+  const uint16_t copy_below = RuleOf([](int n) { return (n & 8) != 0; });  // a shift upwards
+  const uint16_t lone = RuleOf([](int n) { return n == 0; });
+  struct Case {
+    const char* what;
+    uint16_t rule;
+    int rows, cols;
+    std::vector<std::pair<int, int>> live;
+    RuleClass cls;
+    uint32_t transient, period;
+    int32_t dx, dy;
+  };
+  const std::vector<Case> cases = {
+      // The whole universe moves: a repeat up to a shift after one step.
+      {"moves right", copy_left, 5, 6, {{2, 1}, {3, 4}}, RuleClass::kTravelling, 0, 1, 1, 0},
+      {"moves up", copy_below, 5, 6, {{2, 1}, {3, 4}}, RuleClass::kTravelling, 0, 1, 0, -1},
+      // A row that moves along itself: every shift along it fits, the zero shift among them.
+      {"a full row moves",
+       copy_left,
+       5,
+       6,
+       {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}},
+       RuleClass::kFixed,
+       0,
+       1,
+       0,
+       0},
+      // Every cell computed on a torus: full means every cell live.
+      {"every cell live", 65535, 4, 5, {}, RuleClass::kFull, 1, 1, 0, 0},
+      {"empty and full in turn", lone, 4, 5, {}, RuleClass::kPeriodic, 0, 2, 0, 0},
+      {"dies", 0, 4, 5, {{1, 1}}, RuleClass::kDies, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Universe u;
+    u.rows = c.rows;
+    u.cols = c.cols;
+    for (auto [v, h] : c.live) u.start.cell[v * kGenSide + h] = 1;
+    const RunSetup setup = SetupFor(u, 100, core::Topology::kTorus);
+    Runner runner(setup);
+    const RuleResult r = runner.Run(c.rule);
+    EXPECT_EQ(r.cls, c.cls) << c.what;
+    EXPECT_EQ(r.transient, c.transient) << c.what;
+    EXPECT_EQ(r.period, c.period) << c.what;
+    EXPECT_EQ(r.dx, c.dx) << c.what;
+    EXPECT_EQ(r.dy, c.dy) << c.what;
+  }
+  // Exact repeats only: the moving universe comes back after a whole turn.
+  Universe u;
+  u.rows = 5;
+  u.cols = 6;
+  u.start.cell[2 * kGenSide + 1] = 1;
+  RunSetup exact = SetupFor(u, 100, core::Topology::kTorus);
+  exact.motion = false;
+  Runner runner(exact);
+  const RuleResult r = runner.Run(copy_left);
+  EXPECT_EQ(r.cls, RuleClass::kPeriodic);
+  EXPECT_EQ(r.period, 6u);
 }
 
 TEST(AtlasRun, LiveShareStatistics) {
@@ -335,11 +515,11 @@ TEST(AtlasRun, LiveShareStatistics) {
   u.rows = 6;
   u.cols = 7;
   u.start.cell[0] = 1;
-  const RunSetup setup = SetupFor(u, 100, PackedKernelInUse());
+  const RunSetup setup = SetupFor(u, 100);
   Runner runner(setup);
   const RuleResult r = runner.Run(65535);
-  EXPECT_DOUBLE_EQ(r.final_live, 20.0 / 42);
-  EXPECT_DOUBLE_EQ(r.mean_live, (1.0 + 20 + 20) / 3 / 42);
+  EXPECT_EQ(Fixed6(r.final_live), Fixed6(20.0 / 42));
+  EXPECT_EQ(Fixed6(r.mean_live), Fixed6((1.0 + 20 + 20) / 3 / 42));
   // The last half of generations 0..2 is 1..2: both 20/42.
   EXPECT_EQ(r.sd_live, 0.0);
   EXPECT_EQ(r.symmetry_class, 65535);

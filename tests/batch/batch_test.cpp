@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "common/cells.h"
 #include "common/golly_rule.h"
 #include "common/pattern.h"
+#include "common/start_type.h"
 #include "program_run.h"
 
 namespace zelca {
@@ -33,21 +37,29 @@ class BatchTest : public test::TempDirTest {
   Result Run(const std::vector<std::string>& args) const { return RunProgram(ZELCA_BATCH_EXE, args); }
 };
 
-// The same run made in this process with the engine: start type, rule, steps.
-std::string EngineRun(int dv, int dh, int16_t type, int16_t density, uint32_t seed, int32_t rule, int steps) {
+// The same run made in this process on the desktop program's byte engine
+// (its globals, grids and step): the final universe in either format and
+// the trace of live counts.
+struct EngineResult {
+  std::string rle, pbm, trace;
+};
+EngineResult EngineRun(int dv, int dh, const common::StartType& st, uint32_t seed, int32_t rule, int steps) {
   static Gen g[2];
   DV = static_cast<int16_t>(dv);
   DH = static_cast<int16_t>(dh);
-  prob = density;
-  srand(seed);
-  Start_Gen(type, &g[0]);
+  common::LayStart(st, seed, &g[0]);
   Gen_wbit(rule, wolf);
+  EngineResult r;
+  r.trace = "generation,live\n0," + std::to_string(common::CountLive(g[0], dv, dh)) + "\n";
   int cur = 0;
   for (int i = 0; i < steps; ++i) {
     Itera_Rule(&g[cur], &g[1 - cur]);
     cur = 1 - cur;
+    r.trace += std::to_string(i + 1) + "," + std::to_string(common::CountLive(g[cur], dv, dh)) + "\n";
   }
-  return common::WriteRle(g[cur], dv, dh, rule);
+  r.rle = common::WriteRle(g[cur], dv, dh, rule);
+  r.pbm = common::WritePbm(g[cur], dv, dh);
+  return r;
 }
 
 TEST_F(BatchTest, SingleCellUnderTheDefaultRule) {
@@ -59,17 +71,34 @@ TEST_F(BatchTest, SingleCellUnderTheDefaultRule) {
   EXPECT_EQ(r.out, "#CXRLE Pos=-3,-3\nx = 7, y = 7, rule = Zelca-31718:P7,7\n$.5A$.5A$.2AB2A$.5A$.5A!\n");
 }
 
-TEST_F(BatchTest, AgreesWithTheEngineForEveryStartType) {
-  struct Case {
-    const char* start;
-    int16_t type, density;
-  };
-  const Case cases[] = {{"mid", 1, 0},    {"random1", 2, 0}, {"all", 3, 0},     {"random", 4, 0},
-                        {"p=0.01", 5, 1}, {"p=0.05", 5, 4},  {"p=0.99", 5, 11}, {"alt", 6, 0}};
-  for (const Case& c : cases) {
-    const Result r = Run({"23", "41", "12345", "-s", c.start, "--seed", "77", "-g", "9"});
-    EXPECT_EQ(r.code, 0) << c.start << ": " << r.err;
-    EXPECT_EQ(r.out, EngineRun(23, 41, c.type, c.density, 77, 12345, 9)) << c.start;
+// On a bounded universe of up to 158 by 158 the engine core gives what the
+// byte engine gives: random sizes, every start type, rules of both ranges,
+// the final universe in both formats and the trace.
+TEST_F(BatchTest, BoundedRunsAreTheByteEnginesForEveryStartType) {
+  const char* const starts[] = {"mid",    "random1", "all",    "random", "alt",        "p=0.01",
+                                "p=0.02", "p=0.03",  "p=0.05", "p=0.10", "p=0.20",     "p=0.40",
+                                "p=0.80", "p=0.85",  "p=0.95", "p=0.99", "density=0.3"};
+  std::mt19937 gen(1586);
+  for (int i = 0; i < 68; ++i) {
+    const char* start = starts[static_cast<size_t>(i) % std::size(starts)];
+    const int rows = 1 + static_cast<int>(gen() % (i % 5 == 0 ? 5 : 158));
+    const int cols = 1 + static_cast<int>(gen() % (i % 5 == 1 ? 5 : 158));
+    const int32_t rule = static_cast<int32_t>(gen() % 32768) + (i % 2 == 0 ? 32768 : 0);
+    const int steps = static_cast<int>(gen() % 60);
+    const uint32_t seed = static_cast<uint32_t>(gen());
+    common::StartType st;
+    std::string error;
+    ASSERT_TRUE(common::ParseStartName(start, &st, &error)) << start;
+    const EngineResult want = EngineRun(rows, cols, st, seed, rule, steps);
+    const std::string what = std::string(start) + " " + std::to_string(rows) + "x" + std::to_string(cols) + " rule " +
+                             std::to_string(rule) + " -g " + std::to_string(steps);
+    const bool pbm = i % 3 == 0;
+    const Result r =
+        Run({std::to_string(rows), std::to_string(cols), "-r", std::to_string(rule), "-s", start, "--seed",
+             std::to_string(seed), "-g", std::to_string(steps), "--trace", Path("t.csv"), "-f", pbm ? "pbm" : "rle"});
+    ASSERT_EQ(r.code, 0) << what << ": " << r.err;
+    EXPECT_EQ(r.out, pbm ? want.pbm : want.rle) << what;
+    EXPECT_EQ(ReadFile(Path("t.csv")), want.trace) << what;
   }
 }
 
@@ -109,14 +138,25 @@ TEST_F(BatchTest, OptionsAndNumbersInAnyOrder) {
   EXPECT_EQ(a.out.rfind("P1\n11 9\n", 0), 0u) << a.out;
 }
 
-TEST_F(BatchTest, LimitMessagesGoToStandardErrorWithoutTheUsageLine) {
+// Sizes are not cut to the desktop's 158: any size up to the core's limits;
+// 0 or a negative number takes the default with the desktop's line, and the
+// third number is read as the desktop reads it.
+TEST_F(BatchTest, SizesUpToTheCoresLimitsAndNegativeOnesTakeTheDefault) {
   Result r = Run({"200", "300", "--rule", "1"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, "Max vertical # of cells:  158!\nMax horizontal # of cells: 158!\n");
-  EXPECT_EQ(r.out.rfind("#CXRLE Pos=-79,-79\nx = 158, y = 158, rule = Zelca-1:P158,158\n", 0), 0u);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("#CXRLE Pos=-150,-100\nx = 300, y = 200, rule = Zelca-1:P300,200\n", 0), 0u);
   r = Run({"-5", "7"});
   EXPECT_EQ(r.err, "Vertical # of cells out of range: -5, using 32!\n");
   EXPECT_EQ(r.out.rfind("#CXRLE Pos=-3,-16\nx = 7, y = 32,", 0), 0u);
+  // No 16-bit cut: 65568 rows are 65568 rows, not 32.
+  r = Run({"65568", "1", "-f", "pbm"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("P1\n1 65568\n", 0), 0u);
+  r = Run({"0", "-40000", "40000", "-f", "pbm"});
+  EXPECT_EQ(r.err,
+            "Horizontal # of cells out of range: -40000, using 32!\nRule number out of range: 40000, using 31718!\n");
+  EXPECT_EQ(r.out.rfind("P1\n32 32\n", 0), 0u);
 }
 
 TEST_F(BatchTest, OutputFileFormatFromItsExtension) {
@@ -239,6 +279,22 @@ TEST_F(BatchTest, BadInputIsAOneLineErrorWithExitCodeTwo) {
       {{"-r", "-1"}, 2, "zelca-batch: -r: '-1' is not a rule number from 0 to 65535\n"},
       {{"--seed", "x"}, 2, "zelca-batch: --seed: 'x' is not a seed from 0 to 4294967295\n"},
       {{"-f", "png"}, 2, "zelca-batch: -f: unknown format 'png' (rle or pbm)\n"},
+      {{"--topology", "klein"}, 2, "zelca-batch: --topology: unknown topology 'klein' (bounded or torus)\n"},
+      {{"-j", "0"}, 2, "zelca-batch: -j: '0' is not a number of threads from 1 to 1024\n"},
+      {{"--threads=1025"}, 2, "zelca-batch: --threads: '1025' is not a number of threads from 1 to 1024\n"},
+      // Sizes beyond the core's limits, before anything is read or written.
+      {{"2000000", "5", "-o", Path("never.rle")},
+       2,
+       "zelca-batch: universe of 2000000 by 5 cells: a side is at most 1048576\n"},
+      {{"65536", "32769"}, 2, "zelca-batch: universe of 65536 by 32769 cells: at most 2147483648 cells\n"},
+      {{"1", "99999999999999999999"},
+       2,
+       "zelca-batch: universe of 1 by 9223372036854775807 cells: a side is at most 1048576\n"},
+      {{"4", "6", "--topology", "torus", "-s", Path("torus.rle")},
+       2,
+       "zelca-batch: " + Path("torus.rle") +
+           ":1:22: torus of 5 columns by 5 rows (rule tag 'Zelca-5:T5,5') is larger than the universe of 6 columns by "
+           "4 rows\n"},
       {{"5", "5", "-s", Path("bad.rle")}, 2, "zelca-batch: " + Path("bad.rle") + ":3:3: unexpected character 'x'\n"},
       {{"5", "5", "-s", Path("big.rle")},
        2,
@@ -409,7 +465,10 @@ TEST_F(BatchTest, AnInterruptedRunLeavesTheOldFileOrNone) {
 TEST_F(BatchTest, AnEndlessPatternFileIsRefused) {
   const Result r = Run({"-s", "/dev/zero"});
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "zelca-batch: pattern '/dev/zero' is larger than 4 MB: not a pattern of at most 158 by 158 cells\n");
+  // 4 MiB and 2 bytes for each of the 32 by 32 cells and 32 rows.
+  EXPECT_EQ(r.err,
+            "zelca-batch: pattern '/dev/zero' is larger than 4196416 bytes, the most a pattern of 32 by 32 cells may "
+            "take\n");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
+#include "cmdline/universe_numbers.h"
+#include "engine/universe.h"
 #include "param_name.h"
 
 namespace zelca {
@@ -120,6 +122,59 @@ TEST(ParseLongTest, ConvertsLikeTheStandardConversion) {
                      {"-99999999999999999999", INT64_MIN}};
   for (const P& p : cases) EXPECT_EQ(ParseLong(p.text), p.value) << "'" << p.text << "'";
   EXPECT_EQ(ParseLong(nullptr), 0);
+}
+
+// The numbers of a tool on the engine core: the desktop's defaults and lines
+// for 0, missing and negative numbers, no 16-bit cut and no 158 for the
+// sizes, the core's limits; the rule read as the desktop reads it.
+TEST(UniverseNumbersTest, DesktopRulesForDefaultsTheCoresLimitsForSizes) {
+  struct N {
+    std::vector<std::string> args;
+    int32_t option;
+    int32_t rows, cols, rule;
+    std::vector<std::string> messages;
+  };
+  const N cases[] = {
+      {{}, -1, 32, 32, 31718, {}},
+      {{"0", "0", "0"}, -1, 32, 32, 31718, {}},
+      {{"200", "300", "7"}, -1, 200, 300, 7, {}},
+      {{"65568", "1"}, -1, 65568, 1, 31718, {}},
+      {{"1048576", "2048"}, -1, 1048576, 2048, 31718, {}},
+      {{" +12x", "abc"}, -1, 12, 32, 31718, {}},
+      {{"-5", "-70000", "40000"},
+       -1,
+       32,
+       32,
+       31718,
+       {"Vertical # of cells out of range: -5, using 32!\n", "Horizontal # of cells out of range: -70000, using 32!\n",
+        "Rule number out of range: 40000, using 31718!\n"}},
+      {{"10", "10", "40000"}, 40000, 10, 10, 40000, {}},  // the option's rule, the third number not read
+      {{"10", "10", "5"}, 0, 10, 10, 0, {}},
+  };
+  for (const N& c : cases) {
+    std::string what;
+    for (const auto& a : c.args) what += "[" + a + "]";
+    const UniverseNumbers got = ReadUniverseNumbers(c.args, c.option);
+    EXPECT_EQ(got.rows, c.rows) << what;
+    EXPECT_EQ(got.cols, c.cols) << what;
+    EXPECT_EQ(got.rule, c.rule) << what;
+    EXPECT_EQ(got.messages, c.messages) << what;
+  }
+  struct Beyond {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Beyond beyond[] = {
+      {{"1048577", "1"}, "universe of 1048577 by 1 cells: a side is at most 1048576"},
+      {{"65536", "32769"}, "universe of 65536 by 32769 cells: at most 2147483648 cells"},
+      {{"99999999999999999999"}, "universe of 9223372036854775807 by 32 cells: a side is at most 1048576"},
+  };
+  for (const Beyond& b : beyond) {
+    try {
+      ReadUniverseNumbers(b.args);
+      ADD_FAILURE() << b.args[0] << " read";
+    } catch (const core::SizeError& e) { EXPECT_STREQ(e.what(), b.message); }
+  }
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ TEST_F(GifTest, FramesAreTheGenerationsAndPixelsTheirCells) {
     std::vector<int> shown;            // the generations of the frames
     int scale;
     int delay;
+    const char* topology = "bounded";
   };
   const Case cases[] = {
       {9, 11, 7, {"--gif-every", "3", "--gif-scale", "2", "--gif-delay", "250"}, {0, 3, 6, 7}, 2, 25},
@@ -127,15 +128,28 @@ TEST_F(GifTest, FramesAreTheGenerationsAndPixelsTheirCells) {
       {8, 3, 0, {"--gif-scale", "3"}, {0}, 3, 10},
       // No interior: every cell is a border cell.
       {2, 1, 1, {}, {0, 1}, 8, 10},
+      // A torus has no border: every cell black or white.
+      {7, 9, 4, {"--gif-scale", "2"}, {0, 1, 2, 3, 4}, 2, 10, "torus"},
+      {1, 1, 2, {}, {0, 1, 2}, 8, 10, "torus"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> run{
-        std::to_string(c.rows), std::to_string(c.cols), "-r", "40000", "-s", "p=0.40", "--seed", "11"};
+    const std::vector<std::string> run{std::to_string(c.rows),
+                                       std::to_string(c.cols),
+                                       "-r",
+                                       "40000",
+                                       "-s",
+                                       "p=0.40",
+                                       "--seed",
+                                       "11",
+                                       "--topology",
+                                       c.topology};
+    const core::Topology topology =
+        std::string(c.topology) == "torus" ? core::Topology::kTorus : core::Topology::kBounded;
     std::vector<std::string> args = run;
     args.insert(args.end(), {"-g", std::to_string(c.generations), "--gif", Path("a.gif"), "-o", "/dev/null"});
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const std::string what =
-        std::to_string(c.rows) + "x" + std::to_string(c.cols) + " -g " + std::to_string(c.generations);
+    const std::string what = std::to_string(c.rows) + "x" + std::to_string(c.cols) + " -g " +
+                             std::to_string(c.generations) + " " + c.topology;
     const Result r = Run(args);
     ASSERT_EQ(r.code, 0) << what << ": " << r.err;
     EXPECT_EQ(r.err, "") << what;
@@ -157,7 +171,7 @@ TEST_F(GifTest, FramesAreTheGenerationsAndPixelsTheirCells) {
         for (int x = 0; x < a.width; ++x) {
           const int v = y / c.scale, h = x / c.scale;
           const bool on = live[static_cast<size_t>(v)][static_cast<size_t>(h)] == '1';
-          const int want = common::GollyCellState(on, v, h, c.rows, c.cols);
+          const int want = common::GollyCellState(on, v, h, c.rows, c.cols, topology);
           if (f.state[y][x] != want && wrong++ < 3) {
             ADD_FAILURE() << "pixel (" << x << ", " << y << ") of cell (" << v << ", " << h << "): state "
                           << f.state[y][x] << ", not " << want;

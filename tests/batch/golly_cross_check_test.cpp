@@ -1,7 +1,9 @@
 // zelca-batch against Golly (bgolly, the command-line runner): zelca-batch
 // writes generation 0 and the rule file, bgolly runs the generations, and its
-// result equals zelca-batch's own generation N state for state. Then Golly's
-// written pattern, read back by zelca-batch, gives the same universe again.
+// result equals zelca-batch's own generation N state for state, bounded (a
+// plane with a dead border) and on a torus (Golly's torus, every cell in the
+// interior states). Then Golly's written pattern, read back by zelca-batch,
+// gives the same universe again.
 //
 // The cases are random; the seed is printed with every failure and can be
 // given again in ZELCA_GOLLY_SEED. The readers of the two file formats below
@@ -30,9 +32,9 @@ using zelca::test::ReadFile;
 using zelca::test::ShellQuote;
 
 // zelca-batch's RLE, read strictly: the position line, the header with the
-// rule tag, then runs of '.', 'A', 'B', 'C', '$' and '!'; the cells from
-// cell (0, 0).
-States ReadOurRle(const std::string& text, int rows, int cols, int rule) {
+// rule tag (a plane, or a torus), then runs of '.', 'A', 'B', 'C', '$' and
+// '!'; the cells from cell (0, 0).
+States ReadOurRle(const std::string& text, int rows, int cols, int rule, bool torus = false) {
   States s(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols), 0));
   std::istringstream in(text);
   std::string pos, header, line, body;
@@ -40,7 +42,8 @@ States ReadOurRle(const std::string& text, int rows, int cols, int rule) {
   std::getline(in, header);
   EXPECT_EQ(pos, "#CXRLE Pos=" + std::to_string(-(cols / 2)) + "," + std::to_string(-(rows / 2)));
   EXPECT_EQ(header, "x = " + std::to_string(cols) + ", y = " + std::to_string(rows) + ", rule = Zelca-" +
-                        std::to_string(rule) + ":P" + std::to_string(cols) + "," + std::to_string(rows));
+                        std::to_string(rule) + (torus ? ":T" : ":P") + std::to_string(cols) + "," +
+                        std::to_string(rows));
   while (std::getline(in, line)) body += line;
   int v = 0, h = 0, n = 0;
   for (char c : body) {
@@ -150,6 +153,15 @@ std::string Dump(const States& s) {
   return out;
 }
 
+// One case: the start (live cells) on a universe of its size, run by both
+// programs.
+struct Case {
+  std::vector<std::vector<int>> start;
+  int rule;
+  int generations;
+  bool torus;
+};
+
 class GollyCrossCheckTest : public zelca::test::TempDirTest {
  protected:
   void SetUp() override {
@@ -173,7 +185,40 @@ class GollyCrossCheckTest : public zelca::test::TempDirTest {
     Run(ZELCA_BGOLLY, {"-a", "RuleLoader", "-s", Path("rules") + "/", "-q", "-q", "-m", std::to_string(n), "-o",
                        Path(out), Path(pattern)});
   }
+  // zelca-batch writes the start and the rule file and runs the generations;
+  // bgolly runs them from the start; the two agree state for state, and
+  // Golly's own RLE read back by zelca-batch is the same universe.
+  void Check(const Case& c) const;
 };
+
+void GollyCrossCheckTest::Check(const Case& c) const {
+  const int rows = static_cast<int>(c.start.size());
+  const int cols = static_cast<int>(c.start[0].size());
+  std::ofstream(Path("start.rle"), std::ios::binary) << OldRle(c.start, c.rule);
+  const std::vector<std::string> universe{std::to_string(rows),   std::to_string(cols), "--rule",
+                                          std::to_string(c.rule), "--topology",         c.torus ? "torus" : "bounded"};
+  auto with = [&universe](std::vector<std::string> more) {
+    std::vector<std::string> args = universe;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  Batch(with({"-s", Path("start.rle"), "-o", Path("gen0.rle"), "--golly-rule", Path("rules")}));
+  Batch(with({"-s", Path("start.rle"), "-g", std::to_string(c.generations), "-o", Path("want.rle")}));
+  const std::string want_text = ReadFile(Path("want.rle"));
+  const States want = ReadOurRle(want_text, rows, cols, c.rule, c.torus);
+
+  Golly("gen0.rle", c.generations, "golly.mc");
+  const States got = OnThePlane(ReadMacrocell(ReadFile(Path("golly.mc"))), rows, cols);
+  ASSERT_EQ(got, want) << "Golly:\n" << Dump(got) << "zelca-batch:\n" << Dump(want);
+
+  // Golly's own RLE gives no position, only the box of its non-zero cells:
+  // from the first generation on (and on a torus always) that is the
+  // interior, which Golly and zelca-batch both centre on the plane.
+  if (c.generations == 0 && !c.torus) return;
+  Golly("gen0.rle", c.generations, "golly.rle");
+  Batch(with({"-s", Path("golly.rle"), "-o", Path("back.rle")}));
+  ASSERT_EQ(ReadFile(Path("back.rle")), want_text) << ReadFile(Path("golly.rle"));
+}
 
 uint32_t SeedOfTheRun() {
   if (const char* s = std::getenv("ZELCA_GOLLY_SEED")) return static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
@@ -185,47 +230,46 @@ TEST_F(GollyCrossCheckTest, GollyEvolvesOurUniverseExactly) {
   const uint32_t seed = SeedOfTheRun();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (ZELCA_GOLLY_SEED=" + std::to_string(seed) + " repeats it)");
   std::mt19937 gen(seed);
-  for (int i = 0; i < 100; ++i) {
-    // Small universes, where the border is most of it, come up often; 1 and
-    // 2 have no interior at all.
+  for (int i = 0; i < 140; ++i) {
+    // Small universes, where the border (or the wrap) is most of it, come up
+    // often; 1 and 2 have no interior at all when bounded.
     const int rows = 1 + static_cast<int>(gen() % (i % 4 == 0 ? 8 : 158));
     const int cols = 1 + static_cast<int>(gen() % (i % 4 == 1 ? 8 : 158));
     // Both ranges, their ends, and rules with entry 0 set (births in empty space).
     const int rules[] = {0, 65535, static_cast<int>(gen() % 32768), 32768 + static_cast<int>(gen() % 32768),
                          static_cast<int>(gen() % 65536)};
     const int rule = rules[i % 5];
+    const bool torus = (i / 5) % 2 == 1;
     const int generations = i % 8 == 0 ? static_cast<int>(gen() % 3) : static_cast<int>(gen() % 201);
     const int density = static_cast<int>(gen() % 101);
     std::vector<std::vector<int>> start(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols)));
     for (auto& row : start)
       for (int& cell : row) cell = static_cast<int>(gen() % 100) < density;
-    const std::string what = std::to_string(rows) + "x" + std::to_string(cols) + " rule " + std::to_string(rule) +
-                             " generations " + std::to_string(generations) + " density " + std::to_string(density);
-    SCOPED_TRACE(what);
-    std::ofstream(Path("start.rle"), std::ios::binary) << OldRle(start, rule);
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + " rule " + std::to_string(rule) + " generations " +
+                 std::to_string(generations) + " density " + std::to_string(density) + (torus ? " torus" : " bounded"));
+    Check({start, rule, generations, torus});
+    if (HasFatalFailure()) return;
+  }
+}
 
-    const std::vector<std::string> universe{std::to_string(rows), std::to_string(cols), "--rule", std::to_string(rule)};
-    auto with = [&universe](std::vector<std::string> more) {
-      std::vector<std::string> args = universe;
-      args.insert(args.end(), more.begin(), more.end());
-      return args;
-    };
-    Batch(with({"-s", Path("start.rle"), "-o", Path("gen0.rle"), "--golly-rule", Path("rules")}));
-    Batch(with({"-s", Path("start.rle"), "-g", std::to_string(generations), "-o", Path("want.rle")}));
-    const std::string want_text = ReadFile(Path("want.rle"));
-    const States want = ReadOurRle(want_text, rows, cols, rule);
-
-    Golly("gen0.rle", generations, "golly.mc");
-    const States got = OnThePlane(ReadMacrocell(ReadFile(Path("golly.mc"))), rows, cols);
-    ASSERT_EQ(got, want) << "Golly:\n" << Dump(got) << "zelca-batch:\n" << Dump(want);
-
-    // Golly's own RLE gives no position, only the box of its non-zero cells:
-    // from the first generation on that is the interior, which Golly and
-    // zelca-batch both centre on the plane.
-    if (generations == 0) continue;
-    Golly("gen0.rle", generations, "golly.rle");
-    Batch(with({"-s", Path("golly.rle"), "-o", Path("back.rle")}));
-    ASSERT_EQ(ReadFile(Path("back.rle")), want_text) << ReadFile(Path("golly.rle"));
+// Universes far larger than the desktop's, of both rule ranges, bounded and
+// on a torus.
+TEST_F(GollyCrossCheckTest, LargeUniversesInBothTopologies) {
+  ASSERT_EQ(::mkdir(Path("rules").c_str(), 0755), 0);
+  std::mt19937 gen(500);
+  const std::pair<int, int> sizes[] = {{300, 500}, {523, 301}};
+  for (const auto& [rows, cols] : sizes) {
+    for (const bool torus : {false, true}) {
+      for (const int rule : {static_cast<int>(gen() % 32768), 32768 + static_cast<int>(gen() % 32768)}) {
+        std::vector<std::vector<int>> start(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols)));
+        for (auto& row : start)
+          for (int& cell : row) cell = static_cast<int>(gen() % 100) < 30;
+        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + " rule " + std::to_string(rule) +
+                     (torus ? " torus" : " bounded"));
+        Check({start, rule, 60, torus});
+        if (HasFatalFailure()) return;
+      }
+    }
   }
 }
 

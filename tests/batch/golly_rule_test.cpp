@@ -21,46 +21,47 @@ namespace {
 TEST(GollyRuleTagTest, WrittenAndReadBack) {
   EXPECT_EQ(GollyRuleTag(31718, 20, 30), "Zelca-31718:P30,20");
   EXPECT_EQ(GollyRuleTag(0, 1, 1), "Zelca-0:P1,1");
+  EXPECT_EQ(GollyRuleTag(40000, 500, 300, core::Topology::kTorus), "Zelca-40000:T300,500");
   EXPECT_EQ(GollyRuleFileName(65535), "Zelca-65535.rule");
 
   struct Case {
     const char* text;
     bool ours;
     int32_t rule;
-    bool plane;
+    char topology;  // 'P' a plane, 'T' a torus, 0 neither
     long long cols, rows;
     const char* problem;  // after "rule tag '<text>': "
   };
+  const char* const kPlaneForm = "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)";
+  const char* const kTorusForm = "a torus has a width and a height of 1 or more (:T<columns>,<rows>)";
+  const char* const kTopologies = "only a bounded plane (:P<columns>,<rows>) or a torus (:T<columns>,<rows>) is read";
   const Case cases[] = {
-      {"Zelca-31718:P30,20", true, 31718, true, 30, 20, ""},
-      {"Zelca-0:p1,158", true, 0, true, 1, 158, ""},  // Golly also takes a lower-case letter
-      {"Zelca-65535", true, 65535, false, 0, 0, ""},
+      {"Zelca-31718:P30,20", true, 31718, 'P', 30, 20, ""},
+      {"Zelca-0:p1,158", true, 0, 'P', 1, 158, ""},  // Golly also takes a lower-case letter
+      {"Zelca-65535", true, 65535, 0, 0, 0, ""},
+      {"Zelca-9:T30,20", true, 9, 'T', 30, 20, ""},
+      {"Zelca-9:t1,1048576", true, 9, 'T', 1, 1048576, ""},
       // Ours, but not a universe: named, never read as something else.
-      {"Zelca-9:T30,20", true, 9, false, 0, 0, "a torus is not read on a bounded universe"},
-      {"Zelca-9:t30,20", true, 9, false, 0, 0, "a torus is not read on a bounded universe"},
-      {"Zelca-9:K30*,20", true, 9, false, 0, 0, "only a bounded plane (:P<columns>,<rows>) is read"},
-      {"Zelca-9:", true, 9, false, 0, 0, "only a bounded plane (:P<columns>,<rows>) is read"},
-      {"Zelca-9:P0,20", true, 9, false, 0, 0,
-       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
-      {"Zelca-9:P0,0", true, 9, false, 0, 0,
-       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
-      {"Zelca-9:P-5,-5", true, 9, false, 0, 0,
-       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
-      {"Zelca-9:P30,20x", true, 9, false, 0, 0,
-       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
-      {"Zelca-9:P30", true, 9, false, 0, 0,
-       "a bounded plane has a width and a height of 1 or more (:P<columns>,<rows>)"},
-      {"Zelca-65536:P5,5", true, 0, false, 0, 0, "rule number 65536 is not from 0 to 65535"},
-      {"Zelca-99999999999999999999999", true, 0, false, 0, 0,
-       "rule number 99999999999999999999999 is not from 0 to 65535"},
+      {"Zelca-9:K30*,20", true, 9, 0, 0, 0, kTopologies},
+      {"Zelca-9:", true, 9, 0, 0, 0, kTopologies},
+      {"Zelca-9:P0,20", true, 9, 0, 0, 0, kPlaneForm},
+      {"Zelca-9:P0,0", true, 9, 0, 0, 0, kPlaneForm},
+      {"Zelca-9:P-5,-5", true, 9, 0, 0, 0, kPlaneForm},
+      {"Zelca-9:P30,20x", true, 9, 0, 0, 0, kPlaneForm},
+      {"Zelca-9:P30", true, 9, 0, 0, 0, kPlaneForm},
+      {"Zelca-9:T0,20", true, 9, 0, 0, 0, kTorusForm},
+      {"Zelca-9:T30+2,20", true, 9, 0, 0, 0, kTorusForm},  // Golly's torus with a shift
+      {"Zelca-9:T30,20*", true, 9, 0, 0, 0, kTorusForm},
+      {"Zelca-65536:P5,5", true, 0, 0, 0, 0, "rule number 65536 is not from 0 to 65535"},
+      {"Zelca-99999999999999999999999", true, 0, 0, 0, 0, "rule number 99999999999999999999999 is not from 0 to 65535"},
       // Not ours: the old tag, foreign rules, names that are not a rule file of ours.
-      {"W4N31718", false, 0, false, 0, 0, ""},
-      {"B3/S23:P30,20", false, 0, false, 0, 0, ""},
-      {"Zelca-", false, 0, false, 0, 0, ""},
-      {"Zelca-:P5,5", false, 0, false, 0, 0, ""},
-      {"Zelca-0070", false, 0, false, 0, 0, ""},
-      {"Zelca-70b", false, 0, false, 0, 0, ""},
-      {"zelca-70", false, 0, false, 0, 0, ""},
+      {"W4N31718", false, 0, 0, 0, 0, ""},
+      {"B3/S23:P30,20", false, 0, 0, 0, 0, ""},
+      {"Zelca-", false, 0, 0, 0, 0, ""},
+      {"Zelca-:P5,5", false, 0, 0, 0, 0, ""},
+      {"Zelca-0070", false, 0, 0, 0, 0, ""},
+      {"Zelca-70b", false, 0, 0, 0, 0, ""},
+      {"zelca-70", false, 0, 0, 0, 0, ""},
   };
   for (const Case& c : cases) {
     GollyTag tag;
@@ -70,8 +71,9 @@ TEST(GollyRuleTagTest, WrittenAndReadBack) {
         << c.text;
     if (*c.problem != '\0') continue;
     EXPECT_EQ(tag.rule, c.rule) << c.text;
-    EXPECT_EQ(tag.plane, c.plane) << c.text;
-    if (c.plane) {
+    EXPECT_EQ(tag.plane, c.topology == 'P') << c.text;
+    EXPECT_EQ(tag.torus, c.topology == 'T') << c.text;
+    if (c.topology != 0) {
       EXPECT_EQ(tag.cols, c.cols) << c.text;
       EXPECT_EQ(tag.rows, c.rows) << c.text;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/pattern.h"
+#include "engine/universe.h"
 
 namespace zelca::common {
 namespace {
@@ -201,8 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "(:P<columns>,<rows>)"},
         BadCase{"Torus", "x = 1, y = 1, rule = Zelca-5:T5,5\nB!", 5, 5, 1, 22,
                 "rule tag 'Zelca-5:T5,5': a torus is not read on a bounded universe"},
-        BadCase{"KleinBottle", "x = 1, y = 1, rule = Zelca-5:K5*,5\nB!", 5, 5, 1, 22,
-                "rule tag 'Zelca-5:K5*,5': only a bounded plane (:P<columns>,<rows>) is read"},
+        BadCase{
+            "KleinBottle", "x = 1, y = 1, rule = Zelca-5:K5*,5\nB!", 5, 5, 1, 22,
+            "rule tag 'Zelca-5:K5*,5': only a bounded plane (:P<columns>,<rows>) or a torus (:T<columns>,<rows>) is "
+            "read"},
         BadCase{"RuleNumberOutOfRange", "x = 1, y = 1, rule = Zelca-70000:P5,5\nB!", 5, 5, 1, 22,
                 "rule tag 'Zelca-70000:P5,5': rule number 70000 is not from 0 to 65535"},
         BadCase{"PlaneLargerThanTheUniverse", "x = 1, y = 1, rule = Zelca-5:P8,6\nB!", 5, 5, 1, 22,
@@ -308,6 +311,149 @@ TEST(PbmWriteTest, OneRowPerLine) {
   g.cell[0 * kGenSide + 0] = 1;
   g.cell[1 * kGenSide + 2] = 1;
   EXPECT_EQ(WritePbm(g, 2, 3), "P1\n3 2\n100\n001\n");
+}
+
+// --- On a universe value: any size, bounded or torus.
+
+using core::Topology;
+using core::Universe;
+
+std::string Cells(const Universe& u) {
+  std::string out;
+  for (int v = 0; v < u.rows(); ++v) {
+    for (int h = 0; h < u.cols(); ++h) out += u.Get(v, h) ? 'o' : '.';
+    out += '|';
+  }
+  return out;
+}
+
+TEST(UniverseRleTest, ATorusIsWrittenWithItsTagAndEveryCell) {
+  Universe u(3, 4, Topology::kTorus);
+  u.Set(0, 1);
+  u.Set(2, 3);
+  // No border states and no cell left out: in Golly a missing cell is state 0.
+  EXPECT_EQ(WriteRle(u, 7), "#CXRLE Pos=-2,-1\nx = 4, y = 3, rule = Zelca-7:T4,3\nAB2A$4A$3AB!\n");
+  EXPECT_EQ(WriteRle(Universe(1, 1, Topology::kTorus), 40000),
+            "#CXRLE Pos=0,0\nx = 1, y = 1, rule = Zelca-40000:T1,1\nA!\n");
+  // The same cells bounded: the border's states, as the grid form writes them.
+  Universe b(3, 4);
+  b.Set(0, 1);
+  b.Set(2, 3);
+  EXPECT_EQ(WriteRle(b, 7), "#CXRLE Pos=-2,-1\nx = 4, y = 3, rule = Zelca-7:P4,3\n.C$.2A$3.C!\n");
+  EXPECT_EQ(WritePbm(u), "P1\n4 3\n0100\n0000\n0001\n");
+}
+
+// Random universes of sizes about the word widths and larger than the grid,
+// written in pieces and read back, in both topologies.
+TEST(UniverseRleTest, ReadGivesBackWhatWasWrittenAtAnySize) {
+  std::mt19937 gen(64);
+  for (auto [rows, cols] : {std::pair{1, 1}, std::pair{1, 64}, std::pair{65, 1}, std::pair{3, 129}, std::pair{300, 500},
+                            std::pair{2, 2100}}) {
+    for (Topology t : {Topology::kBounded, Topology::kTorus}) {
+      for (int density : {0, 3, 50, 100}) {
+        Universe u(rows, cols, t);
+        for (int v = 0; v < rows; ++v)
+          for (int h = 0; h < cols; ++h) u.Set(v, h, static_cast<int>(gen() % 100) < density);
+        std::string text;
+        size_t pieces = 0;
+        WriteRle(u, 31718, [&](const std::string& piece) {
+          text += piece;
+          ++pieces;
+        });
+        const std::string what = std::to_string(rows) + "x" + std::to_string(cols) + " " + core::TopologyName(t) + " " +
+                                 std::to_string(density) + "%";
+        EXPECT_EQ(text, WriteRle(u, 31718)) << what;
+        if (text.size() > (size_t{1} << 17)) { EXPECT_GT(pieces, 1u) << what; }
+        Universe back(rows, cols, t);
+        PatternError err;
+        std::vector<PatternError> warnings;
+        ASSERT_TRUE(ReadRle(text, &back, &err, &warnings)) << what << ": " << err.message;
+        EXPECT_TRUE(warnings.empty()) << what << ": " << warnings[0].message;
+        EXPECT_TRUE(back == u) << what;
+      }
+    }
+  }
+}
+
+struct UniverseCase {
+  const char* name;
+  const char* text;
+  int rows, cols;
+  Topology topology;
+  const char* cells;    // the universe read, rows ended by '|'; empty when it fails
+  const char* message;  // the error, or the one warning; empty: none
+};
+
+class UniverseReadTest : public ::testing::TestWithParam<UniverseCase> {};
+
+TEST_P(UniverseReadTest, ReadsOrNamesWhatItCannot) {
+  const UniverseCase& c = GetParam();
+  Universe u(c.rows, c.cols, c.topology);
+  PatternError err;
+  std::vector<PatternError> warnings;
+  const bool ok = ReadRle(c.text, &u, &err, &warnings);
+  if (*c.cells == '\0') {
+    ASSERT_FALSE(ok) << c.text;
+    EXPECT_EQ(err.message, c.message);
+    return;
+  }
+  ASSERT_TRUE(ok) << err.message;
+  EXPECT_EQ(Cells(u), c.cells);
+  if (*c.message == '\0') {
+    EXPECT_TRUE(warnings.empty()) << warnings[0].message;
+  } else {
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Torus, UniverseReadTest,
+    ::testing::Values(
+        UniverseCase{"AtItsPosition", "#CXRLE Pos=-1,-1\nx = 3, y = 2, rule = Zelca-5:T3,2\nAB$2AB!", 2, 3,
+                     Topology::kTorus, ".o.|..o|", ""},
+        // As Golly writes a torus: no position, the box of its cells (all of them), centred.
+        UniverseCase{"AsGollyWritesIt", "x = 3, y = 2, rule = Zelca-5:T3,2\nAB$2AB!", 2, 3, Topology::kTorus,
+                     ".o.|..o|", ""},
+        // A smaller torus, as a smaller plane, at the universe's top-left cell.
+        UniverseCase{"SmallerAtTheTopLeft", "x = 2, y = 1, rule = Zelca-5:t2,1\nB!", 3, 3, Topology::kTorus,
+                     "o..|...|...|", ""},
+        UniverseCase{"LargerThanTheUniverse", "x = 2, y = 1, rule = Zelca-5:T4,2\n2A!", 2, 3, Topology::kTorus, "",
+                     "torus of 4 columns by 2 rows (rule tag 'Zelca-5:T4,2') is larger than the universe of 3 columns "
+                     "by 2 rows"},
+        UniverseCase{"BeyondTheTorus", "#CXRLE Pos=0,0\nx = 3, y = 2, rule = Zelca-5:T3,2\n3A!", 2, 3, Topology::kTorus,
+                     "", "pattern at Pos=0,0 reaches beyond the torus of 3 columns by 2 rows"},
+        UniverseCase{"OnABoundedUniverse", "x = 3, y = 2, rule = Zelca-5:T3,2\nAB!", 2, 3, Topology::kBounded, "",
+                     "rule tag 'Zelca-5:T3,2': a torus is not read on a bounded universe"},
+        // Every cell of a torus is inside: a '.' on its edge is named too.
+        UniverseCase{"StateZeroOnTheEdge", "x = 3, y = 2, rule = Zelca-5:T3,2\n.AB$3A!", 2, 3, Topology::kTorus,
+                     "..o|...|",
+                     "cell (0, 0) inside the universe is '.', the border's state 0: read as a dead cell (in Golly it "
+                     "stays dead for ever; dead cells inside are 'A')"},
+        // A bounded universe's file starts a torus: its border cells are cells like any other.
+        UniverseCase{"ABoundedPlaneOnATorus", "#CXRLE Pos=-1,-1\nx = 3, y = 3, rule = Zelca-5:P3,3\nC$.B$2.C!", 3, 3,
+                     Topology::kTorus, "o..|.o.|..o|", ""},
+        UniverseCase{"ForeignCellsFromTheTopLeft", "x = 2, y = 2, rule = B3/S23\nbo$o!", 2, 2, Topology::kTorus,
+                     ".o|o.|", ""}),
+    [](const ::testing::TestParamInfo<UniverseCase>& p) { return std::string(p.param.name); });
+
+TEST(UniverseRleTest, HeaderSizeOfATorusIsItsSize) {
+  int cols = 0, rows = 0;
+  ASSERT_TRUE(RleHeaderSize("x = 2, y = 1, rule = Zelca-5:T300,500\n2B!", &cols, &rows));
+  EXPECT_EQ(cols, 300);
+  EXPECT_EQ(rows, 500);
+}
+
+// A run far longer than the universe, and a row count far below it, end
+// the reading at once: no cell of it is set one by one.
+TEST(UniverseRleTest, HugeRunCountsAreRefusedWithoutBeingLaid) {
+  Universe u(4, 4, Topology::kTorus);
+  PatternError err;
+  EXPECT_FALSE(ReadRle("999999999o!", &u, &err));
+  EXPECT_EQ(err.message, "pattern larger than the universe");
+  EXPECT_FALSE(ReadRle("999999999$o!", &u, &err));
+  EXPECT_EQ(err.message, "pattern larger than the universe");
+  EXPECT_TRUE(ReadRle("3b999999999$!", &u, &err)) << err.message;
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(part.pattern_path.empty() || part.pattern_path[0] == '/');
   for (const zelca::atlas::RuleResult& r : part.results) {
     FUZZ_CHECK(r.generations <= part.options.generations);
-    FUZZ_CHECK(r.cls == zelca::atlas::RuleClass::kIrregular ? r.period == 0 : r.transient + r.period == r.generations);
+    FUZZ_CHECK(r.cls == zelca::atlas::RuleClass::kUndecided ? r.period == 0 : r.transient + r.period == r.generations);
+    // A shift only for a travelling rule, and only on a torus.
+    FUZZ_CHECK((r.dx != 0 || r.dy != 0) == (r.cls == zelca::atlas::RuleClass::kTravelling));
+    FUZZ_CHECK(r.cls != zelca::atlas::RuleClass::kTravelling || part.options.topology == zelca::core::Topology::kTorus);
   }
   const zelca::atlas::Part again = zelca::atlas::ReadPart(zelca::atlas::PartText(part), "again");
   FUZZ_CHECK(zelca::atlas::CsvText(again.results) == zelca::atlas::CsvText(part.results));

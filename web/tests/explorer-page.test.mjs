@@ -737,7 +737,7 @@ test('a link beyond the limits is refused with the limit named, and a packed sta
     [`start=pattern&cells=${b64(deflateRawSync(Buffer.from('xyz')))}`, /cells: cannot be unpacked \(not a start of this page\)/],
     // The RLE form (byte 0, then the body) and the chains form (byte 1, then
     // the first cell's distance and the steps).
-    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from('\x0010o!')))}`, /cells: line 2, column 1: pattern larger than the universe/],
+    [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from('\x0010o!')))}`, /cells: line 2, column 1: pattern larger than the plane of 5 columns by 5 rows/],
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 24, 0, 8])))}`, /cells: a cell outside the universe/],
     [`vert=5&horiz=5&start=pattern&cells=${b64(deflateRawSync(Buffer.from([1, 3, 2, 2])))}`, /cells: a chain without its end/],
     // The bits form (byte 2, then 5 by 5 bits: four bytes) one byte short.

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "hash.h"
+#include "mix.h"
 
 namespace zelca::core {
 
@@ -222,17 +223,6 @@ bool Universe::operator==(const Universe& other) const {
 }
 
 namespace detail {
-
-namespace {
-uint64_t Mix(uint64_t z) {
-  z ^= z >> 33;
-  z *= 0xff51afd7ed558ccdULL;
-  z ^= z >> 33;
-  z *= 0xc4ceb9fe1a85ec53ULL;
-  z ^= z >> 33;
-  return z;
-}
-}  // namespace
 
 uint64_t HashSeed(int32_t rows, int32_t cols, Topology t) {
   return Mix((static_cast<uint64_t>(rows) << 32) ^ static_cast<uint64_t>(cols) ^

@@ -1,0 +1,34 @@
+#pragma once
+// The atlas's start configuration on an engine core universe: laid exactly
+// as zelca-batch lays it for the same size, start type and seed, with its
+// text for the page and its digest for the parts of a sharded atlas.
+#include <string>
+
+#include "atlas/options.h"
+#include "atlas/page.h"
+#include "engine/universe.h"
+
+namespace zelca::atlas {
+
+struct AtlasStart {
+  explicit AtlasStart(core::Universe u) : universe(std::move(u)) {}
+  core::Universe universe;
+  PageStart page;
+  std::string digest;        // StartDigest of page.rle
+  std::string pattern_path;  // a pattern start's file, absolute
+};
+
+// The start of an atlas of these options (its size and topology). A start
+// type is laid by the core for any size; a pattern file is read onto a
+// universe of at most 158 by 158 cells (a larger one is refused with one
+// line). pattern_path, when given, is where a pattern start's file is read
+// from (a part's record of it) instead of the start's own name. Warnings on
+// a sloppy pattern go to standard error. Throws platform::FatalError.
+AtlasStart LayAtlasStart(const AtlasOptions& o, const std::string& pattern_path);
+
+// The universe as RLE, as zelca-batch writes a universe of its size (rule
+// 0's tag with the universe's bounded plane, its cells in the states of our
+// Golly rule file).
+std::string StartRle(const core::Universe& u);
+
+}  // namespace zelca::atlas

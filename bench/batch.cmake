@@ -1,0 +1,5 @@
+if(TARGET zelca-batch)
+  zelca_bench(batch_bench batch_bench.cpp zelca_common zelca_engine)
+  target_compile_definitions(batch_bench PRIVATE ZELCA_BATCH_EXE="$<TARGET_FILE:zelca-batch>")
+  add_dependencies(batch_bench zelca-batch)
+endif()
