@@ -38,10 +38,14 @@ BandFn KernelFn(Kernel k) {
 
 // Below this many vectors of 512 cells a generation is not shared (the
 // threads' start and end cost more than they gain); a piece has at least
-// kMinVectorsPerPiece, and a thread gets about kPiecesPerThread of them.
+// kMinVectorsPerPiece, and a thread gets about PiecesPerThread of them.
 constexpr int64_t kMinVectorsToShare = 2048;
 constexpr int64_t kMinVectorsPerPiece = 256;
-constexpr int64_t kPiecesPerThread = 4;
+// Few pieces keep a thread on the rows it has in cache; more of them keep a
+// thread that the system holds up from holding up the generation for long.
+// The portable kernel takes several times as long a piece as the vector
+// kernels, so it gets twice as many.
+int64_t PiecesPerThread(Kernel k) { return k == Kernel::kPortable ? 8 : 4; }
 // At most this many threads (a generation's pieces are numbered in 16 bits).
 constexpr int kMaxThreads = 1024;
 
@@ -63,6 +67,7 @@ struct Stepper::Impl {
   Kernel kernel;
   BandFn fn;
   int threads;
+  int64_t pieces_per_thread;
   std::optional<detail::Shape> shape;
 
   // What every generation of the shape shares: the vectors computed (as one
@@ -135,7 +140,11 @@ struct Stepper::Impl {
   std::atomic<bool> stop{false};
 
   Impl(int n, Kernel k)
-      : kernel(k), fn(KernelFn(k)), threads(std::clamp(n, 1, kMaxThreads)), cursors(static_cast<size_t>(threads)) {
+      : kernel(k),
+        fn(KernelFn(k)),
+        threads(std::clamp(n, 1, kMaxThreads)),
+        pieces_per_thread(PiecesPerThread(k)),
+        cursors(static_cast<size_t>(threads)) {
     for (int t = 1; t < threads; ++t) workers.emplace_back([this, t] { Work(t); });
   }
 
@@ -205,7 +214,7 @@ struct Stepper::Impl {
     const int64_t i_lo = whole.first;
     const int64_t i_hi = whole.first + whole.count;
     const int64_t count = std::clamp<int64_t>(plan.vectors / kMinVectorsPerPiece, 1,
-                                              std::min<int64_t>(threads * kPiecesPerThread, groups));
+                                              std::min<int64_t>(threads * pieces_per_thread, groups));
     const uint64_t g = generation.load(std::memory_order_relaxed) + 1;
     Round& round = rounds[g & 1];
     round.pieces.clear();
