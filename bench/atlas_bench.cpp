@@ -33,7 +33,7 @@ constexpr int kSide = 158;
 RunSetup Setup(uint32_t generations, Topology t, bool motion = true) {
   AtlasOptions o;
   o.topology = t;
-  RunSetup s(LayAtlasStart(o, "").universe);
+  RunSetup s(LayAtlasStart(o, o.sizes.front(), 1, "").universe);
   s.generations = generations;
   s.motion = motion;
   return s;

@@ -103,7 +103,8 @@ class AtlasCli : public zelca::test::TempDirTest {
   std::map<int, std::vector<std::string>> Rows(const std::string& csv_path) const {
     std::map<int, std::vector<std::string>> rows;
     const std::vector<std::string> lines = Split(ReadFile(csv_path), '\n');
-    for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
+    // After the options line and the header.
+    for (size_t i = 2; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
     return rows;
   }
 
@@ -242,8 +243,9 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   // one with Windows line ends.
   std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
   std::vector<std::string> f = Split(lines[2], ',');
-  ASSERT_EQ(f.size(), 13u) << lines[2];
+  ASSERT_EQ(f.size(), 19u) << lines[2];
   f[2] = "periodic";
+  f[14] = "periodic:1";
   f[3] = "999000";
   f[4] = "999";
   f[5] = "999999";
@@ -265,7 +267,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       // In memory near the part's size: within 256 MB of address space
       // (where no sanitizer reserves its own).
       {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
-       "commas.csv:3: expected 13 fields, found 31457281",
+       "commas.csv:3: expected 19 fields, found 31457281",
        true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
@@ -331,7 +333,7 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
                                "explorer-page.js", "zelca-explorer.js", "index.html"};
   std::map<std::string, std::string> before;
   for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
-  constexpr rlim_t kLimit = 200000;
+  constexpr rlim_t kLimit = 300000;
   ASSERT_GT(before["atlas.csv"].size(), kLimit + 50000);
   ASSERT_LT(before["atlas-data.js"].size(), kLimit);
   // The limit is inherited by the program run; this process writes nothing
@@ -411,6 +413,49 @@ TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
   }
 }
 
+TEST_F(AtlasCli, SeveralSeedsGiveTheMajorityClassAndTheFirstSeedsRowOfIt) {
+  // Rules whose class depends on the seed: a small universe, sparse starts.
+  const std::vector<std::string> base = {"-q", "-r", "30000-32047", "-g", "60", "-s", "p=0.20", "--csv-only", "9", "9"};
+  auto run = [&](const std::string& seeds, const std::string& out) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"--seeds", seeds, "-o", Path(out)});
+    EXPECT_EQ(Atlas(a).code, 0);
+    return Rows(Path(out + "/atlas.csv"));
+  };
+  const std::vector<std::string> seeds = {"4", "2", "9"};
+  const auto all = run("4,2,9", "all");
+  std::vector<std::map<int, std::vector<std::string>>> each;
+  for (const std::string& seed : seeds) each.push_back(run(seed, "s" + seed));
+  const char* const order[] = {"dies", "fixed", "full", "periodic", "travelling", "undecided"};
+  int split = 0;
+  for (const auto& [rule, f] : all) {
+    std::map<std::string, int> count;
+    for (const auto& one : each) ++count[one.at(rule)[2]];
+    // The majority, ties in the classes' order; its count over 3 seeds.
+    std::string majority;
+    for (const char* c : order)
+      if (count.count(c) != 0 && (majority.empty() || count[c] > count[majority])) majority = c;
+    ASSERT_EQ(f[2], majority) << rule;
+    char share[16];
+    std::snprintf(share, sizeof share, "%.6f", count[majority] / 3.0);
+    EXPECT_EQ(f[13], share) << rule;
+    split += count.size() > 1 ? 1 : 0;
+    // The row of the first seed (in the list's order) that gave it.
+    size_t first = 0;
+    while (each[first].at(rule)[2] != majority) ++first;
+    const std::vector<std::string>& own = each[first].at(rule);
+    for (size_t k = 0; k < 13; ++k) EXPECT_EQ(f[k], own[k]) << rule << " field " << k;
+    for (size_t k = 15; k < 19; ++k) EXPECT_EQ(f[k], own[k]) << rule << " field " << k;
+    // One seed: agreement 1 and a count of 1.
+    EXPECT_EQ(own[13], "1.000000");
+    EXPECT_EQ(own[14], own[2] + ":1");
+  }
+  EXPECT_GT(split, 10);
+  // The options line names the seeds in their order.
+  const std::string csv = ReadFile(Path("all/atlas.csv"));
+  EXPECT_NE(csv.substr(0, csv.find('\n')).find(" seeds=4,2,9 "), std::string::npos) << csv.substr(0, 200);
+}
+
 TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -440,6 +485,12 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
       {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
       {{"merge", "p.csv", "--explorer", "http://host/\"x"}, "--explorer"},
+      {{"--seed", "3", "--seeds", "1-5"}, "--seed and --seeds do not go together"},
+      {{"--seeds", "1-3,2"}, "--seeds: seed 2 is given twice"},
+      {{"--seeds", "5-1"}, "'5-1' is an empty range"},
+      {{"--seeds", "0-70000"}, "more than 65536 seeds"},
+      {{"--seeds", "x"}, "--seeds: 'x'"},
+      {{"-s", "a,b.rle"}, "a comma"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> a = c.args;
@@ -496,9 +547,14 @@ TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   const ProgramResult quiet = on_terminal(" -q");
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
-  // Not a terminal: nothing.
-  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")});
-  EXPECT_EQ(piped.err, "");
+  // Not a terminal: the summary line alone (no progress), and with -q nothing.
+  const std::vector<std::string> args = {"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")};
+  const ProgramResult piped = Atlas(args);
+  EXPECT_EQ(piped.err.rfind("zelca-atlas: 500 rules: ", 0), 0u) << piped.err;
+  EXPECT_EQ(std::count(piped.err.begin(), piped.err.end(), '\n'), 1) << piped.err;
+  std::vector<std::string> quiet_args = args;
+  quiet_args.push_back("-q");
+  EXPECT_EQ(Atlas(quiet_args).err, "");
 }
 
 TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -507,6 +508,44 @@ TEST(AtlasRun, TorusRulesWithKnownRuns) {
   const RuleResult r = runner.Run(copy_left);
   EXPECT_EQ(r.cls, RuleClass::kPeriodic);
   EXPECT_EQ(r.period, 6u);
+}
+
+TEST(AtlasRun, TheMajorityOfTheSeedsAndItsFirstRow) {
+  using C = RuleClass;
+  struct Case {
+    std::vector<C> seeds;
+    C majority;
+    double agreement;
+    size_t first;  // the seed whose row is given
+  };
+  const std::vector<Case> cases = {
+      {{C::kPeriodic}, C::kPeriodic, 1.0, 0},
+      {{C::kDies, C::kPeriodic, C::kPeriodic, C::kPeriodic, C::kPeriodic}, C::kPeriodic, 0.8, 1},
+      // Ties go to the class first in the order dies, fixed, full, periodic,
+      // travelling, undecided, whatever the seeds' order.
+      {{C::kUndecided, C::kFixed, C::kFixed, C::kUndecided}, C::kFixed, 0.5, 1},
+      {{C::kTravelling, C::kPeriodic}, C::kPeriodic, 0.5, 1},
+      {{C::kUndecided, C::kFull, C::kDies}, C::kDies, 0.333333, 2},
+      {{C::kFixed, C::kUndecided, C::kUndecided, C::kFixed, C::kUndecided}, C::kUndecided, 0.6, 1},
+  };
+  for (const Case& c : cases) {
+    SeedTally tally;
+    uint32_t counts[kClassCount] = {};
+    for (size_t i = 0; i < c.seeds.size(); ++i) {
+      RuleResult r;
+      r.rule = 77;
+      r.cls = c.seeds[i];
+      r.transient = static_cast<uint32_t>(i);  // tells the seeds apart
+      tally.Add(r);
+      ++counts[static_cast<int>(c.seeds[i])];
+    }
+    EXPECT_EQ(MajorityClass(counts), c.majority);
+    const RuleResult out = tally.Combined();
+    EXPECT_EQ(out.cls, c.majority);
+    EXPECT_DOUBLE_EQ(out.agreement, c.agreement);
+    EXPECT_EQ(out.transient, c.first);
+    EXPECT_TRUE(std::equal(std::begin(counts), std::end(counts), std::begin(out.class_counts)));
+  }
 }
 
 TEST(AtlasRun, LiveShareStatistics) {
