@@ -159,7 +159,9 @@
 
     // --- The options line and the legend --------------------------------------
     $('options').textContent =
-      `${A.rows} x ${A.cols}, start ${A.start}, seed ${A.seed}, at most ${A.generations} generations, ${n} rules`;
+      `${A.rows} x ${A.cols}, start ${A.start}, ` +
+      (typeof A.seeds === 'string' && A.seeds !== String(A.seed) ? `seeds ${A.seeds} (majority class)` : `seed ${A.seed}`) +
+      `, at most ${A.generations} generations, ${n} rules`;
     A.classNames.forEach((name, c) => {
       const item = document.createElement('div');
       const swatch = document.createElement('span');
