@@ -19,6 +19,7 @@
 #include "atlas/run.h"
 #include "atlas/start.h"
 #include "atlas/sweep.h"
+#include "atlas/symmetry_rows.h"
 
 extern "C" char** environ;
 
@@ -33,7 +34,7 @@ constexpr int kSide = 158;
 RunSetup Setup(uint32_t generations, Topology t, bool motion = true, bool measures = false) {
   AtlasOptions o;
   o.topology = t;
-  RunSetup s(LayAtlasStart(o, "").universe);
+  RunSetup s(LayAtlasStart(o, o.sizes.front(), 1, "").universe);
   s.generations = generations;
   s.motion = motion;
   s.measures = measures;
@@ -141,6 +142,53 @@ BENCHMARK_CAPTURE(SweepRules, torus_exact, Topology::kTorus, false)
     ->UseRealTime()
     ->Arg(1);
 
+// Every rule of the atlas (65536, 1000 generations, 158 by 158, random) in
+// this process on every core it may use (taskset chooses them): bounded;
+// on a torus with repeats up to translation and with exact repeats only
+// (the cost of motion); from 5 seeds' starts; and each symmetry class's
+// smallest rule alone (what --by-symmetry-class runs).
+void AllRules(benchmark::State& state, Topology t, bool motion, int seeds, bool by_class) {
+  AtlasOptions o;
+  o.topology = t;
+  std::vector<zelca::core::Universe> starts;
+  for (int k = 1; k <= seeds; ++k)
+    starts.push_back(LayAtlasStart(o, o.sizes.front(), static_cast<uint32_t>(k), "").universe);
+  RunSetup s(starts);
+  s.generations = 1000;
+  s.motion = motion;
+  std::vector<uint16_t> rules;
+  for (unsigned r = 0; r < 65536; ++r) rules.push_back(static_cast<uint16_t>(r));
+  if (by_class) rules = ClassRepresentatives(rules);
+  SweepOptions so;
+  so.threads = UsableCores();
+  std::vector<RuleResult> results;
+  for (auto _ : state) {
+    Sweep(s, rules, so, &results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.SetLabel(std::to_string(so.threads) + " threads, " + std::to_string(rules.size()) + " rules run");
+}
+BENCHMARK_CAPTURE(AllRules, bounded, Topology::kBounded, true, 1, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, torus_motion, Topology::kTorus, true, 1, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, torus_exact, Topology::kTorus, false, 1, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, bounded_5_seeds, Topology::kBounded, true, 5, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, bounded_by_symmetry_class, Topology::kBounded, true, 1, true)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 // The whole atlas (65536 rules, 1000 generations, 158 by 158, random, seed
 // 1) as a program run: `exe -q -j N -o DIR [extra]` on the first N cores
 // this process may use.
@@ -194,6 +242,8 @@ void Register() {
   programs.push_back({"new", ZELCA_ATLAS_EXE, {}});
   programs.push_back({"new-torus", ZELCA_ATLAS_EXE, {"--topology", "torus"}});
   programs.push_back({"new-measures", ZELCA_ATLAS_EXE, {"--measures"}});
+  programs.push_back({"new-5-seeds", ZELCA_ATLAS_EXE, {"--seeds", "1-5"}});
+  programs.push_back({"new-by-symmetry-class", ZELCA_ATLAS_EXE, {"--by-symmetry-class"}});
   for (const Program& p : programs) {
     auto* b = benchmark::RegisterBenchmark(("WholeAtlas/" + p.name).c_str(), WholeAtlas, p.exe, p.extra);
     b->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Arg(1)->Arg(2);

@@ -111,7 +111,7 @@ void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector
   const std::string base = dir + "/";
   // The three texts are made side by side (each reads the results only):
   // on many cores their making is most of what is left once the rules are run.
-  auto csv = std::async(std::launch::async, [&] { return CsvText(results); });
+  auto csv = std::async(std::launch::async, [&] { return CsvText(results, o); });
   auto png = std::async(std::launch::async, [&] { return EncodePng(MapPicture(results)); });
   std::string data = PageData(o, results, start, explorer);
   // The page is presented by index.html, put into place last: until then an

@@ -18,7 +18,7 @@ namespace zelca::atlas {
 
 namespace {
 
-void LayPattern(const common::StartType& st, const std::string& text, core::Universe* u) {
+void LayPattern(const common::StartType& st, const std::string& text, bool warn, core::Universe* u) {
   const int rows = u->rows();
   const int cols = u->cols();
   if (rows > MAXV || cols > MAXH) {
@@ -35,6 +35,7 @@ void LayPattern(const common::StartType& st, const std::string& text, core::Univ
                                err.message};
   }
   for (const common::PatternError& w : sloppy) {
+    if (!warn) break;
     std::fprintf(stderr, "zelca-atlas: %s:%d:%d: warning: %s\n", st.path.c_str(), w.line, w.column, w.message.c_str());
   }
   std::vector<uint8_t> cells(static_cast<size_t>(rows) * cols);
@@ -45,20 +46,21 @@ void LayPattern(const common::StartType& st, const std::string& text, core::Univ
 
 }  // namespace
 
-AtlasStart LayAtlasStart(const AtlasOptions& o, const std::string& pattern_path) {
+AtlasStart LayAtlasStart(const AtlasOptions& o, const GridSize& size, uint32_t seed, const std::string& pattern_path,
+                         bool warn) {
   common::StartType st = common::ResolveStart(o.start);
   if (!st.path.empty() && !pattern_path.empty()) st.path = pattern_path;
-  AtlasStart s(core::Universe(o.rows, o.cols, o.topology));
+  AtlasStart s(core::Universe(size.rows, size.cols, o.topology));
   if (st.path.empty()) {
     core::StartSpec spec;
     spec.type = st.type;
     spec.prob = st.prob;
     spec.exact = st.exact;
     spec.density = st.density;
-    spec.seed = o.seed;
+    spec.seed = seed;
     core::LayStart(spec, &s.universe);
   } else {
-    LayPattern(st, common::ReadPatternFile(st.path), &s.universe);
+    LayPattern(st, common::ReadPatternFile(st.path), warn, &s.universe);
     // Recorded absolute, so that a merge anywhere finds the same file.
     char* real = ::realpath(st.path.c_str(), nullptr);
     if (real == nullptr) {
@@ -72,6 +74,27 @@ AtlasStart LayAtlasStart(const AtlasOptions& o, const std::string& pattern_path)
   s.page.is_pattern = !st.path.empty();
   s.digest = StartDigest(s.page.rle);
   return s;
+}
+
+AtlasStart LayAtlasStarts(const AtlasOptions& o, const std::string& pattern_path) {
+  AtlasStart first = LayAtlasStart(o, o.sizes.front(), o.seeds.front(), pattern_path);
+  if (o.sizes.size() == 1 && o.seeds.size() == 1) return first;
+  StartHash hash;
+  for (const GridSize& size : o.sizes) {
+    for (uint32_t seed : o.seeds) {
+      const bool is_first = size == o.sizes.front() && seed == o.seeds.front();
+      hash.Add(is_first ? first.page.rle : LayAtlasStart(o, size, seed, pattern_path, false).page.rle);
+    }
+  }
+  first.digest = hash.Digest();
+  return first;
+}
+
+std::vector<core::Universe> LaySizeStarts(const AtlasOptions& o, const GridSize& size,
+                                          const std::string& pattern_path) {
+  std::vector<core::Universe> starts;
+  for (uint32_t seed : o.seeds) starts.push_back(LayAtlasStart(o, size, seed, pattern_path, false).universe);
+  return starts;
 }
 
 std::string StartRle(const core::Universe& u) {

@@ -36,8 +36,9 @@ the seed of a random start. generations: at most that many a rule (0 to
 4294967295). threads: the threads that share the rules (default: every core
 this process may use). measures: also the activity, the damage (one cell
 flipped at the centre, after 100 generations), its radius and the 2 by 2
-block entropy, as zelca-atlas --measures (NaN without). seeds (several
-starts) is a ValueError while the atlas does not run them.
+block entropy, as zelca-atlas --measures (NaN without). seeds: a list of
+seeds, every rule run from each one's start as zelca-atlas --seeds (the
+majority class, its agreement and the classes' counts).
 
 Runs without the GIL; Ctrl+C stops it with KeyboardInterrupt.)doc";
 
@@ -176,7 +177,6 @@ void BindAtlas(py::module_& m) {
         request.generations = static_cast<uint32_t>(GenerationsArg(generations, UINT32_MAX, "(0 to 4294967295)"));
         request.threads = threads.is_none() ? UsableCores() : ThreadsArg(threads, 4096, "(1 to 4096)");
         request.measures = measures;
-        CheckAtlasRequest(request);
 
         std::atomic<bool> stop{false};
         InterruptPoll poll;

@@ -48,9 +48,9 @@ const KnownColumn kKnown[] = {
     // options have the same type (0 for the class: its longest name).
     {"digits", ColumnKind::kText, "<U", 16, 0},
     {"class", ColumnKind::kText, "<U", 0, 0},
-    {"classes", ColumnKind::kText, "<U", 1, 0},
+    {"classes", ColumnKind::kText, "<U", 32, 0},
     {"topology", ColumnKind::kText, "<U", 7, 0},
-    {"start", ColumnKind::kText, "<U", 1, 0},
+    {"start", ColumnKind::kText, "<U", 64, 0},
 };
 
 const KnownColumn* Known(const std::string& name) {

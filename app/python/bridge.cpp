@@ -152,22 +152,8 @@ std::vector<uint16_t> ParseRuleList(const std::string& text) {
   } catch (const platform::FatalError& e) { throw BadInput(Renamed(e.message, "--rules", "rules")); }
 }
 
-// What the atlas library runs beyond one seed's start and atlas.csv's
-// columns: when it takes several seeds or computes the measures, these say
-// so and RunAtlas passes them on.
-constexpr bool kAtlasTakesSeeds = false;
-constexpr bool kAtlasHasMeasures = true;
-
-void CheckAtlasRequest(const AtlasRequest& request) {
-  if (request.seeds_given && !kAtlasTakesSeeds)
-    throw BadInput("seeds: not available in this atlas (it runs from one start: give seed=N)");
-  if (request.measures && !kAtlasHasMeasures)
-    throw BadInput("measures: not available in this atlas (it writes the classes and live shares alone)");
-}
-
 bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::string* csv,
               std::vector<std::string>* warnings) {
-  CheckAtlasRequest(request);
   // The start zelca-atlas lays: a start type at any size, a pattern file
   // onto at most 158 by 158 cells (as its message words it).
   core::CheckSize(request.rows, request.cols);
@@ -179,8 +165,21 @@ bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::s
                    std::to_string(MAXH) + " cells, not " + std::to_string(request.rows) + " by " +
                    std::to_string(request.cols) + " (a start type lays any size)");
   }
-  atlas::RunSetup setup(
-      MakeStart("start", request.start, request.rows, request.cols, request.seed, request.topology, warnings));
+  // The seeds' starts, one a seed in the order given, as zelca-atlas --seeds
+  // takes them (each once).
+  std::vector<uint32_t> seeds = {request.seed};
+  if (request.seeds_given) {
+    std::string text;
+    for (uint32_t seed : request.seeds) text += (text.empty() ? "" : ",") + std::to_string(seed);
+    try {
+      seeds = atlas::ParseSeeds(text);
+    } catch (const platform::FatalError& e) { throw BadInput(Renamed(e.message, "--seeds", "seeds")); }
+  }
+  std::vector<core::Universe> starts;
+  for (uint32_t seed : seeds) {
+    starts.push_back(MakeStart("start", request.start, request.rows, request.cols, seed, request.topology, warnings));
+  }
+  atlas::RunSetup setup(std::move(starts));
   setup.generations = request.generations;
   setup.measures = request.measures;
   std::vector<atlas::RuleResult> results;
@@ -190,7 +189,15 @@ bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::s
     so.stop = stop;
     if (!atlas::Sweep(setup, request.rules, so, &results)) return false;
   }
-  *csv = atlas::CsvText(results);
+  atlas::AtlasOptions o;
+  o.sizes = {atlas::GridSize{request.rows, request.cols}};
+  o.topology = request.topology;
+  o.start = request.start;
+  o.seeds = seeds;
+  o.generations = request.generations;
+  o.measures = request.measures;
+  o.rules = request.rules;
+  *csv = atlas::CsvText(results, o);
   return true;
 }
 

@@ -84,10 +84,6 @@ struct AtlasRequest {
   bool measures = false;  // the measures beyond the classes
 };
 
-// BadInput for what the request asks of the atlas that it does not run
-// (seeds, measures), naming the argument. Called before anything runs.
-void CheckAtlasRequest(const AtlasRequest& request);
-
 // The atlas zelca-atlas makes for the same options, as the text of its
 // atlas.csv (rows in rule order). BadInput for options it refuses; FileError
 // for a pattern file that cannot be read. The stop flag is looked at every

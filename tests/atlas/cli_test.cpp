@@ -117,7 +117,8 @@ class AtlasCli : public zelca::test::TempDirTest {
   std::map<int, std::vector<std::string>> Rows(const std::string& csv_path) const {
     std::map<int, std::vector<std::string>> rows;
     const std::vector<std::string> lines = Split(ReadFile(csv_path), '\n');
-    for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Fields(lines[i]);
+    // After the options line and the header.
+    for (size_t i = 2; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Fields(lines[i]);
     return rows;
   }
 
@@ -256,8 +257,9 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   // one with Windows line ends.
   std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
   std::vector<std::string> f = Fields(lines[2]);
-  ASSERT_EQ(f.size(), 17u) << lines[2];
+  ASSERT_EQ(f.size(), 23u) << lines[2];
   f[2] = "periodic";
+  f[14] = "periodic:1";
   f[3] = "999000";
   f[4] = "999";
   f[5] = "999999";
@@ -279,7 +281,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       // In memory near the part's size: within 256 MB of address space
       // (where no sanitizer reserves its own).
       {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
-       "commas.csv:3: expected 17 fields, found 31457281",
+       "commas.csv:3: expected 23 fields, found 31457281",
        true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
@@ -345,7 +347,7 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
                                "explorer-page.js", "zelca-explorer.js", "index.html"};
   std::map<std::string, std::string> before;
   for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
-  constexpr rlim_t kLimit = 200000;
+  constexpr rlim_t kLimit = 300000;
   ASSERT_GT(before["atlas.csv"].size(), kLimit + 50000);
   ASSERT_LT(before["atlas-data.js"].size(), kLimit);
   // The limit is inherited by the program run; this process writes nothing
@@ -387,6 +389,29 @@ TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* f : {"atlas.csv", "atlas.png", "atlas-data.js", "index.html"}) {
     EXPECT_EQ(ReadFile(Path("mpi/") + f), ReadFile(Path("one/") + f)) << f;
+  }
+}
+
+TEST_F(AtlasCli, AnMpiJobOfSeveralSeedsSizesAndClassesMakesTheSameCsv) {
+  if (std::string(ZELCA_MPIEXEC).empty()) GTEST_SKIP() << "built without MPI";
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  const std::vector<std::vector<std::string>> runs = {
+      {"-q", "-r", "0-1999,31718", "-g", "200", "--seeds", "3,1,2", "--sizes", "21x17,12,30x8", "--csv-only"},
+      {"-q", "-r", "0-1999", "-g", "200", "--seeds", "1-3", "--sizes", "14,9", "--topology", "torus", "--csv-only",
+       "--by-symmetry-class"},
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::string n = std::to_string(i);
+    std::vector<std::string> one = runs[i];
+    one.insert(one.end(), {"-o", Path("one" + n)});
+    ASSERT_EQ(Atlas(one).code, 0);
+    std::vector<std::string> job = {"--oversubscribe", "-n", "3", ZELCA_ATLAS_EXE, "--mpi"};
+    job.insert(job.end(), runs[i].begin(), runs[i].end());
+    job.insert(job.end(), {"-o", Path("mpi" + n)});
+    const ProgramResult r = RunProgram(ZELCA_MPIEXEC, job);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("mpi" + n + "/atlas.csv")), ReadFile(Path("one" + n + "/atlas.csv"))) << n;
   }
 }
 
@@ -456,9 +481,9 @@ TEST_F(AtlasCli, MeasuresAreThoseOfTheBruteForceAndSurviveShardsAndMerge) {
       return std::string(six);
     };
     for (const auto& [rule, f] : Rows(Path("whole/atlas.csv"))) {
-      ASSERT_EQ(f.size(), 17u);
+      ASSERT_EQ(f.size(), 23u);
       const auto e = zelca::atlas::test::BruteForce(grid, cells, static_cast<uint16_t>(rule), std::stoul(f[5]), 40);
-      EXPECT_EQ(f[13] + "," + f[14] + "," + f[15] + "," + f[16], fixed(e.activity) + "," + fixed(e.damage) + "," +
+      EXPECT_EQ(f[15] + "," + f[16] + "," + f[17] + "," + f[18], fixed(e.activity) + "," + fixed(e.damage) + "," +
                                                                      std::to_string(e.radius) + "," +
                                                                      fixed(std::max(0.0, e.entropy)))
           << topology << " rule " << rule;
@@ -483,12 +508,181 @@ TEST_F(AtlasCli, MeasuresAreThoseOfTheBruteForceAndSurviveShardsAndMerge) {
   }
   ASSERT_EQ(Atlas({"-q", "-r", "0-3", "-g", "9", "-o", Path("plain"), "9", "9"}).code, 0);
   for (const auto& [rule, f] : Rows(Path("plain/atlas.csv"))) {
-    EXPECT_EQ(f.size(), 17u);
-    EXPECT_EQ(f[13] + f[14] + f[15] + f[16], "") << rule;
+    EXPECT_EQ(f.size(), 23u);
+    EXPECT_EQ(f[15] + f[16] + f[17] + f[18], "") << rule;
   }
   const std::string data = ReadFile(Path("plain/atlas-data.js"));
   EXPECT_NE(data.find("\"activity\": \"\",\n"), std::string::npos);
   EXPECT_EQ(data.find("{\"key\": \"activity\""), std::string::npos);
+}
+
+TEST_F(AtlasCli, SeveralSeedsGiveTheMajorityClassAndTheFirstSeedsRowOfIt) {
+  // Rules whose class depends on the seed: a small universe, sparse starts.
+  const std::vector<std::string> base = {"-q", "-r", "30000-32047", "-g", "60", "-s", "p=0.20", "--csv-only", "9", "9"};
+  auto run = [&](const std::string& seeds, const std::string& out) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"--seeds", seeds, "-o", Path(out)});
+    EXPECT_EQ(Atlas(a).code, 0);
+    return Rows(Path(out + "/atlas.csv"));
+  };
+  const std::vector<std::string> seeds = {"4", "2", "9"};
+  const auto all = run("4,2,9", "all");
+  std::vector<std::map<int, std::vector<std::string>>> each;
+  for (const std::string& seed : seeds) each.push_back(run(seed, "s" + seed));
+  const char* const order[] = {"dies", "fixed", "full", "periodic", "travelling", "undecided"};
+  int split = 0;
+  for (const auto& [rule, f] : all) {
+    std::map<std::string, int> count;
+    for (const auto& one : each) ++count[one.at(rule)[2]];
+    // The majority, ties in the classes' order; its count over 3 seeds.
+    std::string majority;
+    for (const char* c : order)
+      if (count.count(c) != 0 && (majority.empty() || count[c] > count[majority])) majority = c;
+    ASSERT_EQ(f[2], majority) << rule;
+    char share[16];
+    std::snprintf(share, sizeof share, "%.6f", count[majority] / 3.0);
+    EXPECT_EQ(f[13], share) << rule;
+    split += count.size() > 1 ? 1 : 0;
+    // The row of the first seed (in the list's order) that gave it.
+    size_t first = 0;
+    while (each[first].at(rule)[2] != majority) ++first;
+    const std::vector<std::string>& own = each[first].at(rule);
+    for (size_t k = 0; k < 13; ++k) EXPECT_EQ(f[k], own[k]) << rule << " field " << k;
+    for (size_t k = 15; k < 23; ++k) EXPECT_EQ(f[k], own[k]) << rule << " field " << k;
+    // One seed: agreement 1 and a count of 1.
+    EXPECT_EQ(own[13], "1.000000");
+    EXPECT_EQ(own[14], own[2] + ":1");
+  }
+  EXPECT_GT(split, 10);
+  // The options line names the seeds in their order.
+  const std::string csv = ReadFile(Path("all/atlas.csv"));
+  EXPECT_NE(csv.substr(0, csv.find('\n')).find(" seeds=4,2,9 "), std::string::npos) << csv.substr(0, 200);
+}
+
+TEST_F(AtlasCli, BySymmetryClassesEveryRuleHasItsRepresentativesRun) {
+  const std::vector<std::string> base = {"-q",         "-r",         "0-4095,31718", "-g", "80",
+                                         "--csv-only", "--topology", "torus",        "12", "12"};
+  auto run = [&](const std::string& out, bool by_class) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"-o", Path(out)});
+    if (by_class) a.push_back("--by-symmetry-class");
+    EXPECT_EQ(Atlas(a).code, 0);
+    return Rows(Path(out + "/atlas.csv"));
+  };
+  const auto every = run("every", false);
+  const auto by_class = run("classes", true);
+  ASSERT_EQ(by_class.size(), every.size());
+  int differ = 0;
+  for (const auto& [rule, f] : by_class) {
+    const int rep = std::stoi(f[9]);
+    ASSERT_EQ(f[9], every.at(rule)[9]);
+    ASSERT_EQ(f[1], every.at(rule)[1]);
+    // A class's smallest rule has its own run; any other member the run of
+    // its class's smallest rule (moved by the symmetry between them).
+    if (rule == rep) {
+      EXPECT_EQ(f, every.at(rule)) << rule;
+    } else {
+      // The class's smallest rule is not always in the list.
+      if (every.count(rep) != 0) {
+        for (size_t k : {2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(f[k], every.at(rep)[k]) << rule << " field " << k;
+      }
+      differ += f[2] != every.at(rule)[2] ? 1 : 0;
+    }
+  }
+  // Members whose own run from the same start differs.
+  EXPECT_GT(differ, 0);
+  const std::string csv = ReadFile(Path("classes/atlas.csv"));
+  EXPECT_NE(csv.substr(0, csv.find('\n')).find(" by_symmetry_class=1 "), std::string::npos);
+}
+
+TEST_F(AtlasCli, RulesFromAFileOrStandardInput) {
+  WriteFile(Path("rules.txt"), "# the shift rules\n21845, 3855\n\n13107 # right\n255\n10-12,7\n");
+  auto atlas_of = [&](const std::vector<std::string>& rules_args, const std::string& out) {
+    std::vector<std::string> a = {"-q", "--csv-only", "-g", "30", "-o", Path(out), "15", "15"};
+    a.insert(a.end(), rules_args.begin(), rules_args.end());
+    EXPECT_EQ(Atlas(a).code, 0);
+    return ReadFile(Path(out + "/atlas.csv"));
+  };
+  const std::string listed = atlas_of({"-r", "7,10-12,255,3855,13107,21845"}, "listed");
+  EXPECT_EQ(atlas_of({"--rules-from", Path("rules.txt")}, "file"), listed);
+  const ProgramResult piped = RunProgram(
+      "/bin/sh",
+      {"-c", "printf '255\\n3855,13107\\n21845\\n7,10-12' | \"$0\" -q --csv-only -g 30 --rules-from - -o \"$1\" 15 15",
+       ZELCA_ATLAS_EXE, Path("piped")});
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(ReadFile(Path("piped/atlas.csv")), listed);
+  // Errors name the line.
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"1\n2\n70000\n", "bad.txt:3: '70000' is not a rule or a range of rules from 0 to 65535"},
+      {"1,\n", "bad.txt:1: an empty item (two commas, or one at an end)"},
+      {"\n\n9-3\n", "bad.txt:3: '9-3' is an empty range"},
+      {"# nothing\n\n", "bad.txt: no rules in it"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("bad.txt"), c.text);
+    const ProgramResult in_dir = RunProgram(
+        "/bin/sh", {"-c", "cd \"$1\" && exec \"$0\" --rules-from bad.txt -o bad", ZELCA_ATLAS_EXE, Path("")});
+    EXPECT_EQ(in_dir.code, 2) << c.text;
+    EXPECT_EQ(in_dir.err, "zelca-atlas: " + c.message + "\n") << c.text;
+    EXPECT_FALSE(Exists(Path("bad")));
+  }
+}
+
+TEST_F(AtlasCli, CsvOnlyAndSeveralSizes) {
+  // --csv-only: atlas.csv alone, no explorer looked for.
+  ASSERT_EQ(Atlas({"-q", "--csv-only", "-r", "0-99", "-g", "40", "-o", Path("one"), "11", "13"}).code, 0);
+  EXPECT_EQ(FolderEntries(Path("one")), std::vector<std::string>{"atlas.csv"});
+  ASSERT_EQ(
+      Atlas({"-q", "-r", "0-99", "-g", "40", "--explorer", "../explorer.html", "-o", Path("page"), "11", "13"}).code,
+      0);
+  EXPECT_EQ(ReadFile(Path("one/atlas.csv")), ReadFile(Path("page/atlas.csv")));
+  // Several sizes: the rows of each size in the sizes' order, each size's
+  // rows those of an atlas of that size alone.
+  ASSERT_EQ(Atlas({"-q", "--csv-only", "-r", "0-99", "-g", "40", "--seeds", "1-2", "--sizes", "11x13,9,6x20", "-o",
+                   Path("sizes")})
+                .code,
+            0);
+  const std::vector<std::string> lines = Split(ReadFile(Path("sizes/atlas.csv")), '\n');
+  ASSERT_EQ(lines.size(), 2u + 300u);
+  EXPECT_EQ(lines[0].rfind("# zelca-atlas rows=11,9,6 columns=13,9,20 ", 0), 0u) << lines[0];
+  size_t at = 2;
+  for (const auto& [rows, cols] :
+       std::vector<std::pair<std::string, std::string>>{{"11", "13"}, {"9", "9"}, {"6", "20"}}) {
+    ASSERT_EQ(
+        Atlas({"-q", "--csv-only", "-r", "0-99", "-g", "40", "--seeds", "1-2", "-o", Path("alone"), rows, cols}).code,
+        0);
+    const std::vector<std::string> alone = Split(ReadFile(Path("alone/atlas.csv")), '\n');
+    ASSERT_EQ(alone.size(), 102u);
+    for (size_t i = 2; i < alone.size(); ++i, ++at) EXPECT_EQ(lines[at], alone[i]) << rows << "x" << cols;
+  }
+  // Shards of several sizes merged into one CSV.
+  for (const char* k : {"1/2", "2/2"}) {
+    ASSERT_EQ(Atlas({"-q", "-r", "0-99", "-g", "40", "--seeds", "1-2", "--sizes", "11x13,9,6x20", "--shard", k, "-o",
+                     Path("parts")})
+                  .code,
+              0);
+  }
+  ASSERT_EQ(
+      Atlas({"merge", Path("parts/part-1-of-2.csv"), Path("parts/part-2-of-2.csv"), "--csv-only", "-o", Path("merged")})
+          .code,
+      0);
+  EXPECT_EQ(ReadFile(Path("merged/atlas.csv")), ReadFile(Path("sizes/atlas.csv")));
+  const ProgramResult page =
+      Atlas({"merge", Path("parts/part-1-of-2.csv"), Path("parts/part-2-of-2.csv"), "-o", Path("nopage")});
+  EXPECT_EQ(page.code, 2);
+  EXPECT_NE(page.err.find("several sizes make one CSV alone"), std::string::npos) << page.err;
+  // The summary counts every row.
+  const ProgramResult summary =
+      Atlas({"--csv-only", "-r", "0-99", "-g", "40", "--sizes", "11x13,9", "-o", Path("summary")});
+  EXPECT_EQ(summary.err.rfind("zelca-atlas: 100 rules at 2 sizes: ", 0), 0u) << summary.err;
+  int total = 0;
+  for (const std::string& part : Split(summary.err.substr(summary.err.find(": ", 13) + 2), ','))
+    total += std::stoi(part);
+  EXPECT_EQ(total, 200) << summary.err;
 }
 
 TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
@@ -526,6 +720,25 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"--measures", "--damage-generations", "ten"}, "'ten'"},
       {{"--measures", "--damage-generations"}, "--damage-generations"},
       {{"merge", "p.csv", "--measures"}, "merge: option --measures does not apply"},
+      {{"--seed", "3", "--seeds", "1-5"}, "--seed and --seeds do not go together"},
+      {{"--seeds", "1-3,2"}, "--seeds: seed 2 is given twice"},
+      {{"--seeds", "5-1"}, "'5-1' is an empty range"},
+      {{"--seeds", "0-70000"}, "more than 65536 seeds"},
+      {{"--seeds", "x"}, "--seeds: 'x'"},
+      {{"-s", "a,b.rle"}, "a comma"},
+      {{"--by-symmetry-class", "10", "12"}, "--by-symmetry-class: the universe of 10 by 12 cells is not square"},
+      {{"--by-symmetry-class", "--csv-only", "--sizes", "8,8x9"}, "the universe of 8 by 9 cells is not square"},
+      {{"--sizes", "8,9"}, "--sizes: several sizes make one CSV alone: give --csv-only"},
+      {{"--sizes", "8,8x8"}, "--sizes: 8x8 is given twice"},
+      {{"--sizes", "8x"}, "--sizes: '8x' is not ROWSxCOLUMNS"},
+      {{"--sizes", "2000000x5"}, "--sizes: '2000000x5' is not ROWSxCOLUMNS or SIDE (1 to 1048576)"},
+      {{"--sizes", "60000x60000"}, "--sizes: universe of 60000 by 60000 cells: at most 2147483648 cells"},
+      {{"--sizes", "8", "--csv-only", "9"}, "--sizes and the sizes vert horiz do not go together"},
+      {{"--rules-from", "missing.txt"}, "--rules-from: cannot read 'missing.txt': No such file or directory"},
+      {{"--rules-from", "/dev/zero"}, "larger than 16 MB"},
+      {{"--rules-from", "/dev/null"}, "/dev/null: no rules in it"},
+      {{"-r", "5", "--rules-from", "x"}, "--rules and --rules-from do not go together"},
+      {{"--csv-only", "--explorer", "../explorer.html"}, "--csv-only writes no page"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> a = c.args;
@@ -582,9 +795,14 @@ TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   const ProgramResult quiet = on_terminal(" -q");
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
-  // Not a terminal: nothing.
-  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")});
-  EXPECT_EQ(piped.err, "");
+  // Not a terminal: the summary line alone (no progress), and with -q nothing.
+  const std::vector<std::string> args = {"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")};
+  const ProgramResult piped = Atlas(args);
+  EXPECT_EQ(piped.err.rfind("zelca-atlas: 500 rules: ", 0), 0u) << piped.err;
+  EXPECT_EQ(std::count(piped.err.begin(), piped.err.end(), '\n'), 1) << piped.err;
+  std::vector<std::string> quiet_args = args;
+  quiet_args.push_back("-q");
+  EXPECT_EQ(Atlas(quiet_args).err, "");
 }
 
 TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {

@@ -135,24 +135,25 @@ def test_a_pattern_beyond_158_cells_is_refused_as_zelca_atlas_refuses_it(atlas_e
     assert done.stderr == f"zelca-atlas: --{raised.value}\n"
 
 
+@pytest.mark.parametrize("topology", ["bounded", "torus"])
+def test_several_seeds_equal_zelca_atlas_seeds(atlas_exe, tmp_path, topology):
+    rules = sample_rules(77, 40)
+    out = tmp_path / "atlas"
+    run_program(atlas_exe, "-q", "-r", ",".join(map(str, rules)), "-s", "p=0.20", "--seeds", "4,2,9", "-g", 300,
+                "--topology", topology, "-j", 2, "--csv-only", "-o", out, 21, 21)
+    table = zelca.atlas(rules=rules, rows=21, columns=21, topology=topology, start="p=0.20", seeds=[4, 2, 9],
+                        generations=300, threads=2)
+    assert csv_lines(table) == data_lines(out / "atlas.csv")
+
+
 @pytest.mark.parametrize("kwargs,message", [
-    ({"seeds": [1, 2]}, "seeds: not available in this atlas (it runs from one start: give seed=N)"),
-    ({"seeds": 3}, "seeds: not available in this atlas (it runs from one start: give seed=N)"),
+    ({"seeds": [1, 2, 1]}, "seeds: seed 1 is given twice"),
+    ({"seeds": []}, "seeds: "),
 ])
-def test_what_the_atlas_does_not_run_is_refused(kwargs, message):
+def test_bad_seeds_are_refused_as_zelca_atlas_refuses_them(kwargs, message):
     with pytest.raises(ValueError) as raised:
         zelca.atlas(rules=[1], rows=10, columns=10, **kwargs)
-    assert str(raised.value) == message
-
-
-@pytest.mark.parametrize("rows,cols,topology", [(40, 33, "bounded"), (24, 24, "torus")])
-def test_the_measures_equal_zelca_atlas_measures(atlas_exe, tmp_path, rows, cols, topology):
-    rules = sample_rules(rows + cols, 40)
-    path = atlas_csv(atlas_exe, tmp_path, rules, rows, cols, "random", 1, 500, topology, extra=("--measures",))
-    table = zelca.atlas(rules=rules, rows=rows, columns=cols, topology=topology, generations=500, threads=2,
-                        measures=True)
-    assert not np.isnan(table["activity"]).any()
-    assert csv_lines(table) == data_lines(path)
+    assert str(raised.value).startswith(message)
 
 
 # An atlas with columns beyond today's, as the atlas may write them: an

@@ -85,7 +85,7 @@ def test_the_cycles_are_zelca_atlass(atlas_exe, tmp_path, rows, cols, topology, 
     run_program(atlas_exe, "-q", "-r", ",".join(map(str, rules)), "-s", start, "--seed", 9, "-g", generations,
                 "--topology", topology, "-j", 2, "-o", tmp_path / "atlas", rows, cols)
     with open(tmp_path / "atlas" / "atlas.csv", newline="") as f:
-        atlas_rows = list(csv.DictReader(f))
+        atlas_rows = list(csv.DictReader(line for line in f if not line.startswith("#")))
     assert len(atlas_rows) == len(set(rules))
     start_universe = zelca.start(start, rows, cols, seed=9, topology=topology)
     classes = set()
