@@ -445,7 +445,7 @@ int zx_cycle_dy(void) {
 
 const char* zx_cycle_class(void) {
   const Explorer& x = X();
-  return x.cycle.found() || x.cycle.undecided() ? zelca::explorer::CycleClassName(x.cycle.cycle_class()) : "";
+  return x.cycle.found() || x.cycle.undecided() ? core::CycleClassName(x.cycle.cycle_class()) : "";
 }
 
 double zx_cycle_searched(void) { return static_cast<double>(X().cycle.computed()); }
