@@ -18,6 +18,11 @@ void CycleWatch::Follow(const core::Universe& start, uint16_t rule, uint64_t g) 
   if (finder_.done() && !was_done) class_ = core::ClassOf(finder_.result(), start);
 }
 
+uint64_t CycleWatch::Next() {
+  if (finder_.Advance(1)) class_ = core::ClassOf(finder_.result(), finder_.universe());
+  return finder_.live();
+}
+
 bool CycleWatch::UniverseAt(uint64_t g, core::Universe* out) {
   if (stale_) return false;
   if (g <= finder_.generation()) return finder_.UniverseAt(g, out);

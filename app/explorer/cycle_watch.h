@@ -33,6 +33,14 @@ class CycleWatch {
   // a Reset).
   void Follow(const core::Universe& start, uint16_t rule, uint64_t g);
 
+  // Whether the search is under way (begun, not over) with generation g its
+  // last one computed: the next generation of the run is then its next.
+  bool Leads(uint64_t g) const { return !stale_ && !finder_.done() && finder_.generation() == g; }
+  // While it Leads: one more generation of the search; its live cells.
+  uint64_t Next();
+  // The search's last generation computed.
+  const core::Universe& universe() const { return finder_.universe(); }
+
   // Whether the search (since the last Reset) has found the repeat.
   bool found() const { return !stale_ && finder_.found(); }
   // Whether the search is over without one within kLimit.
