@@ -5,38 +5,22 @@
 
 namespace zelca::explorer {
 
-namespace {
-const char* const kClassNames[] = {"dies", "fixed", "full", "periodic", "travelling", "undecided"};
-}  // namespace
-
-const char* CycleClassName(CycleClass c) { return kClassNames[static_cast<int>(c)]; }
-
-CycleClass ClassOf(const core::CycleResult& r, const core::Universe& u) {
-  if (!r.repeats) return CycleClass::kUndecided;
-  if (r.shift != core::Shift{}) return CycleClass::kTravelling;
-  if (r.period >= 2) return CycleClass::kPeriodic;
-  if (r.final_live == 0) return CycleClass::kDies;
-  // A bounded universe's border is dead from generation 1 on: full is every
-  // interior cell live (a universe of fewer than 3 rows or columns has none,
-  // and dies).
-  const bool torus = u.topology() == core::Topology::kTorus;
-  const int64_t computed = torus                          ? u.cells()
-                           : u.rows() > 2 && u.cols() > 2 ? int64_t{u.rows() - 2} * (u.cols() - 2)
-                                                          : -1;
-  return static_cast<int64_t>(r.final_live) == computed ? CycleClass::kFull : CycleClass::kFixed;
-}
-
 CycleWatch::CycleWatch(core::Stepper* stepper) : finder_(stepper) {}
 
 void CycleWatch::Follow(const core::Universe& start, uint16_t rule, uint64_t g) {
   if (stale_) {
     finder_.Start(start, rule, kLimit);
     stale_ = false;
-    class_ = CycleClass::kUndecided;
+    class_ = core::CycleClass::kUndecided;
   }
   const bool was_done = finder_.done();
   while (!finder_.done() && finder_.generation() < g) finder_.Advance(g - finder_.generation());
-  if (finder_.done() && !was_done) class_ = ClassOf(finder_.result(), start);
+  if (finder_.done() && !was_done) class_ = core::ClassOf(finder_.result(), start);
+}
+
+uint64_t CycleWatch::Next() {
+  if (finder_.Advance(1)) class_ = core::ClassOf(finder_.result(), finder_.universe());
+  return finder_.live();
 }
 
 bool CycleWatch::UniverseAt(uint64_t g, core::Universe* out) {

@@ -10,20 +10,10 @@
 
 #include "engine/core_step.h"
 #include "engine/cycle.h"
+#include "engine/cycle_class.h"
 #include "engine/universe.h"
 
 namespace zelca::explorer {
-
-// The class of a run's cycle, as the atlas names it.
-enum class CycleClass { kDies, kFixed, kFull, kPeriodic, kTravelling, kUndecided };
-const char* CycleClassName(CycleClass c);
-
-// The class of a search's result on universes of the shape of `u`: dies
-// (period 1, empty), full (period 1, every computed cell live: every cell of
-// a torus, every interior cell of a bounded universe), fixed (period 1,
-// neither), periodic (period 2 or more), travelling (on a torus, a shift
-// other than (0, 0)), undecided (no repeat within the search's limit).
-CycleClass ClassOf(const core::CycleResult& r, const core::Universe& u);
 
 class CycleWatch {
  public:
@@ -43,13 +33,21 @@ class CycleWatch {
   // a Reset).
   void Follow(const core::Universe& start, uint16_t rule, uint64_t g);
 
+  // Whether the search is under way (begun, not over) with generation g its
+  // last one computed: the next generation of the run is then its next.
+  bool Leads(uint64_t g) const { return !stale_ && !finder_.done() && finder_.generation() == g; }
+  // While it Leads: one more generation of the search; its live cells.
+  uint64_t Next();
+  // The search's last generation computed.
+  const core::Universe& universe() const { return finder_.universe(); }
+
   // Whether the search (since the last Reset) has found the repeat.
   bool found() const { return !stale_ && finder_.found(); }
   // Whether the search is over without one within kLimit.
   bool undecided() const { return !stale_ && finder_.done() && !finder_.found(); }
   // The repeat once found().
   const core::CycleResult& result() const { return finder_.result(); }
-  CycleClass cycle_class() const { return class_; }
+  core::CycleClass cycle_class() const { return class_; }
   // The last generation the search has computed (0 after a Reset).
   uint64_t computed() const { return stale_ ? 0 : finder_.generation(); }
 
@@ -63,7 +61,7 @@ class CycleWatch {
  private:
   core::CycleFinder finder_;
   bool stale_ = true;
-  CycleClass class_ = CycleClass::kUndecided;
+  core::CycleClass class_ = core::CycleClass::kUndecided;
   core::Universe on_cycle_{1, 1};
 };
 

@@ -46,9 +46,13 @@ constexpr uint64_t kMaxGeneration = 1000000000000000ULL;
 constexpr int64_t kStepCellBound = int64_t{1} << 29;
 
 struct Explorer {
+  // The generation shown: the cycle search's last generation while it leads
+  // the run (`on_search`: one step a generation serves both), else grid[cur]
+  // (a generation gone back to, or the run once the search is over).
   Universe grid[2]{Universe(32, 32), Universe(32, 32)};
   Universe start{32, 32};  // generation 0
   int cur = 0;
+  bool on_search = false;
   uint64_t generation = 0;
   // The generation number of the start: 0, or the generation at which a
   // rule change that kept the universe took it as the start.
@@ -75,7 +79,7 @@ struct Explorer {
   std::string start_name;
   std::string error;
 
-  Universe& shown() { return grid[cur]; }
+  const Universe& shown() const { return on_search ? cycle.universe() : grid[cur]; }
 };
 
 Explorer& X() {
@@ -144,32 +148,71 @@ Universe Reshaped(const Universe& from, int32_t rows, int32_t cols, Topology t) 
   return u;
 }
 
-// The start or the rule has changed: the run is another, and so its cycle.
+// The run is another (its start or its rule): so is its cycle. The generation
+// shown is not the search's any more (the callers show another or keep it).
+void NewRun(Explorer& x) {
+  if (x.on_search) {
+    Assign(x.cycle.universe(), &x.grid[x.cur]);
+    x.on_search = false;
+  }
+  x.cycle.Reset();
+}
+
+// The start has changed.
 void StartChanged(Explorer& x) {
   ++x.start_serial;
-  x.cycle.Reset();
+  NewRun(x);
 }
 
 // The cycle search catches up with the generation shown.
 void Follow(Explorer& x) { x.cycle.Follow(x.start, static_cast<uint16_t>(x.rule), x.generation - x.first); }
 
 // n generations on from the one shown; with `pops`, the populations of the
-// last kStepLimit of them there.
+// last kStepLimit of them there. While the search is under way and has
+// reached the generation shown, its step is the run's; otherwise (behind it,
+// or once it is over) the run steps its own universes.
 void Advance(Explorer& x, uint64_t n, int32_t* pops) {
+  if (n == 0) return;
+  Follow(x);
   const auto rule = static_cast<uint16_t>(x.rule);
   int k = 0;
   for (; n > 0; --n) {
     if (k == kStepLimit) k = 0;
-    const uint64_t live = x.stepper.Step(rule, x.grid[x.cur], &x.grid[1 - x.cur]).live;
-    x.cur = 1 - x.cur;
+    if (!x.on_search && x.cycle.Leads(x.generation - x.first)) x.on_search = true;
+    uint64_t live = 0;
+    if (x.on_search && x.cycle.Leads(x.generation - x.first)) {
+      live = x.cycle.Next();
+    } else {
+      if (x.on_search) {
+        // The search is over: the run goes on from its last generation.
+        Assign(x.cycle.universe(), &x.grid[x.cur]);
+        x.on_search = false;
+      }
+      live = x.stepper.Step(rule, x.grid[x.cur], &x.grid[1 - x.cur]).live;
+      x.cur = 1 - x.cur;
+    }
     x.generation += 1;
     if (pops != nullptr) pops[k++] = static_cast<int32_t>(live);
     x.live = live;
   }
 }
 
+// Generation g of the run (from the start) shown, from the search; false if
+// it has not computed it and does not know the cycle.
+bool ShowFromSearch(Explorer& x, uint64_t g) {
+  if (x.cycle.Leads(g)) {
+    x.on_search = true;
+    return true;
+  }
+  if (!x.cycle.UniverseAt(g, &x.grid[1 - x.cur])) return false;
+  x.cur = 1 - x.cur;
+  x.on_search = false;
+  return true;
+}
+
 void ShowStart(Explorer& x) {
   x.cur = 0;
+  x.on_search = false;
   Assign(x.start, &x.grid[0]);
   x.generation = x.first;
   x.live.reset();
@@ -209,7 +252,7 @@ void Reshape(Explorer& x, int32_t rows, int32_t cols, Topology t) {
 
 // Drawing edits generation 0: a later generation becomes generation 0 first.
 void BeginEdit(Explorer& x) {
-  if (x.generation != 0 || x.cur != 0) {
+  if (x.generation != 0 || x.cur != 0 || x.on_search) {
     Assign(x.shown(), &x.start);
     ShowNewStart(x);
   }
@@ -290,7 +333,7 @@ int zx_keep_rule(int32_t rule) {
   Explorer& x = X();
   if (rule < 0 || rule > 65535) return 0;
   x.rule = rule;
-  x.cycle.Reset();
+  NewRun(x);
   // At the start nothing has been computed yet: the start stays as it is
   // (a start type keeps its name and seed). Later, the universe shown
   // becomes the start, under its own generation number.
@@ -391,12 +434,10 @@ int zx_set_generation(double generation) {
   }
   const uint64_t g = target - x.first;
   Follow(x);
-  if (x.cycle.UniverseAt(g, &x.grid[1 - x.cur])) {
-    x.cur = 1 - x.cur;
-  } else {
-    // Beyond what the search has computed, and its cycle not known yet: on
-    // from its last generation, the search following (once it knows the
-    // cycle, the rest is a jump).
+  if (!ShowFromSearch(x, g)) {
+    // Beyond what the search has computed, and its cycle not known yet: the
+    // search computes its way there (once it knows the cycle, the rest is a
+    // jump).
     const uint64_t from = x.cycle.computed();
     const auto bound = static_cast<uint64_t>(std::max<int64_t>(1, kStepCellBound / x.start.cells()));
     if (g - from > bound) {
@@ -405,17 +446,8 @@ int zx_set_generation(double generation) {
                 std::to_string(bound) + " are computed at once";
       return 0;
     }
-    x.cycle.UniverseAt(from, &x.grid[1 - x.cur]);
-    x.cur = 1 - x.cur;
-    x.generation = x.first + from;
-    while (x.generation - x.first < g) {
-      Advance(x, std::min<uint64_t>(g - (x.generation - x.first), kStepLimit), nullptr);
-      Follow(x);
-      if (x.cycle.found() && x.cycle.UniverseAt(g, &x.grid[1 - x.cur])) {
-        x.cur = 1 - x.cur;
-        break;
-      }
-    }
+    x.cycle.Follow(x.start, static_cast<uint16_t>(x.rule), g);
+    ShowFromSearch(x, g);
   }
   x.generation = target;
   x.live.reset();
@@ -445,7 +477,7 @@ int zx_cycle_dy(void) {
 
 const char* zx_cycle_class(void) {
   const Explorer& x = X();
-  return x.cycle.found() || x.cycle.undecided() ? zelca::explorer::CycleClassName(x.cycle.cycle_class()) : "";
+  return x.cycle.found() || x.cycle.undecided() ? core::CycleClassName(x.cycle.cycle_class()) : "";
 }
 
 double zx_cycle_searched(void) { return static_cast<double>(X().cycle.computed()); }

@@ -15,6 +15,7 @@
 
 #include "core_fixture.h"
 #include "engine/cycle.h"
+#include "engine/cycle_class.h"
 
 namespace zelca::core {
 namespace {
@@ -327,6 +328,44 @@ TEST(CoreCycle, RefusesWhatCannotBeSearched) {
   CycleOptions odd;
   odd.bounds.table_slots = 12;
   EXPECT_THROW(CycleFinder(&stepper, odd), std::invalid_argument);
+}
+
+// The class of a result: the repeat, the shift, the period and the last live
+// count, against the cells a shape computes (a bounded universe's interior).
+TEST(CoreCycle, ClassOfAResult) {
+  struct Case {
+    const char* what;
+    int32_t rows, cols;
+    Topology topology;
+    bool repeats;
+    uint64_t period;
+    Shift shift;
+    uint64_t final_live;
+    CycleClass want;
+  };
+  const Case cases[] = {
+      {"no repeat", 6, 7, Topology::kBounded, false, 0, {}, 9, CycleClass::kUndecided},
+      {"moving", 6, 7, Topology::kTorus, true, 3, {1, 0}, 4, CycleClass::kTravelling},
+      {"moving, period 1", 6, 7, Topology::kTorus, true, 1, {0, -1}, 42, CycleClass::kTravelling},
+      {"period 2", 6, 7, Topology::kBounded, true, 2, {}, 20, CycleClass::kPeriodic},
+      {"empty", 6, 7, Topology::kBounded, true, 1, {}, 0, CycleClass::kDies},
+      {"every interior cell", 6, 7, Topology::kBounded, true, 1, {}, 20, CycleClass::kFull},
+      {"all but one interior cell", 6, 7, Topology::kBounded, true, 1, {}, 19, CycleClass::kFixed},
+      {"as many as a torus of that size", 6, 7, Topology::kBounded, true, 1, {}, 42, CycleClass::kFixed},
+      {"every cell of a torus", 6, 7, Topology::kTorus, true, 1, {}, 42, CycleClass::kFull},
+      {"the interior's count on a torus", 6, 7, Topology::kTorus, true, 1, {}, 20, CycleClass::kFixed},
+      {"no interior", 2, 7, Topology::kBounded, true, 1, {}, 3, CycleClass::kFixed},
+  };
+  for (const Case& c : cases) {
+    CycleResult r;
+    r.repeats = c.repeats;
+    r.period = c.period;
+    r.shift = c.shift;
+    r.final_live = c.final_live;
+    EXPECT_EQ(ClassOf(r, Universe(c.rows, c.cols, c.topology)), c.want) << c.what;
+  }
+  const std::string names[] = {"dies", "fixed", "full", "periodic", "travelling", "undecided"};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(CycleClassName(static_cast<CycleClass>(k)), names[k]);
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ class CycleFinder {
   // is proposed a few generations after it happens, and with a stride above
   // 1 up to stride - 1 generations after the limit.
   uint64_t generation() const;
-  // Generation generation().
+  // Generation generation(), and its live cells.
   const Universe& universe() const;
+  uint64_t live() const;
   // The search's result once done() and not stopped() (else what it has so far).
   const CycleResult& result() const;
   // Generation g (at most generation()) into *out, rebuilt from a

@@ -590,6 +590,7 @@ bool CycleFinder::found() const { return s_->done && !s_->stopped && s_->result.
 bool CycleFinder::stopped() const { return s_->stopped; }
 uint64_t CycleFinder::generation() const { return s_->last; }
 const Universe& CycleFinder::universe() const { return s_->Recent(s_->last); }
+uint64_t CycleFinder::live() const { return s_->recent_live[s_->last % kMostRecent]; }
 const CycleResult& CycleFinder::result() const { return s_->result; }
 
 bool CycleFinder::UniverseAt(uint64_t g, Universe* out) {
