@@ -60,7 +60,8 @@ enum OptionId {
   kShard,
   kMpi,
   kQuiet,
-  kHelp
+  kHelp,
+  kVersion
 };
 
 const std::string kStartHelp =
@@ -112,6 +113,7 @@ const zelca::cli::OptionSpec kTable[] = {
     {kMpi, 0, "mpi", nullptr, "share the rules among the ranks of an MPI job (under mpirun)"},
     {kQuiet, 'q', "quiet", nullptr, "no progress line and no summary line"},
     {kHelp, 'h', "help", nullptr, "usage"},
+    {kVersion, 0, "version", nullptr, "the program's version"},
 };
 
 std::string UsageText() {
@@ -124,6 +126,7 @@ std::string UsageText() {
 
 struct Args {
   bool help = false;
+  bool version = false;
   bool merge = false;
   bool quiet = false;
   bool mpi = false;
@@ -157,13 +160,14 @@ void Apply(const zelca::cli::ParsedOption& p, bool merge, Args* a) {
   const std::string& v = p.value;
   const int id = p.spec->id;
   if (merge && id != kOutput && id != kExplorer && id != kExplorerFiles && id != kQuiet && id != kHelp &&
-      id != kCsvOnly) {
+      id != kVersion && id != kCsvOnly) {
     throw FatalError{"merge: option " + name +
                      " does not apply (merge takes -o DIR, --explorer URL, --explorer-files DIR and --csv-only)"};
   }
   uint64_t n = 0;
   switch (id) {
     case kHelp: a->help = true; break;
+    case kVersion: a->version = true; break;
     case kQuiet: a->quiet = true; break;
     case kMpi: a->mpi = true; break;
     case kRules:
@@ -408,8 +412,8 @@ void Summary(size_t rules, size_t sizes, const uint64_t counts[kClassCount], dou
 int Run(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   const Args a = ParseArgs(argc, argv);
-  if (a.help) {
-    std::fputs(UsageText().c_str(), stdout);
+  if (a.help || a.version) {
+    std::fputs(a.help ? UsageText().c_str() : "zelca-atlas " ZELCA_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (a.merge) return Merge(a);

@@ -685,6 +685,22 @@ TEST_F(AtlasCli, CsvOnlyAndSeveralSizes) {
   EXPECT_EQ(total, 200) << summary.err;
 }
 
+TEST_F(AtlasCli, HelpAndVersionRunNothing) {
+  // Answered whatever else is given; nothing is run or written.
+  const ProgramResult help = Atlas({"--help", "-o", Path("never")});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: zelca-atlas [options] [vert [horiz]]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version", "-o", Path("never")}, {"merge", "--version"}}) {
+    const ProgramResult v = Atlas(args);
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out, "zelca-atlas " ZELCA_VERSION "\n");
+    EXPECT_EQ(v.err, "");
+  }
+  EXPECT_FALSE(Exists(Path("never")));
+}
+
 TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
