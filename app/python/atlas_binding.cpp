@@ -29,7 +29,7 @@ One row a rule, ascending, each rule once.
 
 rules: an iterable of rule numbers (0 to 65535) or zelca-atlas's --rules text
 ("0-255,31718"). rows, columns: the universe's size (any, within the engine
-core's limits; a pattern start at most 158 by 158). topology: "bounded" or
+core's limits, a pattern start too). topology: "bounded" or
 "torus" (repeats up to a translation count: class travelling with dx, dy).
 start: a start type as zelca.start takes it, or an RLE pattern file. seed:
 the seed of a random start. generations: at most that many a rule (0 to

@@ -154,17 +154,8 @@ std::vector<uint16_t> ParseRuleList(const std::string& text) {
 
 bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::string* csv,
               std::vector<std::string>* warnings) {
-  // The start zelca-atlas lays: a start type at any size, a pattern file
-  // onto at most 158 by 158 cells (as its message words it).
+  // The start zelca-atlas lays: a start type or a pattern file, at any size.
   core::CheckSize(request.rows, request.cols);
-  common::StartType st;
-  std::string error;
-  if (!common::ParseStartType(request.start, &st, &error)) throw BadInput("start: " + error);
-  if (!st.path.empty() && (request.rows > MAXV || request.cols > MAXH)) {
-    throw BadInput("start: a pattern file is read onto at most " + std::to_string(MAXV) + " by " +
-                   std::to_string(MAXH) + " cells, not " + std::to_string(request.rows) + " by " +
-                   std::to_string(request.cols) + " (a start type lays any size)");
-  }
   // The seeds' starts, one a seed in the order given, as zelca-atlas --seeds
   // takes them (each once).
   std::vector<uint32_t> seeds = {request.seed};

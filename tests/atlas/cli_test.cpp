@@ -899,13 +899,20 @@ TEST_F(AtlasCli, SizesAboveTheDesktopsLimitAndTheTorus) {
   ASSERT_EQ(neg.code, 0) << neg.err;
   EXPECT_EQ(neg.err, "Vertical # of cells out of range: -5, using 158!\n");
   EXPECT_NE(ReadFile(Path("neg/atlas-data.js")).find("\"rows\": 158,\n\"cols\": 12,"), std::string::npos);
-  // A pattern file is read onto at most 158 by 158 cells.
+  // A pattern file is read onto a universe of any size as zelca-batch reads
+  // it: the page's start is zelca-batch's generation 0, on both topologies.
   WriteFile(Path("p.rle"), "x = 3, y = 1\n3o!\n");
-  const ProgramResult pat = Atlas({"-q", "-s", Path("p.rle"), "-o", Path("pat"), "200", "9"});
-  EXPECT_EQ(pat.code, 2);
-  EXPECT_NE(pat.err.find("a pattern file is read onto at most 158 by 158 cells, not 200 by 9"), std::string::npos)
-      << pat.err;
-  EXPECT_EQ(std::count(pat.err.begin(), pat.err.end(), '\n'), 1) << pat.err;
+  for (const char* topology : {"bounded", "torus"}) {
+    const ProgramResult pat = Atlas({"-q", "-s", Path("p.rle"), "-r", "0,31718", "-g", "30", "--topology", topology,
+                                     "--explorer", "../explorer.html", "-o", Path("pat"), "200", "9"});
+    ASSERT_EQ(pat.code, 0) << pat.err;
+    const ProgramResult start = Batch({"-s", Path("p.rle"), "-r", "0", "--topology", topology, "-g", "0", "200", "9"});
+    ASSERT_EQ(start.code, 0) << start.err;
+    std::string escaped;
+    for (char c : start.out) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    EXPECT_NE(ReadFile(Path("pat/atlas-data.js")).find("\"startRle\": \"" + escaped + "\""), std::string::npos)
+        << topology;
+  }
 }
 
 TEST_F(AtlasCli, ALargeUniverseSteppedByBandsOfRowsGivesTheSameAtlas) {

@@ -125,14 +125,17 @@ def test_messages_are_zelca_atlass(atlas_exe, tmp_path, kwargs, option):
     assert done.stderr == f"zelca-atlas: {option[0]}{message[len(name):]}\n"
 
 
-def test_a_pattern_beyond_158_cells_is_refused_as_zelca_atlas_refuses_it(atlas_exe, tmp_path):
+def test_a_pattern_start_beyond_158_cells_is_zelca_atlass(atlas_exe, tmp_path):
     pattern = tmp_path / "glider.rle"
     pattern.write_text("bo$2bo$3o!\n")
-    with pytest.raises(ValueError) as raised:
-        zelca.atlas(rules=[1], rows=159, columns=10, start=pattern)
-    done = run_program(atlas_exe, "-q", "-r", 1, "-s", pattern, "-o", tmp_path / "atlas", 159, 10, check=False)
-    assert done.returncode == 2
-    assert done.stderr == f"zelca-atlas: --{raised.value}\n"
+    for topology in ("bounded", "torus"):
+        rules = sample_rules(5, 20)
+        out = tmp_path / topology
+        run_program(atlas_exe, "-q", "-r", ",".join(map(str, rules)), "-s", pattern, "-g", 300, "--topology",
+                    topology, "-j", 2, "--csv-only", "-o", out, 200, 10)
+        table = zelca.atlas(rules=rules, rows=200, columns=10, start=pattern, generations=300, topology=topology,
+                            threads=2)
+        assert csv_lines(table) == data_lines(out / "atlas.csv")
 
 
 @pytest.mark.parametrize("topology", ["bounded", "torus"])
