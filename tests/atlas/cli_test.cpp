@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -123,10 +124,11 @@ class AtlasCli : public zelca::test::TempDirTest {
   }
 
   // A folder of stand-ins for the explorer's files (the atlas copies them
-  // byte for byte, whatever they hold).
+  // byte for byte, whatever they hold, but for explorer.html's link to the
+  // program's page, which in the atlas's folder is the atlas).
   void MakeExplorerFiles(const std::string& dir, bool whole = true) const {
     ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", Path(dir)}).code, 0);
-    WriteFile(Path(dir + "/explorer.html"), "<!doctype html><title>" + dir + "</title>\n");
+    WriteFile(Path(dir + "/explorer.html"), "<!doctype html><title>" + dir + "</title>\n" + kProgramsPage + "\n");
     WriteFile(Path(dir + "/explorer-page.js"), "// the page of " + dir + "\n");
     if (whole) WriteFile(Path(dir + "/zelca-explorer.js"), std::string(300000, 'm') + dir + "\n");
   }
@@ -144,10 +146,15 @@ class AtlasCli : public zelca::test::TempDirTest {
   bool Carries(const std::string& atlas_dir, const std::string& dir) const {
     for (const char* f : {"explorer.html", "explorer-page.js", "zelca-explorer.js"}) {
       const std::string copy = atlas_dir + "/" + f;
-      if (!Exists(copy) || ReadFile(copy) != ReadFile(Path(dir + "/") + f)) return false;
+      std::string want = ReadFile(Path(dir + "/") + f);
+      const size_t link = want.find(kProgramsPage);
+      if (link != std::string::npos)
+        want.replace(link, std::strlen(kProgramsPage), "<a href=\"index.html\">The atlas</a>");
+      if (!Exists(copy) || ReadFile(copy) != want) return false;
     }
     return true;
   }
+  static constexpr const char* kProgramsPage = "<a href=\"index.html\">The program's page</a>";
 };
 
 TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
