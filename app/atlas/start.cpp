@@ -8,10 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/golly_rule.h"
 #include "common/pattern.h"
 #include "common/start_config.h"
-#include "engine/core_start.h"
+#include "common/start_type.h"
 
 namespace zelca::atlas {
 
@@ -40,13 +39,7 @@ AtlasStart LayAtlasStart(const AtlasOptions& o, const GridSize& size, uint32_t s
   if (!st.path.empty() && !pattern_path.empty()) st.path = pattern_path;
   AtlasStart s(core::Universe(size.rows, size.cols, o.topology));
   if (st.path.empty()) {
-    core::StartSpec spec;
-    spec.type = st.type;
-    spec.prob = st.prob;
-    spec.exact = st.exact;
-    spec.density = st.density;
-    spec.seed = seed;
-    core::LayStart(spec, &s.universe);
+    common::LayStart(st, seed, &s.universe);
   } else {
     LayPattern(st, common::ReadPatternFile(st.path, size.rows, size.cols), warn, &s.universe);
     // Recorded absolute, so that a merge anywhere finds the same file.
