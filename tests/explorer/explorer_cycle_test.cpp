@@ -73,13 +73,17 @@ Brute RunBrute(const Cells& start, int rows, int cols, bool torus, int rule, siz
   b.cols = cols;
   b.torus = torus;
   b.gens.push_back(start);
-  // Generation number by the least of a generation's translates (itself, bounded).
-  std::map<Cells, uint64_t> seen;
+  // Generation number by the least of a generation's translates (itself,
+  // bounded), each as the text of its cells.
+  std::map<std::string, uint64_t> seen;
   auto canonical = [&](const Cells& c) {
-    if (!torus) return c;
-    Cells least = c;
+    std::string least(c.begin(), c.end());
+    if (!torus) return least;
     for (int dy = 0; dy < rows; ++dy) {
-      for (int dx = 0; dx < cols; ++dx) least = std::min(least, Moved(c, rows, cols, dx, dy));
+      for (int dx = 0; dx < cols; ++dx) {
+        const Cells moved = Moved(c, rows, cols, dx, dy);
+        least = std::min(least, std::string(moved.begin(), moved.end()));
+      }
     }
     return least;
   };
