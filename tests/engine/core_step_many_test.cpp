@@ -38,8 +38,8 @@ StepResult StepByStep(uint16_t rule, Universe u, uint64_t gens, Universe* out) {
 }
 
 std::string Describe(int32_t rows, int32_t cols, Topology t, int threads, uint64_t gens, uint16_t rule) {
-  return std::to_string(rows) + " by " + std::to_string(cols) + " " + TopologyName(t) + ", " +
-         std::to_string(threads) + " threads, " + std::to_string(gens) + " generations, rule " + std::to_string(rule);
+  return std::to_string(rows) + " by " + std::to_string(cols) + " " + TopologyName(t) + ", " + std::to_string(threads) +
+         " threads, " + std::to_string(gens) + " generations, rule " + std::to_string(rule);
 }
 
 TEST(CoreStepMany, GivesWhatAsManyStepsGive) {

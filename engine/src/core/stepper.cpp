@@ -516,6 +516,7 @@ StepResult Stepper::StepMany(uint16_t rule, const Universe& from, Universe* to, 
     result.hash = to->Hash();
     return result;
   }
+  if (generations == 1) return Step(rule, from, to);
   if (!im.shape || !im.shape->Fits(from)) im.Plan(from);
   const bool tiled = im.Tiles();
   const uint64_t blocks = tiled ? (generations + kDepth - 1) / kDepth : generations;
