@@ -3,8 +3,11 @@
 // torus, 1024, 4096 on 1, 2, 4, 8 and all threads, and 8192. Each also
 // reports the processor cycles per 512 cells (a vector), from the clock
 // measured at start by a chain of dependent additions.
+// "Many/..." steps the same sizes 64 generations a call (StepMany: the
+// generations between not needed, the universe cut in time), reported per
+// generation.
 // "Machine/independent" steps one universe a thread with no sharing at all
-// (a band of 4096 columns each): what the machine itself gives to threads,
+// (a band of the side's columns each): what the machine itself gives to threads,
 // the ceiling of the shared step. Run with
 // --benchmark_enable_random_interleaving=true and repetitions, so that the
 // load of a shared machine spreads over all of them alike.
@@ -102,6 +105,29 @@ void CoreStep(benchmark::State& state, Kernel k, int32_t side, Topology t, int t
       CyclesPerVector(NanosecondsSince(start), vectors, static_cast<double>(state.iterations()));
 }
 
+// StepMany: `kMany` generations a call.
+constexpr int kMany = 64;
+void CoreStepMany(benchmark::State& state, Kernel k, int32_t side, Topology t, int threads) {
+  if (!zelca::core::KernelAvailable(k)) {
+    state.SkipWithError("kernel not available on this processor");
+    return;
+  }
+  zelca::core::Stepper stepper(threads, k);
+  Universe u[2] = {RandomUniverse(side, t), Universe(side, side, t)};
+  int cur = 0;
+  ClockGHz();
+  const Clock::time_point start = Clock::now();
+  for (auto _ : state) {
+    const zelca::core::StepResult r = stepper.StepMany(31718, u[cur], &u[1 - cur], kMany);
+    benchmark::DoNotOptimize(r);
+    cur = 1 - cur;
+  }
+  const double gens = static_cast<double>(state.iterations()) * kMany;
+  state.counters["cell_updates_per_second"] = benchmark::Counter(Updates(side, t) * gens, benchmark::Counter::kIsRate);
+  const double vectors = static_cast<double>(side) * u[0].stride() / 8.0;
+  state.counters["cycles_per_512_cells"] = CyclesPerVector(NanosecondsSince(start), vectors, gens);
+}
+
 // One universe a thread, each stepped by its own one-thread stepper: rows
 // side / threads by side columns each, so that all together step as many
 // cells as the shared step of side by side.
@@ -155,6 +181,7 @@ void Register() {
                         {1024, Topology::kTorus, 1},     {4096, Topology::kBounded, 1}, {4096, Topology::kTorus, 1},
                         {4096, Topology::kBounded, 2},   {4096, Topology::kBounded, 4}, {4096, Topology::kBounded, 8},
                         {4096, Topology::kBounded, all}, {4096, Topology::kTorus, all}, {8192, Topology::kBounded, 1},
+                        {8192, Topology::kBounded, 2},   {8192, Topology::kBounded, 4}, {8192, Topology::kBounded, 8},
                         {8192, Topology::kBounded, all}};
   for (Kernel k : {Kernel::kAvx512Popcnt, Kernel::kAvx512, Kernel::kAvx2, Kernel::kPortable}) {
     for (const Size& s : sizes) {
@@ -164,9 +191,21 @@ void Register() {
       if (s.threads > 1) b->UseRealTime();
     }
   }
-  for (int threads : {1, 2, 4, 8, all}) {
-    const std::string name = "Machine/independent/avx512-popcnt/4096/bounded/threads:" + std::to_string(threads);
-    benchmark::RegisterBenchmark(name.c_str(), Independent, Kernel::kAvx512Popcnt, 4096, threads)->UseManualTime();
+  for (Kernel k : {Kernel::kAvx512Popcnt, Kernel::kAvx2}) {
+    for (const Size& s : sizes) {
+      if (s.side < 1024) continue;
+      const std::string name = std::string("Many/") + zelca::core::KernelName(k) + "/" + std::to_string(s.side) + "/" +
+                               zelca::core::TopologyName(s.t) + "/threads:" + std::to_string(s.threads);
+      auto* b = benchmark::RegisterBenchmark(name.c_str(), CoreStepMany, k, s.side, s.t, s.threads);
+      if (s.threads > 1) b->UseRealTime();
+    }
+  }
+  for (int32_t side : {4096, 8192}) {
+    for (int threads : {1, 2, 4, 8, all}) {
+      const std::string name =
+          "Machine/independent/avx512-popcnt/" + std::to_string(side) + "/bounded/threads:" + std::to_string(threads);
+      benchmark::RegisterBenchmark(name.c_str(), Independent, Kernel::kAvx512Popcnt, side, threads)->UseManualTime();
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 // zelca-batch: runs the automaton without display, on the engine core. Lays
 // a start configuration into a universe value of any size, bounded or torus,
 // and computes a number of generations with a Stepper (on one or more
-// threads), alternating two universes, then writes the final universe (and,
+// threads), alternating two universes (many generations a call when no
+// trace asks for each), then writes the final universe (and,
 // when asked, a trace of the live counts and an animated GIF).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -140,9 +142,18 @@ int Run(int argc, char** argv) {
   bool progress_shown = false;
   auto last_shown = std::chrono::steady_clock::now();
   const auto rule_bits = static_cast<uint16_t>(rule);
-  for (uint64_t t = 1; t <= o.generations; ++t) {
-    const zelca::core::StepResult r = stepper->Step(rule_bits, cur, &next);
+  // Without a trace, the generations up to the next output (a frame, the
+  // progress line) are made in one call, which need not give those between.
+  constexpr uint64_t kShowEvery = 4096;
+  for (uint64_t t = 0; t < o.generations;) {
+    uint64_t n = 1;
+    if (!trace) {
+      n = std::min(o.generations - t, kShowEvery - t % kShowEvery);
+      if (gif) n = std::min(n, o.gif_every - t % o.gif_every);
+    }
+    const zelca::core::StepResult r = stepper->StepMany(rule_bits, cur, &next, n);
     std::swap(cur, next);
+    t += n;
     if (trace) {
       trace_line(t, r.live);
       if (trace_text.size() > (1u << 16)) {
@@ -152,7 +163,7 @@ int Run(int argc, char** argv) {
     }
     // Every K-th generation, and the last, whatever K.
     if (gif && (t % o.gif_every == 0 || t == o.generations)) gif->AddFrame(cur);
-    if (progress && (t & 4095u) == 0) {
+    if (progress && t % kShowEvery == 0) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last_shown >= std::chrono::milliseconds(250)) {
         last_shown = now;

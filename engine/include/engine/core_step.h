@@ -86,6 +86,15 @@ class Stepper {
   // universe).
   StepResult Step(uint16_t rule, const Universe& from, Universe* to);
 
+  // `generations` generations of `rule` from `from`, the last one into `to`
+  // (the same conditions as Step); the result is the last generation's
+  // (0 generations: `to` becomes a copy of `from`, with its count and hash).
+  // The same universe as that many Steps, made faster where the generations
+  // between are not needed: a large universe is cut into tiles that each
+  // thread steps several generations on its own in its cache, and the
+  // threads meet once for those generations instead of once each.
+  StepResult StepMany(uint16_t rule, const Universe& from, Universe* to, uint64_t generations);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -2,11 +2,22 @@
 // pieces, one band a thread (each thread finds the rows it wrote in the last
 // generation in its own cache), a thread that is done taking the pieces left
 // in the other bands (so one held up by the system holds up at most the one
-// piece it is computing); and the pieces' counts added and folds xor-ed into the result (the same whatever
-// thread ran which piece).
+// piece it is computing); and the pieces' counts added and folds xor-ed into
+// the result (the same whatever thread ran which piece).
+//
+// Several generations in one call (StepMany) are cut in time as well: the
+// rows are cut into tiles small enough that a tile and the rows around it
+// stay in a core's second level cache, and a thread steps its tile `depth`
+// generations on its own, from a copy of the tile with `depth` rows more on
+// each side (those rows computed by both neighbours, each for itself, one
+// row fewer a generation); only the last generation is written into the
+// universe. So the threads meet once every `depth` generations, and the
+// universe crosses the memory once every `depth` generations.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -48,6 +59,34 @@ constexpr int64_t kMinVectorsPerPiece = 256;
 int64_t PiecesPerThread(Kernel k) { return k == Kernel::kPortable ? 8 : 4; }
 // At most this many threads (a generation's pieces are numbered in 16 bits).
 constexpr int kMaxThreads = 1024;
+
+// Temporal blocking: generations a tile is stepped on its own, the bytes its
+// two buffers may take (half a core's second level cache of 1 MiB, the
+// other half for the universe's rows it reads and writes), and the fewest
+// rows a universe has to be cut in time (fewer: generation by generation).
+constexpr int kDepth = 16;
+constexpr int64_t kTileBytes = int64_t{512} << 10;
+constexpr int32_t kMinBlockedRows = 4 * kDepth;
+// A universe smaller than this (bytes of one generation) stays in a core's
+// cache from one generation to the next: on one thread it is stepped
+// generation by generation.
+constexpr int64_t kMinBlockedBytes = int64_t{512} << 10;
+
+// Words aligned to a vector, zero at first.
+struct AlignedWords {
+  struct Free {
+    void operator()(uint64_t* p) const { ::operator delete[](p, std::align_val_t{64}); }
+  };
+  std::unique_ptr<uint64_t[], Free> words;
+  int64_t size = 0;
+  uint64_t* Reserve(int64_t n) {
+    if (n > size) {
+      words.reset(new (std::align_val_t{64}) uint64_t[static_cast<size_t>(n)]());
+      size = n;
+    }
+    return words.get();
+  }
+};
 
 void Add(detail::BandResult* total, const detail::BandResult& r) {
   total->live += r.live;
@@ -122,17 +161,42 @@ struct Stepper::Impl {
   // the generation it was meant for. A thread that is late (held up by the
   // system) therefore holds up no one: the others take its pieces, and the
   // generation is done when all pieces are.
+  //
+  // A round is either one generation's pieces (Band) or, cut in time, the
+  // tiles of `depth` generations.
+  struct alignas(64) Slot {
+    detail::BandResult result;
+  };
+  struct Tile {
+    int32_t first_row = 0;
+    int32_t end_row = 0;
+  };
   struct Round {
     std::vector<detail::Band> pieces;
-    std::vector<detail::BandResult> results;
+    std::vector<Tile> tiles;
+    bool tiled = false;
+    const uint64_t* src = nullptr;  // tiled: the generations' universes
+    uint64_t* dst = nullptr;
+    int depth = 1;
+    detail::Band base;
+    int64_t count = 0;  // pieces or tiles
+    std::vector<Slot> results;
     std::atomic<int> active{1};
     alignas(64) std::atomic<int64_t> done{0};
   };
   Round rounds[2];
+  Round solo;  // StepMany's tiles on the calling thread alone
   struct alignas(64) Cursor {
     std::atomic<uint64_t> at{0};
   };
   std::vector<Cursor> cursors;
+  // Each thread's two tile buffers (StepTile), touched only by that thread.
+  struct alignas(64) TileBuffers {
+    AlignedWords words;
+  };
+  std::vector<TileBuffers> tile_buffers;
+  // StepMany's second universe (the generations between its calls' first and last).
+  std::optional<Universe> spare;
   std::vector<std::thread> workers;
   // A generation starts when `generation` grows; the workers spin on it for
   // a while (steps come back to back) and then sleep on it.
@@ -144,7 +208,8 @@ struct Stepper::Impl {
         fn(KernelFn(k)),
         threads(std::clamp(n, 1, kMaxThreads)),
         pieces_per_thread(PiecesPerThread(k)),
-        cursors(static_cast<size_t>(threads)) {
+        cursors(static_cast<size_t>(threads)),
+        tile_buffers(static_cast<size_t>(threads)) {
     for (int t = 1; t < threads; ++t) workers.emplace_back([this, t] { Work(t); });
   }
 
@@ -176,7 +241,8 @@ struct Stepper::Impl {
         if (!at.compare_exchange_weak(c, own ? c + 1 : c - (uint64_t{1} << 16), std::memory_order_acq_rel)) continue;
         // The piece is ours, and its generation cannot end before we are done.
         const int64_t piece = own ? next : end - 1;
-        r.results[static_cast<size_t>(piece)] = fn(r.pieces[static_cast<size_t>(piece)]);
+        r.results[static_cast<size_t>(piece)].result =
+            r.tiled ? StepTile(r, piece, t) : fn(r.pieces[static_cast<size_t>(piece)]);
         r.done.fetch_add(1, std::memory_order_release);
         c = at.load(std::memory_order_acquire);
       }
@@ -187,9 +253,9 @@ struct Stepper::Impl {
   // every piece is done.
   void RunAll(uint64_t g) {
     Round& r = rounds[g & 1];
-    const auto n = static_cast<int64_t>(r.pieces.size());
+    const int64_t n = r.count;
     const int active = r.active.load(std::memory_order_relaxed);
-    r.results.assign(static_cast<size_t>(n), detail::BandResult{});
+    r.results.assign(static_cast<size_t>(n), Slot{});
     r.done.store(0, std::memory_order_relaxed);
     for (int t = 0; t < active; ++t) {
       cursors[static_cast<size_t>(t)].at.store(CursorOf(g, n * (t + 1) / active, n * t / active),
@@ -231,11 +297,129 @@ struct Stepper::Impl {
       piece.last_lanes = b == i_hi ? whole.last_lanes : 0xFF;
       round.pieces.push_back(piece);
     }
-    const auto n = static_cast<int64_t>(round.pieces.size());
-    round.active.store(static_cast<int>(std::min<int64_t>(threads, n)), std::memory_order_relaxed);
+    round.tiled = false;
+    round.count = static_cast<int64_t>(round.pieces.size());
+    round.active.store(static_cast<int>(std::min<int64_t>(threads, round.count)), std::memory_order_relaxed);
     RunAll(g);
     detail::BandResult total;
-    for (const detail::BandResult& r : round.results) Add(&total, r);
+    for (const Slot& r : round.results) Add(&total, r.result);
+    return total;
+  }
+
+  // The rows a generation computes: bounded 1..rows-2, torus all.
+  int32_t RowLo() const { return plan.torus ? 0 : 1; }
+  int32_t RowHi() const { return plan.torus ? shape->geometry().rows : shape->geometry().rows - 1; }
+
+  // Whether StepMany cuts this shape in time: rows of whole vectors, enough
+  // of them, and a universe that either is shared or does not stay in cache.
+  bool Tiles() const {
+    const detail::Geometry& g = shape->geometry();
+    if (plan.vectors == 0 || shape->rows_per_vector() != 1 || g.rows < kMinBlockedRows) return false;
+    return Shared() || int64_t{g.rows} * g.stride * 8 >= kMinBlockedBytes;
+  }
+  bool Shared() const { return threads > 1 && plan.vectors >= kMinVectorsToShare; }
+
+  // Tile `piece` of round r on thread t: generations 1..depth of its rows
+  // from r.src, the last one into r.dst.
+  detail::BandResult StepTile(const Round& r, int64_t piece, int t) {
+    const detail::Geometry& g = shape->geometry();
+    const int32_t rows = g.rows;
+    const int64_t stride = g.stride;
+    const int64_t chunks = g.chunks;
+    const bool torus = g.torus;
+    const Tile tile = r.tiles[static_cast<size_t>(piece)];
+    const int depth = r.depth;
+    // The buffers hold rows top .. top+window-1, a row and a vector more on
+    // each side (read by the kernel, never used).
+    const int32_t top = tile.first_row - depth;
+    const int64_t window = tile.end_row - tile.first_row + 2 * int64_t{depth};
+    const int64_t span = (window + 2) * stride + 16;
+    uint64_t* words = tile_buffers[static_cast<size_t>(t)].words.Reserve(2 * span);
+    uint64_t* buf[2] = {words + 8 + stride, words + span + 8 + stride};
+    const size_t row_bytes = static_cast<size_t>(stride) * sizeof(uint64_t);
+    auto row_in = [&](int b, int64_t v) { return buf[b] + (v - top) * stride; };
+    // Generation 0: the universe's rows (a torus's wrapped; outside a
+    // bounded universe, dead).
+    for (int64_t v = top; v < top + window; ++v) {
+      const int64_t w = torus ? ((v % rows) + rows) % rows : v;
+      if (w < 0 || w >= rows) {
+        std::memset(row_in(0, v), 0, row_bytes);
+      } else {
+        std::memcpy(row_in(0, v), r.src + w * stride, row_bytes);
+      }
+    }
+    // A bounded universe's border rows are dead from generation 1 on: in the
+    // second buffer now, in the first once generation 1 is made from it.
+    auto clear_border = [&](int b) {
+      if (torus) return;
+      for (const int64_t v : {int64_t{0}, int64_t{rows} - 1}) {
+        if (v >= top && v < top + window) std::memset(row_in(b, v), 0, row_bytes);
+      }
+    };
+    clear_border(1);
+    detail::Band band = r.base;
+    for (int j = 1; j < depth; ++j) {
+      int64_t lo = top + j;
+      int64_t hi = top + window - j;
+      if (!torus) {
+        lo = std::max<int64_t>(lo, 1);
+        hi = std::min<int64_t>(hi, rows - 1);
+      }
+      if (hi > lo) {
+        band.src = row_in((j - 1) & 1, lo);
+        band.dst = row_in(j & 1, lo);
+        // Only the chunk (vector mod chunks) counts here, not the fold: the
+        // rows above row 0 of a torus are numbered from `rows` on.
+        band.first = (lo + (torus ? rows : 0)) * chunks;
+        band.count = (hi - lo) * chunks;
+        fn(band);
+      }
+      if (j == 1) clear_border(0);
+    }
+    band.src = row_in((depth - 1) & 1, tile.first_row);
+    band.dst = r.dst + int64_t{tile.first_row} * stride;
+    band.first = int64_t{tile.first_row} * chunks;
+    band.count = int64_t{tile.end_row - tile.first_row} * chunks;
+    return fn(band);
+  }
+
+  // `depth` generations of `rule` from src into dst (the universes' words),
+  // tile by tile, on all threads when shared. The result is the last
+  // generation's.
+  detail::BandResult StepTiled(uint16_t rule, const uint64_t* src, uint64_t* dst, int depth) {
+    const detail::Geometry& g = shape->geometry();
+    const bool shared = Shared();
+    const int32_t lo = RowLo();
+    const int32_t hi = RowHi();
+    const int64_t rows = hi - lo;
+    const int64_t row_bytes = int64_t{g.stride} * 8;
+    const int64_t height = std::max<int64_t>(4 * kDepth, kTileBytes / (2 * row_bytes) - 2 * kDepth);
+    int64_t count = (rows + height - 1) / height;
+    if (shared) count = (count + threads - 1) / threads * threads;
+    count = std::clamp<int64_t>(count, 1, std::min<int64_t>(rows, int64_t{threads} * 64));
+    const uint64_t gen = generation.load(std::memory_order_relaxed) + 1;
+    Round& round = shared ? rounds[gen & 1] : solo;
+    round.tiles.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      const auto a = static_cast<int32_t>(lo + rows * k / count);
+      const auto b = static_cast<int32_t>(lo + rows * (k + 1) / count);
+      if (b > a) round.tiles.push_back(Tile{a, b});
+    }
+    round.tiled = true;
+    round.src = src;
+    round.dst = dst;
+    round.depth = depth;
+    round.base = plan.whole;
+    round.base.rule = detail::HalvesOf(rule);
+    round.count = static_cast<int64_t>(round.tiles.size());
+    detail::BandResult total;
+    if (!shared) {
+      for (int64_t k = 0; k < round.count; ++k) Add(&total, StepTile(round, k, 0));
+      return total;
+    }
+    round.active.store(static_cast<int>(std::min<int64_t>(threads, round.count)), std::memory_order_relaxed);
+    RunAll(gen);
+    for (const Slot& r : round.results) Add(&total, r.result);
     return total;
   }
 
@@ -313,6 +497,65 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
   result.live = total.live;
   result.compiled = total.compiled;
   result.hash = detail::FinishHash(total.fold, total.live, gen.seed);
+  return result;
+}
+
+StepResult Stepper::StepMany(uint16_t rule, const Universe& from, Universe* to, uint64_t generations) {
+  if (to == nullptr || to == &from) {
+    throw std::invalid_argument("StepMany: the new generation needs a universe of its own");
+  }
+  if (to->rows() != from.rows() || to->cols() != from.cols() || to->topology() != from.topology()) {
+    throw std::invalid_argument("StepMany: the two universes differ in size or topology");
+  }
+  Impl& im = *impl_;
+  StepResult result;
+  result.kernel = im.kernel;
+  if (generations == 0) {
+    *to = from;
+    result.live = to->Population();
+    result.hash = to->Hash();
+    return result;
+  }
+  if (generations == 1) return Step(rule, from, to);
+  if (!im.shape || !im.shape->Fits(from)) im.Plan(from);
+  const bool tiled = im.Tiles();
+  const uint64_t blocks = tiled ? (generations + kDepth - 1) / kDepth : generations;
+  if (blocks > 1 && (!im.spare || !im.shape->Fits(*im.spare)))
+    im.spare.emplace(from.rows(), from.cols(), from.topology());
+  Universe* const spare = blocks > 1 ? &*im.spare : to;
+  // The generations (or blocks of them) alternate between `to` and the
+  // spare universe so that the last lands in `to`.
+  if (!tiled) {
+    const Universe* cur = &from;
+    for (uint64_t k = 0; k < generations; ++k) {
+      Universe* next = (generations - 1 - k) % 2 == 0 ? to : spare;
+      result = Step(rule, *cur, next);
+      cur = next;
+    }
+    return result;
+  }
+  if (!im.plan.torus) {
+    // The border rows that no tile writes, read as dead by the next block.
+    const size_t row_bytes = static_cast<size_t>(from.stride()) * sizeof(uint64_t);
+    for (Universe* u : {to, spare}) {
+      std::memset(u->mutable_data(), 0, row_bytes);
+      std::memset(u->mutable_data() + int64_t{from.rows() - 1} * from.stride(), 0, row_bytes);
+    }
+  }
+  const uint64_t* src = from.data();
+  detail::BandResult total;
+  for (uint64_t b = 0; b < blocks; ++b) {
+    // The first block takes what is left over the whole blocks.
+    const uint64_t left = generations - (blocks - 1) * kDepth;
+    const int depth = static_cast<int>(b == 0 ? left : kDepth);
+    uint64_t* dst = (blocks - 1 - b) % 2 == 0 ? to->mutable_data() : spare->mutable_data();
+    total = im.StepTiled(rule, src, dst, depth);
+    src = dst;
+  }
+  to->UpdateWrap();
+  result.live = total.live;
+  result.compiled = total.compiled;
+  result.hash = detail::FinishHash(total.fold, total.live, im.plan.seed);
   return result;
 }
 
