@@ -269,14 +269,31 @@ struct CycleFinder::State {
     if (motion) seconds[j] = e.second;
   }
 
-  // The slot filed under the first key alone for this first key; npos if none.
-  size_t FirstSlot(uint64_t first) const {
+  // The slot filed under the first key alone for this first key; npos if
+  // none, and then *end is the free slot the lookup ended on.
+  size_t FirstSlot(uint64_t first, size_t* end = nullptr) const {
     const uint64_t key = FirstSlotKey(first);
     const size_t mask = slots.size() - 1;
-    for (size_t j = key & mask; slots[j].value != 0; j = (j + 1) & mask) {
+    size_t j = key & mask;
+    for (; slots[j].value != 0; j = (j + 1) & mask) {
       if (slots[j].key == key && (slots[j].value & kSecondKey) == 0) return j;
     }
+    if (end != nullptr) *end = j;
     return static_cast<size_t>(-1);
+  }
+
+  // Files generation t under slot_key, where a lookup of that key has just
+  // ended on the free slot `free`: there when the table has room (where
+  // Place would put it), else by Insert.
+  void FileAt(size_t free, uint64_t t, const Sample& e, uint64_t slot_key) {
+    if ((used + 1) * 2 > slots.size()) {
+      Insert(t, e, slot_key);
+      return;
+    }
+    slots[free] = Slot{slot_key, e.value};
+    if (motion) seconds[free] = e.second;
+    samples.push_back(e);
+    ++used;
   }
 
   void Rebuild(size_t n) {
@@ -381,16 +398,7 @@ struct CycleFinder::State {
         }
         if (stopped) return true;
       }
-      if (!on) return false;
-      if ((used + 1) * 2 <= slots.size()) {
-        // Room left: the free slot the lookup ended on is where Place would
-        // put it.
-        slots[j] = Slot{h, t + 1};
-        samples.push_back(Sample{h, t + 1, 0});
-        ++used;
-      } else {
-        Insert(t, Sample{h, t + 1, 0}, h);
-      }
+      if (on) FileAt(j, t, Sample{h, t + 1, 0}, h);
       return false;
     }
     // The window's live counts each times its own odd constant, summed (no
@@ -398,9 +406,10 @@ struct CycleFinder::State {
     uint64_t first = static_cast<uint64_t>(window);
     for (int k = 0; k < window; ++k) first += recent_live[(t + static_cast<uint64_t>(k)) % kMostRecent] * kOdd[k];
     first = Mix(first);
-    const size_t alone = FirstSlot(first);
+    size_t free = 0;
+    const size_t alone = FirstSlot(first, &free);
     if (alone == static_cast<size_t>(-1)) {
-      if (on) Insert(t, Sample{first, t + 1, 0}, FirstSlotKey(first));
+      if (on) FileAt(free, t, Sample{first, t + 1, 0}, FirstSlotKey(first));
       return false;
     }
     const uint64_t second = matcher.Key(ut);
