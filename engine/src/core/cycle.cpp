@@ -46,6 +46,9 @@ namespace {
 __extension__ typedef unsigned __int128 Wide;
 
 constexpr size_t kFirstTableSlots = 2048;
+// The filter in front of an exact search's first entries: two bits of 2^16
+// a generation (8 KB).
+constexpr size_t kFilterBits = size_t{1} << 16;
 constexpr uint64_t kFirstCheckpointInterval = 32;
 // The stop flag is looked at every 2^k generations, at most 4096 and at most
 // 2^27 cells computed (every 4096 generations up to 181 by 181 cells).
@@ -147,6 +150,15 @@ struct CycleFinder::State {
   };
   std::vector<Slot> slots;
   std::vector<uint64_t> seconds;
+  // A search files its first entries in the samples alone, each marked by
+  // two bits of the filter (of the hash; on a torus of the first key), and
+  // looks a generation up only where both its bits are set: no slot to find
+  // for every generation. The table is made from the samples once they are
+  // many (`lazy_limit`, half its first size: before it could grow or thin),
+  // on a torus as soon as a first key may come again, and used from then on.
+  bool table_built = false;
+  size_t lazy_limit = 0;
+  std::vector<uint64_t> filter;
   std::vector<Sample> samples;
   size_t used = 0;
   uint64_t stride = 1;
@@ -254,11 +266,63 @@ struct CycleFinder::State {
     // clear it costs less than to grow it again.
     // Only the values tell a free slot.
     const size_t n = slots.empty() ? std::min(kFirstTableSlots, options.bounds.table_slots) : slots.size();
-    slots.assign(n, Slot{0, 0});
-    if (motion) seconds.resize(n);
     samples.clear();
     used = 0;
     stride = 1;
+    slots.resize(n);  // cleared when it is made
+    if (motion) seconds.resize(n);
+    filter.assign(kFilterBits / 64, 0);
+    lazy_limit = std::min(kFirstTableSlots, options.bounds.table_slots) / 2;
+    table_built = false;
+  }
+
+  // The table from the samples (the size an earlier search gave it).
+  void MakeTable() {
+    table_built = true;
+    Rebuild(slots.size());
+  }
+
+  // Files generation t (key h) before the table is made; the stride is 1
+  // until then.
+  void FileLazily(uint64_t t, uint64_t h, const Sample& e, uint64_t slot_key) {
+    if (samples.size() + 1 > lazy_limit) {
+      MakeTable();
+      Insert(t, e, slot_key);
+      return;
+    }
+    AddToFilter(h);
+    samples.push_back(e);
+    used = samples.size();
+  }
+
+  static size_t FilterBit(uint64_t h, int k) { return static_cast<size_t>(h >> (k * 24)) & (kFilterBits - 1); }
+  bool InFilter(uint64_t h) const {
+    const size_t x = FilterBit(h, 0), y = FilterBit(h, 1);
+    return ((filter[x / 64] >> (x % 64)) & (filter[y / 64] >> (y % 64)) & 1) != 0;
+  }
+  void AddToFilter(uint64_t h) {
+    const size_t x = FilterBit(h, 0), y = FilterBit(h, 1);
+    filter[x / 64] |= uint64_t{1} << (x % 64);
+    filter[y / 64] |= uint64_t{1} << (y % 64);
+  }
+
+  // An exact lookup before the table is made: generation t (hash h) against
+  // the samples, in generation order (at most one earlier generation can be
+  // its twin, so the order changes nothing). Then t is filed.
+  bool ProbeSamples(uint64_t t, uint64_t h, const Universe& ut, uint64_t* twin, Shift* shift) {
+    if (InFilter(h)) {
+      for (size_t k = 0; k < samples.size(); ++k) {
+        if (samples[k].first != h) continue;
+        const uint64_t g = samples[k].value - 1;
+        if (Confirm(g, ut, shift)) {
+          *twin = g;
+          return true;
+        }
+        if (stopped) return true;
+      }
+    }
+    FileLazily(t, h, Sample{h, t + 1, 0}, h);
+    return false;
   }
 
   void Place(uint64_t key, const Sample& e) {
@@ -387,6 +451,7 @@ struct CycleFinder::State {
     const bool on = (t & (stride - 1)) == 0;
     if (!motion) {
       const uint64_t h = last_hash;
+      if (!table_built) return ProbeSamples(t, h, ut, twin, shift);
       const size_t mask = slots.size() - 1;
       size_t j = h & mask;
       for (; slots[j].value != 0; j = (j + 1) & mask) {
@@ -406,6 +471,14 @@ struct CycleFinder::State {
     uint64_t first = static_cast<uint64_t>(window);
     for (int k = 0; k < window; ++k) first += recent_live[(t + static_cast<uint64_t>(k)) % kMostRecent] * kOdd[k];
     first = Mix(first);
+    if (!table_built) {
+      // Until a first key may come again, every one is the first of its key.
+      if (!InFilter(first)) {
+        FileLazily(t, first, Sample{first, t + 1, 0}, FirstSlotKey(first));
+        return false;
+      }
+      MakeTable();
+    }
     size_t free = 0;
     const size_t alone = FirstSlot(first, &free);
     if (alone == static_cast<size_t>(-1)) {
