@@ -66,6 +66,24 @@ BENCHMARK_CAPTURE(RuleRun, torus_exact, Topology::kTorus, false)->Unit(benchmark
 BENCHMARK_CAPTURE(RuleRun, bounded_measures, Topology::kBounded, true, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RuleRun, torus_measures, Topology::kTorus, true, true)->Unit(benchmark::kMicrosecond);
 
+// The same 1000 generations stepped alone from the atlas's start, without
+// the cycle search: RuleRun's time less this one is the search's own cost.
+void StepsAlone(benchmark::State& state, Topology t) {
+  const RunSetup s = Setup(1000, t);
+  zelca::core::Stepper stepper(1);
+  zelca::core::Universe u[2] = {s.start(), s.start()};
+  for (auto _ : state) {
+    u[0] = s.start();
+    for (uint32_t g = 0; g < s.generations; ++g) {
+      benchmark::DoNotOptimize(stepper.Step(31718, u[g & 1], &u[1 - (g & 1)]));
+    }
+  }
+  state.counters["cell_updates_per_second"] = benchmark::Counter(
+      Updates(t) * s.generations * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(StepsAlone, bounded, Topology::kBounded)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StepsAlone, torus, Topology::kTorus)->Unit(benchmark::kMicrosecond);
+
 // The translation key of one 158 by 158 torus generation (made only where
 // a generation's live counts repeat an earlier one's): random cells, a few
 // sparse ones, and diagonal stripes (whose rows and columns all look alike).

@@ -1,6 +1,7 @@
 // The cycle finder against an exhaustive search (every pair of generations,
 // every shift on a torus) on random rules, sizes and topologies, under the
-// default bounds and the smallest ones; rules whose runs follow from their
+// default bounds, a small table and the smallest ones (each by a fresh
+// finder and by one kept from search to search); rules whose runs follow from their
 // definition; a search driven a generation at a time; a stop.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -101,10 +104,17 @@ void Shares(const Exhaustive& r, double cells, double* mean, double* sd) {
 // generations), 4 checkpoints, no live counts kept, one recent generation;
 // every way of the bounded search is taken within a few hundred generations.
 CycleBounds TinyBounds() { return CycleBounds{8, 0, 0, 0}; }
+// A table of 64 slots: its first entries (up to 32) filed apart from it, then
+// the table made from them and thinned at once.
+CycleBounds SmallTableBounds() {
+  CycleBounds b;
+  b.table_slots = 64;
+  return b;
+}
 
-std::string Describe(uint16_t rule, const Universe& u, uint64_t n, bool motion, bool tiny) {
+std::string Describe(uint16_t rule, const Universe& u, uint64_t n, bool motion, const std::string& how) {
   return "rule " + std::to_string(rule) + " " + std::to_string(u.rows()) + "x" + std::to_string(u.cols()) + " " +
-         TopologyName(u.topology()) + " n=" + std::to_string(n) + (motion ? "" : " exact") + (tiny ? " tiny" : "");
+         TopologyName(u.topology()) + " n=" + std::to_string(n) + (motion ? "" : " exact") + " " + how;
 }
 
 void ExpectSame(const CycleResult& got, const Exhaustive& want, const Universe& u, const std::string& what) {
@@ -125,6 +135,22 @@ TEST(CoreCycle, FinderMatchesAnExhaustiveSearch) {
   std::mt19937_64 gen(2024);
   Stepper stepper(1);
   int repeats = 0, travelling = 0, moving_structures = 0;
+  struct Bounds {
+    const char* name;
+    CycleBounds bounds;
+  };
+  const Bounds cases[] = {{"default", CycleBounds{}}, {"small table", SmallTableBounds()}, {"tiny", TinyBounds()}};
+  // Besides a fresh finder a search, one kept from search to search (as the
+  // atlas keeps one a thread) for each bounds and motion: nothing of a
+  // search may stay for the next.
+  std::vector<std::unique_ptr<CycleFinder>> kept;
+  for (const Bounds& c : cases)
+    for (bool motion : {false, true}) {
+      CycleOptions options;
+      options.motion = motion;
+      options.bounds = c.bounds;
+      kept.push_back(std::make_unique<CycleFinder>(&stepper, options));
+    }
   for (int trial = 0; trial < 1500; ++trial) {
     const int32_t rows = 1 + static_cast<int32_t>(gen() % 11);
     const int32_t cols = 1 + static_cast<int32_t>(gen() % 11);
@@ -141,16 +167,19 @@ TEST(CoreCycle, FinderMatchesAnExhaustiveSearch) {
     travelling += moved;
     moving_structures +=
         moved && want.period >= 2 && want.live[want.transient] * 3 < static_cast<uint64_t>(start.cells());
-    for (bool tiny : {false, true}) {
+    for (size_t c = 0; c < std::size(cases); ++c) {
       CycleOptions options;
       options.motion = motion;
-      if (tiny) options.bounds = TinyBounds();
-      CycleFinder finder(&stepper, options);
-      finder.Start(start, rule, n);
-      finder.Run();
-      ASSERT_TRUE(finder.done());
-      ASSERT_FALSE(finder.stopped());
-      ExpectSame(finder.result(), want, start, Describe(rule, start, n, motion, tiny));
+      options.bounds = cases[c].bounds;
+      CycleFinder fresh(&stepper, options);
+      for (CycleFinder* finder : {&fresh, kept[2 * c + (motion ? 1 : 0)].get()}) {
+        finder->Start(start, rule, n);
+        finder->Run();
+        ASSERT_TRUE(finder->done());
+        ASSERT_FALSE(finder->stopped());
+        ExpectSame(finder->result(), want, start,
+                   Describe(rule, start, n, motion, std::string(cases[c].name) + (finder == &fresh ? "" : ", kept")));
+      }
     }
   }
   // The trials hold every kind of run: no repeat, repeats, and on the torus

@@ -46,6 +46,9 @@ namespace {
 __extension__ typedef unsigned __int128 Wide;
 
 constexpr size_t kFirstTableSlots = 2048;
+// The filter in front of an exact search's first entries: two bits of 2^16
+// a generation (8 KB).
+constexpr size_t kFilterBits = size_t{1} << 16;
 constexpr uint64_t kFirstCheckpointInterval = 32;
 // The stop flag is looked at every 2^k generations, at most 4096 and at most
 // 2^27 cells computed (every 4096 generations up to 181 by 181 cells).
@@ -118,8 +121,10 @@ struct CycleFinder::State {
   bool stopped = false;
   CycleResult result;
 
-  // The latest generations, generation g in ring[g % ring.size()].
+  // The latest generations, one after the other round the ring: generation
+  // `last` in ring[at], the ones before it in the slots before.
   std::vector<Universe> ring;
+  size_t ring_at = 0;
   uint64_t last = 0;       // the last generation computed
   uint64_t last_hash = 0;  // its hash
   uint64_t start_live = 0, start_hash = 0;
@@ -136,9 +141,24 @@ struct CycleFinder::State {
   std::vector<uint64_t> checkpoint_words;
   std::vector<Mark> marks;
 
-  // Open addressing: slot keys, values (generation + 1 and flags; 0: free)
-  // and second keys; the samples are the entries in generation order.
-  std::vector<uint64_t> keys, values, seconds;
+  // Open addressing: a slot's key and value (generation + 1 and flags; 0:
+  // free) side by side, so a lookup reads one line; the second keys apart
+  // (made on a torus only); the samples are the entries in generation order.
+  struct Slot {
+    uint64_t key;
+    uint64_t value;
+  };
+  std::vector<Slot> slots;
+  std::vector<uint64_t> seconds;
+  // A search files its first entries in the samples alone, each marked by
+  // two bits of the filter (of the hash; on a torus of the first key), and
+  // looks a generation up only where both its bits are set: no slot to find
+  // for every generation. The table is made from the samples once they are
+  // many (`lazy_limit`, half its first size: before it could grow or thin),
+  // on a torus as soon as a first key may come again, and used from then on.
+  bool table_built = false;
+  size_t lazy_limit = 0;
+  std::vector<uint64_t> filter;
   std::vector<Sample> samples;
   size_t used = 0;
   uint64_t stride = 1;
@@ -157,7 +177,12 @@ struct CycleFinder::State {
     return stopped;
   }
 
-  const Universe& Recent(uint64_t g) const { return ring[static_cast<size_t>(g % ring.size())]; }
+  // Generation g, one of the last ring.size() computed (no division: a
+  // step's own cost is a few hundred cycles).
+  const Universe& Recent(uint64_t g) const {
+    const auto back = static_cast<size_t>(last - g);
+    return ring[ring_at >= back ? ring_at - back : ring_at + ring.size() - back];
+  }
 
   void Prepare(const Universe& start) {
     const bool fits = !ring.empty() && SameShape(ring[0], start);
@@ -240,40 +265,106 @@ struct CycleFinder::State {
     // It keeps the size an earlier search gave it (within its bound): to
     // clear it costs less than to grow it again.
     // Only the values tell a free slot.
-    const size_t slots = keys.empty() ? std::min(kFirstTableSlots, options.bounds.table_slots) : keys.size();
-    keys.resize(slots);
-    values.assign(slots, 0);
-    if (motion) seconds.resize(slots);
+    const size_t n = slots.empty() ? std::min(kFirstTableSlots, options.bounds.table_slots) : slots.size();
     samples.clear();
     used = 0;
     stride = 1;
+    slots.resize(n);  // cleared when it is made
+    if (motion) seconds.resize(n);
+    filter.assign(kFilterBits / 64, 0);
+    lazy_limit = std::min(kFirstTableSlots, options.bounds.table_slots) / 2;
+    table_built = false;
+  }
+
+  // The table from the samples (the size an earlier search gave it).
+  void MakeTable() {
+    table_built = true;
+    Rebuild(slots.size());
+  }
+
+  // Files generation t (key h) before the table is made; the stride is 1
+  // until then.
+  void FileLazily(uint64_t t, uint64_t h, const Sample& e, uint64_t slot_key) {
+    if (samples.size() + 1 > lazy_limit) {
+      MakeTable();
+      Insert(t, e, slot_key);
+      return;
+    }
+    AddToFilter(h);
+    samples.push_back(e);
+    used = samples.size();
+  }
+
+  static size_t FilterBit(uint64_t h, int k) { return static_cast<size_t>(h >> (k * 24)) & (kFilterBits - 1); }
+  bool InFilter(uint64_t h) const {
+    const size_t x = FilterBit(h, 0), y = FilterBit(h, 1);
+    return ((filter[x / 64] >> (x % 64)) & (filter[y / 64] >> (y % 64)) & 1) != 0;
+  }
+  void AddToFilter(uint64_t h) {
+    const size_t x = FilterBit(h, 0), y = FilterBit(h, 1);
+    filter[x / 64] |= uint64_t{1} << (x % 64);
+    filter[y / 64] |= uint64_t{1} << (y % 64);
+  }
+
+  // An exact lookup before the table is made: generation t (hash h) against
+  // the samples, in generation order (at most one earlier generation can be
+  // its twin, so the order changes nothing). Then t is filed.
+  bool ProbeSamples(uint64_t t, uint64_t h, const Universe& ut, uint64_t* twin, Shift* shift) {
+    if (InFilter(h)) {
+      for (size_t k = 0; k < samples.size(); ++k) {
+        if (samples[k].first != h) continue;
+        const uint64_t g = samples[k].value - 1;
+        if (Confirm(g, ut, shift)) {
+          *twin = g;
+          return true;
+        }
+        if (stopped) return true;
+      }
+    }
+    FileLazily(t, h, Sample{h, t + 1, 0}, h);
+    return false;
   }
 
   void Place(uint64_t key, const Sample& e) {
-    const size_t mask = keys.size() - 1;
+    const size_t mask = slots.size() - 1;
     size_t j = key & mask;
-    while (values[j] != 0) j = (j + 1) & mask;
-    keys[j] = key;
-    values[j] = e.value;
+    while (slots[j].value != 0) j = (j + 1) & mask;
+    slots[j] = Slot{key, e.value};
     if (motion) seconds[j] = e.second;
   }
 
-  // The slot filed under the first key alone for this first key; npos if none.
-  size_t FirstSlot(uint64_t first) const {
+  // The slot filed under the first key alone for this first key; npos if
+  // none, and then *end is the free slot the lookup ended on.
+  size_t FirstSlot(uint64_t first, size_t* end = nullptr) const {
     const uint64_t key = FirstSlotKey(first);
-    const size_t mask = keys.size() - 1;
-    for (size_t j = key & mask; values[j] != 0; j = (j + 1) & mask) {
-      if (keys[j] == key && (values[j] & kSecondKey) == 0) return j;
+    const size_t mask = slots.size() - 1;
+    size_t j = key & mask;
+    for (; slots[j].value != 0; j = (j + 1) & mask) {
+      if (slots[j].key == key && (slots[j].value & kSecondKey) == 0) return j;
     }
+    if (end != nullptr) *end = j;
     return static_cast<size_t>(-1);
   }
 
-  void Rebuild(size_t slots) {
+  // Files generation t under slot_key, where a lookup of that key has just
+  // ended on the free slot `free`: there when the table has room (where
+  // Place would put it), else by Insert.
+  void FileAt(size_t free, uint64_t t, const Sample& e, uint64_t slot_key) {
+    if ((used + 1) * 2 > slots.size()) {
+      Insert(t, e, slot_key);
+      return;
+    }
+    slots[free] = Slot{slot_key, e.value};
+    if (motion) seconds[free] = e.second;
+    samples.push_back(e);
+    ++used;
+  }
+
+  void Rebuild(size_t n) {
     // From the samples in generation order: no scan of the old table. The
     // first sample of each first key is filed under it alone.
-    keys.assign(slots, 0);
-    values.assign(slots, 0);
-    if (motion) seconds.assign(slots, 0);
+    slots.assign(n, Slot{0, 0});
+    if (motion) seconds.assign(n, 0);
     for (Sample& e : samples) {
       if (!motion) {
         Place(e.first, e);
@@ -292,9 +383,9 @@ struct CycleFinder::State {
 
   // Files generation t unless the stride has passed it by.
   void Insert(uint64_t t, const Sample& e, uint64_t slot_key) {
-    while ((used + 1) * 2 > keys.size()) {
-      if (keys.size() < options.bounds.table_slots) {
-        Rebuild(keys.size() * 2);
+    while ((used + 1) * 2 > slots.size()) {
+      if (slots.size() < options.bounds.table_slots) {
+        Rebuild(slots.size() * 2);
       } else {
         // Every other sample goes: they are multiples of the stride, in order.
         stride *= 2;
@@ -303,7 +394,7 @@ struct CycleFinder::State {
           if ((((s.value & kGenerationMask) - 1) & (stride - 1)) == 0) samples[kept++] = s;
         }
         samples.resize(kept);
-        Rebuild(keys.size());
+        Rebuild(slots.size());
         if ((t & (stride - 1)) != 0) return;
         // The filing may have changed: t may now be the first of its key.
         if (motion && (e.value & kSecondKey) != 0 && FirstSlot(e.first) == static_cast<size_t>(-1)) {
@@ -322,14 +413,14 @@ struct CycleFinder::State {
   // The second key of the generation in slot j, made once (from its
   // checkpoint) and kept in the slot and its sample.
   bool SecondKeyOf(size_t j, uint64_t* second) {
-    if ((values[j] & kKeyKnown) != 0) {
+    if ((slots[j].value & kKeyKnown) != 0) {
       *second = seconds[j];
       return true;
     }
-    const uint64_t g = (values[j] & kGenerationMask) - 1;
+    const uint64_t g = (slots[j].value & kGenerationMask) - 1;
     if (!Seek(&a, g)) return false;
     *second = matcher.Key(a.state());
-    values[j] |= kKeyKnown;
+    slots[j].value |= kKeyKnown;
     seconds[j] = *second;
     auto at = std::lower_bound(samples.begin(), samples.end(), g,
                                [](const Sample& s, uint64_t x) { return ((s.value & kGenerationMask) - 1) < x; });
@@ -342,9 +433,15 @@ struct CycleFinder::State {
 
   // Whether generation j (rebuilt) is generation t's twin, with the shift.
   bool Confirm(uint64_t j, const Universe& ut, Shift* shift) {
-    if (!Seek(&a, j)) return false;
-    if (!motion) return a.state() == ut;
-    return matcher.Match(a.state(), ut, shift);
+    const Universe* uj = nullptr;
+    if (last - j < ring.size()) {
+      uj = &Recent(j);  // still in the ring: no rebuild
+    } else {
+      if (!Seek(&a, j)) return false;
+      uj = &a.state();
+    }
+    if (!motion) return *uj == ut;
+    return matcher.Match(*uj, ut, shift);
   }
 
   // Looks generation t up (t + window - 1 is the last computed); true when
@@ -354,17 +451,19 @@ struct CycleFinder::State {
     const bool on = (t & (stride - 1)) == 0;
     if (!motion) {
       const uint64_t h = last_hash;
-      const size_t mask = keys.size() - 1;
-      for (size_t j = h & mask; values[j] != 0; j = (j + 1) & mask) {
-        if (keys[j] != h) continue;
-        const uint64_t g = (values[j] & kGenerationMask) - 1;
+      if (!table_built) return ProbeSamples(t, h, ut, twin, shift);
+      const size_t mask = slots.size() - 1;
+      size_t j = h & mask;
+      for (; slots[j].value != 0; j = (j + 1) & mask) {
+        if (slots[j].key != h) continue;
+        const uint64_t g = (slots[j].value & kGenerationMask) - 1;
         if (Confirm(g, ut, shift)) {
           *twin = g;
           return true;
         }
         if (stopped) return true;
       }
-      if (on) Insert(t, Sample{h, t + 1, 0}, h);
+      if (on) FileAt(j, t, Sample{h, t + 1, 0}, h);
       return false;
     }
     // The window's live counts each times its own odd constant, summed (no
@@ -372,16 +471,25 @@ struct CycleFinder::State {
     uint64_t first = static_cast<uint64_t>(window);
     for (int k = 0; k < window; ++k) first += recent_live[(t + static_cast<uint64_t>(k)) % kMostRecent] * kOdd[k];
     first = Mix(first);
-    const size_t alone = FirstSlot(first);
+    if (!table_built) {
+      // Until a first key may come again, every one is the first of its key.
+      if (!InFilter(first)) {
+        FileLazily(t, first, Sample{first, t + 1, 0}, FirstSlotKey(first));
+        return false;
+      }
+      MakeTable();
+    }
+    size_t free = 0;
+    const size_t alone = FirstSlot(first, &free);
     if (alone == static_cast<size_t>(-1)) {
-      if (on) Insert(t, Sample{first, t + 1, 0}, FirstSlotKey(first));
+      if (on) FileAt(free, t, Sample{first, t + 1, 0}, FirstSlotKey(first));
       return false;
     }
     const uint64_t second = matcher.Key(ut);
     uint64_t other = 0;
     if (!SecondKeyOf(alone, &other)) return true;
     if (other == second) {
-      const uint64_t g = (values[alone] & kGenerationMask) - 1;
+      const uint64_t g = (slots[alone].value & kGenerationMask) - 1;
       if (Confirm(g, ut, shift)) {
         *twin = g;
         return true;
@@ -389,10 +497,10 @@ struct CycleFinder::State {
       if (stopped) return true;
     }
     const uint64_t both = BothSlotKey(first, second);
-    const size_t mask = keys.size() - 1;
-    for (size_t j = both & mask; values[j] != 0; j = (j + 1) & mask) {
-      if (keys[j] != both || (values[j] & kSecondKey) == 0) continue;
-      const uint64_t g = (values[j] & kGenerationMask) - 1;
+    const size_t mask = slots.size() - 1;
+    for (size_t j = both & mask; slots[j].value != 0; j = (j + 1) & mask) {
+      if (slots[j].key != both || (slots[j].value & kSecondKey) == 0) continue;
+      const uint64_t g = (slots[j].value & kGenerationMask) - 1;
       if (Confirm(g, ut, shift)) {
         *twin = g;
         return true;
@@ -498,8 +606,9 @@ struct CycleFinder::State {
   }
 
   void StepRing() {
-    const Universe& from = Recent(last);
-    Universe& to = ring[static_cast<size_t>((last + 1) % ring.size())];
+    const Universe& from = ring[ring_at];
+    ring_at = ring_at + 1 == ring.size() ? 0 : ring_at + 1;
+    Universe& to = ring[ring_at];
     const StepResult r = stepper->Step(rule, from, &to);
     ++last;
     last_hash = r.hash;
@@ -547,6 +656,7 @@ struct CycleFinder::State {
     // Read only up to the last generation computed: never cleared.
     live_kept.resize(options.bounds.live_kept);
     CopyCells(start, &ring[0]);
+    ring_at = 0;
     last = 0;
     last_hash = start_hash;
     next_probe = 0;
