@@ -14,8 +14,6 @@
 namespace zelca::atlas {
 
 namespace {
-const char* const kClassNames[kClassCount] = {"dies", "fixed", "full", "periodic", "travelling", "undecided"};
-
 // A share as the atlas's files give it (6 decimals), so that an atlas merged
 // from its parts' rows and one made at once colour and shade alike.
 double AsPrinted(double share) {
@@ -33,11 +31,9 @@ core::CycleOptions OptionsOf(const RunSetup& setup, const std::atomic<bool>* sto
 }
 }  // namespace
 
-const char* ClassName(RuleClass c) { return kClassNames[static_cast<int>(c)]; }
-
 bool ClassFromName(const char* name, RuleClass* out) {
   for (int i = 0; i < kClassCount; ++i) {
-    if (std::strcmp(name, kClassNames[i]) == 0) {
+    if (std::strcmp(name, ClassName(static_cast<RuleClass>(i))) == 0) {
       *out = static_cast<RuleClass>(i);
       return true;
     }
@@ -48,20 +44,6 @@ bool ClassFromName(const char* name, RuleClass* out) {
 void SetSymmetry(RuleResult* r) {
   r->symmetry_class = SymmetryClass(r->rule);
   r->own_mirror = IsOwnMirror(r->rule);
-}
-
-RuleClass ClassOf(const core::CycleResult& r, const core::Universe& u) {
-  if (!r.repeats) return RuleClass::kUndecided;
-  if (r.shift != core::Shift{}) return RuleClass::kTravelling;
-  if (r.period >= 2) return RuleClass::kPeriodic;
-  if (r.final_live == 0) return RuleClass::kDies;
-  // Full: every cell a step computes is live (a bounded universe's border is
-  // always dead).
-  const bool torus = u.topology() == core::Topology::kTorus;
-  const int64_t computed = torus                          ? u.cells()
-                           : u.rows() > 2 && u.cols() > 2 ? int64_t{u.rows() - 2} * (u.cols() - 2)
-                                                          : -1;
-  return static_cast<int64_t>(r.final_live) == computed ? RuleClass::kFull : RuleClass::kFixed;
 }
 
 Runner::Runner(const RunSetup& setup, const std::atomic<bool>* stop, const RunBounds& bounds, int threads)
@@ -122,7 +104,7 @@ RuleResult Runner::RunFrom(uint16_t rule, const core::Universe& start) {
   if (stopped_) return res;
   const core::CycleResult& r = finder_.result();
   const double cells = static_cast<double>(start.cells());
-  res.cls = ClassOf(r, start);
+  res.cls = core::ClassOf(r, start);
   res.class_counts[static_cast<int>(RuleClass::kUndecided)] = 0;
   res.class_counts[static_cast<int>(res.cls)] = 1;
   res.transient = static_cast<uint32_t>(r.transient);

@@ -10,6 +10,7 @@
 
 #include "engine/core_step.h"
 #include "engine/cycle.h"
+#include "engine/cycle_class.h"
 #include "engine/universe.h"
 
 namespace zelca::atlas {
@@ -17,9 +18,10 @@ namespace zelca::atlas {
 class Measurer;
 
 // In the order a tie between classes is broken.
-enum class RuleClass : uint8_t { kDies, kFixed, kFull, kPeriodic, kTravelling, kUndecided };
+// The classes of the engine core's cycle finder's results (engine/cycle_class.h).
+using RuleClass = core::CycleClass;
 constexpr int kClassCount = 6;
-const char* ClassName(RuleClass c);
+inline const char* ClassName(RuleClass c) { return core::CycleClassName(c); }
 // The class of a name written by ClassName; false for any other text.
 bool ClassFromName(const char* name, RuleClass* out);
 
@@ -117,9 +119,6 @@ class Runner {
   std::unique_ptr<Measurer> measurer_;  // when the setup takes the measures
   bool stopped_ = false;
 };
-
-// The class of a search's result in a universe of this size and topology.
-RuleClass ClassOf(const core::CycleResult& r, const core::Universe& u);
 
 // The per-rule fields that depend on the rule alone.
 void SetSymmetry(RuleResult* r);
