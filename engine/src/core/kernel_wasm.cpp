@@ -142,7 +142,6 @@ void RowPairs(const Band& b, const Poly& rule_diff, Acc* acc) {
   const V cols_a = Load(geo.cols_mask);
   const V cols_b = Load(geo.cols_mask + 2);
   const V wrap_left_a = Load(geo.wrap_left);
-  const V wrap_left_b = Load(geo.wrap_left + 2);
   const V wrap_right_a = Load(geo.wrap_right);
   const V wrap_right_b = Load(geo.wrap_right + 2);
   const int64_t last_word = geo.last_word;
@@ -165,13 +164,13 @@ void RowPairs(const Band& b, const Poly& rule_diff, Acc* acc) {
       const V mid = wasm_i64x2_shuffle(a, bb, 1, 2);
       V left_a = wasm_v128_or(Shl(a, 1), Shr(wasm_i64x2_shuffle(zero, a, 0, 2), 63));
       V right_a = wasm_v128_or(Shr(a, 1), Shl(mid, 63));
-      V left_b = wasm_v128_or(Shl(bb, 1), Shr(mid, 63));
+      const V left_b = wasm_v128_or(Shl(bb, 1), Shr(mid, 63));
       V right_b = wasm_v128_or(Shr(bb, 1), Shl(wasm_i64x2_shuffle(bb, zero, 1, 2), 63));
       if constexpr (Torus) {
         // Column 0's left neighbour is the last column; the last column's
         // right neighbour is column 0.
+        // (Word 0 is in the first half: the second never wraps to the left.)
         left_a = wasm_v128_or(left_a, wasm_v128_and(Shr(Load(p + last_word), last_bit), wrap_left_a));
-        left_b = wasm_v128_or(left_b, wasm_v128_and(Shr(Load(p + 2 + last_word), last_bit), wrap_left_b));
         right_a = wasm_v128_or(right_a, Shl(wasm_v128_and(Load(p - last_word), wrap_right_a), last_bit));
         right_b = wasm_v128_or(right_b, Shl(wasm_v128_and(Load(p + 2 - last_word), wrap_right_b), last_bit));
       }
