@@ -1,6 +1,6 @@
 // Speed of the atlas on the engine core: one rule's run with its cycle
 // search (bounded, torus up to translation, torus with exact repeats only:
-// the cost of motion), a long run of a small universe, the sweep of many
+// the cost of motion; with --measures: their cost), a long run of a small universe, the sweep of many
 // rules on 1 .. all cores (rules a second), and the whole atlas as the
 // program runs it, beside an earlier build of the program when
 // ZELCA_OLD_ATLAS names its executable (both with the same cores, in one
@@ -19,6 +19,7 @@
 #include "atlas/run.h"
 #include "atlas/start.h"
 #include "atlas/sweep.h"
+#include "atlas/symmetry_rows.h"
 
 extern "C" char** environ;
 
@@ -30,12 +31,13 @@ using zelca::core::Topology;
 constexpr int kSide = 158;
 
 // The atlas's own start: random (p = 0.5), seed 1, 158 by 158.
-RunSetup Setup(uint32_t generations, Topology t, bool motion = true) {
+RunSetup Setup(uint32_t generations, Topology t, bool motion = true, bool measures = false) {
   AtlasOptions o;
   o.topology = t;
-  RunSetup s(LayAtlasStart(o, "").universe);
+  RunSetup s(LayAtlasStart(o, o.sizes.front(), 1, "").universe);
   s.generations = generations;
   s.motion = motion;
+  s.measures = measures;
   return s;
 }
 
@@ -44,9 +46,10 @@ double Updates(Topology t) {
   return inner * inner;
 }
 
-// One undecided rule's 1000 generations with the cycle search.
-void RuleRun(benchmark::State& state, Topology t, bool motion) {
-  const RunSetup s = Setup(1000, t, motion);
+// One undecided rule's 1000 generations with the cycle search (and with
+// the measures: the cost of --measures on the rules that take longest).
+void RuleRun(benchmark::State& state, Topology t, bool motion, bool measures = false) {
+  const RunSetup s = Setup(1000, t, motion, measures);
   Runner runner(s);
   uint64_t gens = 0;
   for (auto _ : state) {
@@ -60,6 +63,8 @@ void RuleRun(benchmark::State& state, Topology t, bool motion) {
 BENCHMARK_CAPTURE(RuleRun, bounded, Topology::kBounded, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RuleRun, torus_motion, Topology::kTorus, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RuleRun, torus_exact, Topology::kTorus, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RuleRun, bounded_measures, Topology::kBounded, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RuleRun, torus_measures, Topology::kTorus, true, true)->Unit(benchmark::kMicrosecond);
 
 // The translation key of one 158 by 158 torus generation (made only where
 // a generation's live counts repeat an earlier one's): random cells, a few
@@ -103,8 +108,8 @@ void LongRun(benchmark::State& state) {
 BENCHMARK(LongRun)->Unit(benchmark::kMillisecond)->Arg(31926)->Arg(31080);
 
 // 4096 rules spread over the range, 1000 generations, on N threads.
-void SweepRules(benchmark::State& state, Topology t, bool motion) {
-  const RunSetup s = Setup(1000, t, motion);
+void SweepRules(benchmark::State& state, Topology t, bool motion, bool measures = false) {
+  const RunSetup s = Setup(1000, t, motion, measures);
   std::vector<uint16_t> rules;
   for (unsigned r = 0; r < 65536; r += 16) rules.push_back(static_cast<uint16_t>(r));
   SweepOptions so;
@@ -124,6 +129,10 @@ BENCHMARK_CAPTURE(SweepRules, bounded, Topology::kBounded, true)
     ->Arg(4)
     ->Arg(8)
     ->Arg(UsableCores());
+BENCHMARK_CAPTURE(SweepRules, bounded_measures, Topology::kBounded, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->DenseRange(1, 2);
 BENCHMARK_CAPTURE(SweepRules, torus_motion, Topology::kTorus, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -132,6 +141,53 @@ BENCHMARK_CAPTURE(SweepRules, torus_exact, Topology::kTorus, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Arg(1);
+
+// Every rule of the atlas (65536, 1000 generations, 158 by 158, random) in
+// this process on every core it may use (taskset chooses them): bounded;
+// on a torus with repeats up to translation and with exact repeats only
+// (the cost of motion); from 5 seeds' starts; and each symmetry class's
+// smallest rule alone (what --by-symmetry-class runs).
+void AllRules(benchmark::State& state, Topology t, bool motion, int seeds, bool by_class) {
+  AtlasOptions o;
+  o.topology = t;
+  std::vector<zelca::core::Universe> starts;
+  for (int k = 1; k <= seeds; ++k)
+    starts.push_back(LayAtlasStart(o, o.sizes.front(), static_cast<uint32_t>(k), "").universe);
+  RunSetup s(starts);
+  s.generations = 1000;
+  s.motion = motion;
+  std::vector<uint16_t> rules;
+  for (unsigned r = 0; r < 65536; ++r) rules.push_back(static_cast<uint16_t>(r));
+  if (by_class) rules = ClassRepresentatives(rules);
+  SweepOptions so;
+  so.threads = UsableCores();
+  std::vector<RuleResult> results;
+  for (auto _ : state) {
+    Sweep(s, rules, so, &results);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.SetLabel(std::to_string(so.threads) + " threads, " + std::to_string(rules.size()) + " rules run");
+}
+BENCHMARK_CAPTURE(AllRules, bounded, Topology::kBounded, true, 1, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, torus_motion, Topology::kTorus, true, 1, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, torus_exact, Topology::kTorus, false, 1, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, bounded_5_seeds, Topology::kBounded, true, 5, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(AllRules, bounded_by_symmetry_class, Topology::kBounded, true, 1, true)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The whole atlas (65536 rules, 1000 generations, 158 by 158, random, seed
 // 1) as a program run: `exe -q -j N -o DIR [extra]` on the first N cores
@@ -185,6 +241,9 @@ void Register() {
   }
   programs.push_back({"new", ZELCA_ATLAS_EXE, {}});
   programs.push_back({"new-torus", ZELCA_ATLAS_EXE, {"--topology", "torus"}});
+  programs.push_back({"new-measures", ZELCA_ATLAS_EXE, {"--measures"}});
+  programs.push_back({"new-5-seeds", ZELCA_ATLAS_EXE, {"--seeds", "1-5"}});
+  programs.push_back({"new-by-symmetry-class", ZELCA_ATLAS_EXE, {"--by-symmetry-class"}});
   for (const Program& p : programs) {
     auto* b = benchmark::RegisterBenchmark(("WholeAtlas/" + p.name).c_str(), WholeAtlas, p.exe, p.extra);
     b->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Arg(1)->Arg(2);

@@ -18,6 +18,8 @@ PACKAGES=(
   emscripten chromium
   golly libopenmpi-dev openmpi-bin
   clang clang-format libclang-rt-14-dev libfuzzer-14-dev
+  python3-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib
+  jupyter-nbconvert python3-ipykernel
 )
 # The browser tests run on Node.js and npm; install Debian's when the machine has none.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

@@ -1,7 +1,9 @@
 // The atlas's CSV: a header line, then a line a rule.
 #include "atlas/csv.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -31,6 +33,22 @@ bool ParseShift(const std::string& text, int32_t* out) {
   return true;
 }
 
+// The four measures, or four empty fields for a row without them.
+std::string MeasureFields(const RuleResult& r) {
+  if (!r.measured) return ",,,";
+  return Fixed6(r.activity) + "," + Fixed6(r.damage) + "," + std::to_string(r.damage_radius) + "," + Fixed6(r.entropy);
+}
+
+// A "%.6f" fraction from lo to hi, the whole field.
+bool ParseFraction(const std::string& v, double lo, double hi, double* out) {
+  char* end = nullptr;
+  errno = 0;
+  const double x = v.empty() ? -1 : std::strtod(v.c_str(), &end);
+  if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !(x >= lo && x <= hi)) return false;
+  *out = x;
+  return true;
+}
+
 }  // namespace
 
 std::string RuleDigits(uint16_t rule) {
@@ -41,27 +59,54 @@ std::string RuleDigits(uint16_t rule) {
 
 const char* const kCsvHeader =
     "rule,digits,class,transient,period,generations,final_live,mean_live,sd_live_last_half,symmetry_class,own_mirror,"
+    "dx,dy,agreement,classes,activity,damage,damage_radius,entropy,rows,columns,topology,start";
+const char* const kPreviousCsvHeader =
+    "rule,digits,class,transient,period,generations,final_live,mean_live,sd_live_last_half,symmetry_class,own_mirror,"
     "dx,dy";
+const char* const kCsvCommentStart = "# zelca-atlas ";
 
-std::string CsvLine(const RuleResult& r) {
+std::string ClassesText(const uint32_t counts[kClassCount]) {
+  int order[kClassCount];
+  for (int c = 0; c < kClassCount; ++c) order[c] = c;
+  std::stable_sort(std::begin(order), std::end(order), [&](int a, int b) { return counts[a] > counts[b]; });
+  std::string out;
+  for (int c : order) {
+    if (counts[c] == 0) continue;
+    if (!out.empty()) out += ';';
+    out += std::string(ClassName(static_cast<RuleClass>(c))) + ":" + std::to_string(counts[c]);
+  }
+  return out;
+}
+
+std::string CsvLine(const RuleResult& r, const AtlasOptions& o) {
   return std::to_string(r.rule) + "," + RuleDigits(r.rule) + "," + ClassName(r.cls) + "," +
          std::to_string(r.transient) + "," + std::to_string(r.period) + "," + std::to_string(r.generations) + "," +
          Fixed6(r.final_live) + "," + Fixed6(r.mean_live) + "," + Fixed6(r.sd_live) + "," +
          std::to_string(r.symmetry_class) + "," + (r.own_mirror ? "1" : "0") + "," + std::to_string(r.dx) + "," +
-         std::to_string(r.dy);
+         std::to_string(r.dy) + "," + Fixed6(r.agreement) + "," + ClassesText(r.class_counts) + "," + MeasureFields(r) +
+         "," + std::to_string(r.rows) + "," + std::to_string(r.cols) + "," + core::TopologyName(o.topology) + "," +
+         o.start;
 }
 
-std::string CsvText(const std::vector<RuleResult>& results) {
-  std::string out = std::string(kCsvHeader) + "\n";
-  for (const RuleResult& r : results) out += CsvLine(r) + "\n";
+std::string CsvHead(const AtlasOptions& o) { return kCsvCommentStart + OptionsLine(o) + "\n" + kCsvHeader + "\n"; }
+
+std::string CsvRows(const std::vector<RuleResult>& results, const AtlasOptions& o) {
+  std::string out;
+  for (const RuleResult& r : results) out += CsvLine(r, o) + "\n";
   return out;
 }
 
-std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, const std::string& name) {
+std::string CsvText(const std::vector<RuleResult>& results, const AtlasOptions& o) {
+  return CsvHead(o) + CsvRows(results, o);
+}
+
+std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, const std::string& name,
+                                    const AtlasOptions& o, CsvForm form) {
   // Line by line in place: neither the lines nor a line's fields are copied
-  // out beyond the 13 short fields of a row, so a huge or odd input costs no
+  // out beyond the short fields of a row, so a huge or odd input costs no
   // more than its own size.
-  constexpr size_t kFields = 13;
+  constexpr size_t kMostFields = 23;
+  const size_t kFields = form == CsvForm::kCurrent ? 23 : 13;
   std::vector<RuleResult> out;
   const std::string_view all = text;
   size_t line_no = first_line;
@@ -86,7 +131,7 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
     if (blank_line != 0) {
       throw platform::FatalError{name + ":" + std::to_string(blank_line) + ": a blank line between rows"};
     }
-    std::string f[kFields];
+    std::string f[kMostFields];
     size_t count = 0;
     for (size_t from = 0;;) {
       const size_t comma = line.find(',', from);
@@ -96,7 +141,9 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
       if (comma == std::string_view::npos) break;
       from = comma + 1;
     }
-    if (count != kFields) throw fail("expected 13 fields, found " + std::to_string(count));
+    if (count != kFields) {
+      throw fail("expected " + std::to_string(kFields) + " fields, found " + std::to_string(count));
+    }
     RuleResult r;
     uint64_t n = 0;
     if (!cli::ParseNumber(f[0], 0, 65535, &n)) throw fail("bad rule '" + Shown(f[0]) + "'");
@@ -115,14 +162,7 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
     // does not read; strtod reads them, and only a whole field from 0 to 1 counts.
     double* shares[3] = {&r.final_live, &r.mean_live, &r.sd_live};
     for (int k = 0; k < 3; ++k) {
-      const std::string& v = f[6 + k];
-      char* end = nullptr;
-      errno = 0;
-      const double x = v.empty() ? -1 : std::strtod(v.c_str(), &end);
-      if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !(x >= 0 && x <= 1)) {
-        throw fail("bad live share '" + Shown(v) + "'");
-      }
-      *shares[k] = x;
+      if (!ParseFraction(f[6 + k], 0, 1, shares[k])) throw fail("bad live share '" + Shown(f[6 + k]) + "'");
     }
     SetSymmetry(&r);
     if (f[9] != std::to_string(r.symmetry_class))
@@ -132,6 +172,50 @@ std::vector<RuleResult> ReadCsvRows(std::string_view text, size_t first_line, co
     if (!ParseShift(f[11], &r.dx) || !ParseShift(f[12], &r.dy)) {
       throw fail("bad shift '" + Shown(f[11]) + "," + Shown(f[12]) + "'");
     }
+    if (form == CsvForm::kPrevious) {
+      r.class_counts[static_cast<int>(r.cls)] = 1;
+      r.agreement = 1;
+      r.rows = o.sizes.front().rows;
+      r.cols = o.sizes.front().cols;
+      out.push_back(r);
+      continue;
+    }
+    // The counts, in their one order, whose majority is the class.
+    for (const std::string& item : Split(f[14], ';')) {
+      const size_t colon = item.find(':');
+      RuleClass c{};
+      uint64_t k = 0;
+      if (colon == std::string::npos || !ClassFromName(item.substr(0, colon).c_str(), &c) ||
+          !cli::ParseNumber(item.substr(colon + 1), 1, kMaxSeeds, &k) || r.class_counts[static_cast<int>(c)] != 0) {
+        throw fail("bad classes '" + Shown(f[14]) + "'");
+      }
+      r.class_counts[static_cast<int>(c)] = static_cast<uint32_t>(k);
+    }
+    if (ClassesText(r.class_counts) != f[14]) throw fail("classes '" + Shown(f[14]) + "' out of their order");
+    if (MajorityClass(r.class_counts) != r.cls) {
+      throw fail("class " + f[2] + " is not the majority of '" + Shown(f[14]) + "'");
+    }
+    uint64_t seeds = 0;
+    for (uint32_t k : r.class_counts) seeds += k;
+    const double share = static_cast<double>(r.class_counts[static_cast<int>(r.cls)]) / static_cast<double>(seeds);
+    if (f[13] != Fixed6(share)) throw fail("agreement '" + Shown(f[13]) + "' is not that of '" + Shown(f[14]) + "'");
+    r.agreement = std::strtod(f[13].c_str(), nullptr);
+    // The measures: all four or none.
+    const std::string* m = f + 15;
+    if (!(m[0].empty() && m[1].empty() && m[2].empty() && m[3].empty())) {
+      r.measured = true;
+      if (!ParseFraction(m[0], 0, 1, &r.activity)) throw fail("bad activity '" + Shown(m[0]) + "'");
+      if (!ParseFraction(m[1], 0, 1, &r.damage)) throw fail("bad damage '" + Shown(m[1]) + "'");
+      if (!cli::ParseNumber(m[2], 0, core::kMaxSide, &n)) throw fail("bad damage radius '" + Shown(m[2]) + "'");
+      r.damage_radius = static_cast<int32_t>(n);
+      if (!ParseFraction(m[3], 0, 4, &r.entropy)) throw fail("bad entropy '" + Shown(m[3]) + "'");
+    }
+    if (!cli::ParseNumber(f[19], 1, core::kMaxSide, &n)) throw fail("bad rows '" + Shown(f[19]) + "'");
+    r.rows = static_cast<int32_t>(n);
+    if (!cli::ParseNumber(f[20], 1, core::kMaxSide, &n)) throw fail("bad columns '" + Shown(f[20]) + "'");
+    r.cols = static_cast<int32_t>(n);
+    if (f[21] != core::TopologyName(o.topology)) throw fail("topology '" + Shown(f[21]) + "' is not the atlas's");
+    if (f[22] != o.start) throw fail("start '" + Shown(f[22]) + "' is not the atlas's");
     out.push_back(r);
   }
   return out;

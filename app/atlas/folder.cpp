@@ -69,6 +69,13 @@ ExplorerFiles ReadExplorerFiles(const std::string& dir, const std::string& sourc
                                  " (the folder of the explorer's files holds explorer.html, explorer-page.js and "
                                  "zelca-explorer.js, as tools/web-build.sh makes them in build-web/site)"};
     }
+    // In the atlas's folder index.html is the atlas's page: the explorer's
+    // link to it says so.
+    if (std::string(name) == "explorer.html") {
+      const std::string link = "<a href=\"index.html\">The program's page</a>";
+      const size_t at = text.find(link);
+      if (at != std::string::npos) text.replace(at, link.size(), "<a href=\"index.html\">The atlas</a>");
+    }
     out.files.emplace_back(name, std::move(text));
   }
   return out;
@@ -111,7 +118,7 @@ void WriteAtlas(const std::string& dir, const AtlasOptions& o, const std::vector
   const std::string base = dir + "/";
   // The three texts are made side by side (each reads the results only):
   // on many cores their making is most of what is left once the rules are run.
-  auto csv = std::async(std::launch::async, [&] { return CsvText(results); });
+  auto csv = std::async(std::launch::async, [&] { return CsvText(results, o); });
   auto png = std::async(std::launch::async, [&] { return EncodePng(MapPicture(results)); });
   std::string data = PageData(o, results, start, explorer);
   // The page is presented by index.html, put into place last: until then an

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "atlas/csv.h"
 #include "atlas/map.h"
@@ -66,6 +67,7 @@ struct PageColumn {
   const char* csv;
   const char* label;  // nullptr: not a number the page plots
   int decimals;
+  bool measure = false;  // a measure: plotted only in an atlas that takes them
 };
 
 // In atlas.csv's order. "digits" and "cls" are made by the page from the
@@ -84,17 +86,27 @@ constexpr PageColumn kPageColumns[] = {
     {"mirror", "own_mirror", nullptr, 0},
     {"dx", "dx", "shift dx (columns, right)", 0},
     {"dy", "dy", "shift dy (rows, down)", 0},
+    {"agreement", "agreement", "agreement (share of the seeds)", 6},
+    {"classes", "classes", nullptr, 0},
+    {"activity", "activity", "activity (share changing a generation, last half)", 6, true},
+    {"damage", "damage", "damage (share differing after the flip)", 6, true},
+    {"damageRadius", "damage_radius", "damage radius (cells)", 0, true},
+    {"entropy", "entropy", "2 by 2 block entropy (bits)", 6, true},
+    {"rows", "rows", nullptr, 0},
+    {"cols", "columns", nullptr, 0},
+    {"topology", "topology", nullptr, 0},
+    {"start", "start", nullptr, 0},
 };
 
 // "columns": the numbers the page plots; "csv": atlas.csv's columns, each
 // with the key of its values.
-std::string ColumnLists() {
+std::string ColumnLists(bool measures) {
   std::string columns = "\"columns\": [", csv = "\"csv\": [", header;
   bool first = true;
   for (const PageColumn& c : kPageColumns) {
     csv += std::string(header.empty() ? "" : ",") + "[" + Quoted(c.csv) + "," + Quoted(c.key) + "]";
     header += std::string(header.empty() ? "" : ",") + c.csv;
-    if (c.label == nullptr) continue;
+    if (c.label == nullptr || (c.measure && !measures)) continue;
     columns += std::string(first ? "" : ",") + "{\"key\": " + Quoted(c.key) + ", \"label\": " + Quoted(c.label) +
                ", \"decimals\": " + std::to_string(c.decimals) + "}";
     first = false;
@@ -129,12 +141,14 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   std::string classes;
   for (const RuleResult& r : results) classes += static_cast<char>('0' + static_cast<int>(r.cls));
   std::string js = "window.ZELCA_ATLAS = {\n";
-  js += "\"rows\": " + std::to_string(o.rows) + ",\n";
-  js += "\"cols\": " + std::to_string(o.cols) + ",\n";
+  js += "\"rows\": " + std::to_string(o.sizes.front().rows) + ",\n";
+  js += "\"cols\": " + std::to_string(o.sizes.front().cols) + ",\n";
   js += std::string("\"topology\": ") + Quoted(core::TopologyName(o.topology)) + ",\n";
   js += "\"start\": " + Quoted(o.start) + ",\n";
   js += std::string("\"startIsPattern\": ") + (start.is_pattern ? "true" : "false") + ",\n";
-  js += "\"seed\": " + std::to_string(o.seed) + ",\n";
+  // The page replays a rule from the first seed's start.
+  js += "\"seed\": " + std::to_string(o.seeds.front()) + ",\n";
+  js += "\"seeds\": " + Quoted(SeedsText(o.seeds)) + ",\n";
   js += "\"generations\": " + std::to_string(o.generations) + ",\n";
   js += "\"startRle\": " + Quoted(start.rle) + ",\n";
   js += "\"explorer\": " + Quoted(explorer) + ",\n";
@@ -151,8 +165,8 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   }
   js += "],\n" + colours + "],\n";
   js += "\"noRuleColour\": " + Rgb(kNoRuleColour) + ",\n";
-  js += ColumnLists();
-  js += "\"scatter\": [\"meanLive\", \"sdLive\"],\n";
+  js += ColumnLists(o.measures);
+  js += o.measures ? "\"scatter\": [\"activity\", \"damage\"],\n" : "\"scatter\": [\"meanLive\", \"sdLive\"],\n";
   js += "\"rule\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.rule); }) + ",\n";
   js += "\"cls\": " + Quoted(classes) + ",\n";
   js += "\"transient\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.transient); }) + ",\n";
@@ -163,6 +177,20 @@ std::string PageData(const AtlasOptions& o, const std::vector<RuleResult>& resul
   js += "\"sdLive\": " + Array(results, [](const RuleResult& r) { return Micro(r.sd_live); }) + ",\n";
   js += "\"dx\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.dx); }) + ",\n";
   js += "\"dy\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.dy); }) + ",\n";
+  js += "\"agreement\": " + Array(results, [](const RuleResult& r) { return Micro(r.agreement); }) + ",\n";
+  js +=
+      "\"classes\": " + Array(results, [](const RuleResult& r) { return Quoted(ClassesText(r.class_counts)); }) + ",\n";
+  // The measures: arrays in an atlas that takes them; else one empty text
+  // each, the empty fields of every line of atlas.csv.
+  const std::pair<const char*, std::string (*)(const RuleResult&)> measures[] = {
+      {"activity", [](const RuleResult& r) { return Micro(r.activity); }},
+      {"damage", [](const RuleResult& r) { return Micro(r.damage); }},
+      {"damageRadius", [](const RuleResult& r) { return std::to_string(r.damage_radius); }},
+      {"entropy", [](const RuleResult& r) { return Micro(r.entropy); }},
+  };
+  for (const auto& [key, field] : measures) {
+    js += Quoted(key) + ": " + (o.measures ? Array(results, field) : std::string("\"\"")) + ",\n";
+  }
   js += "\"symmetry\": " + Array(results, [](const RuleResult& r) { return std::to_string(r.symmetry_class); }) + ",\n";
   js += "\"mirror\": " + Quoted([&] {
           std::string m;

@@ -32,15 +32,31 @@ bool NextLine(const std::string& text, size_t* at, std::string* line) {
 // Why a row cannot be one of an atlas of these options; empty when it can.
 std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
   const std::string gens = std::to_string(r.generations);
+  if (std::find(o.sizes.begin(), o.sizes.end(), GridSize{r.rows, r.cols}) == o.sizes.end()) {
+    return "size " + std::to_string(r.rows) + " by " + std::to_string(r.cols) + " is not one of the atlas's";
+  }
+  uint64_t seeds = 0;
+  for (uint32_t k : r.class_counts) seeds += k;
+  if (seeds != o.seeds.size()) {
+    return "classes over " + std::to_string(seeds) + " seeds, not the atlas's " + std::to_string(o.seeds.size());
+  }
   if (r.generations > o.generations) {
     return "generations " + gens + " above the atlas's " + std::to_string(o.generations);
+  }
+  if (r.measured != o.measures) {
+    return o.measures ? "no measures in a row of an atlas with --measures"
+                      : "measures in a row of an atlas without them";
+  }
+  // A differing cell is never farther than the universe's larger side.
+  if (r.damage_radius >= std::max(r.rows, r.cols)) {
+    return "damage radius " + std::to_string(r.damage_radius) + " beyond the universe";
   }
   const bool torus = o.topology == core::Topology::kTorus;
   const bool moved = r.dx != 0 || r.dy != 0;
   if (moved != (r.cls == RuleClass::kTravelling)) return "a shift with a class other than travelling, or none with it";
   if (moved) {
     if (!torus) return "a travelling rule on a bounded universe";
-    if (core::NormalShift(r.dx, r.dy, o.rows, o.cols) != core::Shift{r.dx, r.dy}) {
+    if (core::NormalShift(r.dx, r.dy, r.rows, r.cols) != core::Shift{r.dx, r.dy}) {
       return "shift " + std::to_string(r.dx) + "," + std::to_string(r.dy) + " outside the universe's ranges";
     }
   }
@@ -59,8 +75,8 @@ std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
   // The live share of the first generation on the cycle, as printed (6
   // decimals): none for dies, every cell computed for full (the interior of
   // a bounded universe, all of a torus).
-  const double cells = static_cast<double>(o.rows) * o.cols;
-  const double computed = torus ? cells : o.rows > 2 && o.cols > 2 ? static_cast<double>(o.rows - 2) * (o.cols - 2) : 0;
+  const double cells = static_cast<double>(r.rows) * r.cols;
+  const double computed = torus ? cells : r.rows > 2 && r.cols > 2 ? static_cast<double>(r.rows - 2) * (r.cols - 2) : 0;
   const bool empty = r.final_live == 0;
   const bool full = computed > 0 && std::fabs(r.final_live - computed / cells) <= 5.0001e-7;
   switch (r.cls) {
@@ -76,9 +92,14 @@ std::string RowFault(const RuleResult& r, const AtlasOptions& o) {
   return "";
 }
 
+// " at R by C", for messages.
+std::string SizeText(const RuleResult& r) { return " at " + std::to_string(r.rows) + " by " + std::to_string(r.cols); }
+
 }  // namespace
 
-std::string PartText(const Part& p) {
+std::string PartText(const Part& p) { return PartHead(p) + CsvRows(p.results, p.options); }
+
+std::string PartHead(const Part& p) {
   std::string head = kMagic + std::to_string(p.k) + "/" + std::to_string(p.n) + " " + OptionsLine(p.options) +
                      kDigestField + p.digest + "\n";
   if (!p.pattern_path.empty()) {
@@ -88,7 +109,7 @@ std::string PartText(const Part& p) {
     }
     head += kPatternLine + p.pattern_path + "\n";
   }
-  return head + CsvText(p.results);
+  return head + kCsvHeader + "\n";
 }
 
 Part ReadPart(const std::string& text, const std::string& name) {
@@ -137,13 +158,14 @@ Part ReadPart(const std::string& text, const std::string& name) {
     ++line_no;
     if (!NextLine(text, &at, &line)) line.clear();
   }
-  if (line != kCsvHeader) {
+  if (line != kCsvHeader && line != kPreviousCsvHeader) {
     const bool crlf = !line.empty() && line.back() == '\r';
     throw platform::FatalError{name + ":" + std::to_string(line_no) +
                                (crlf ? ": the line ends in CR LF (a Windows line end); a part's lines end in LF alone"
                                      : ": the CSV header line expected")};
   }
-  p.results = ReadCsvRows(std::string_view(text).substr(at), line_no + 1, name);
+  const CsvForm form = line == kCsvHeader ? CsvForm::kCurrent : CsvForm::kPrevious;
+  p.results = ReadCsvRows(std::string_view(text).substr(at), line_no + 1, name, p.options, form);
   for (size_t i = 0; i < p.results.size(); ++i) {
     const std::string fault = RowFault(p.results[i], p.options);
     if (!fault.empty()) {
@@ -156,8 +178,13 @@ Part ReadPart(const std::string& text, const std::string& name) {
 
 std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::string* names) {
   if (parts.empty()) throw platform::FatalError{"merge: no parts given"};
-  const std::string options = OptionsLine(parts[0].options);
-  std::map<uint16_t, size_t> owner;  // rule -> part index
+  const AtlasOptions& o = parts[0].options;
+  const std::string options = OptionsLine(o);
+  // A row's place: its size's in the options, then its rule.
+  auto size_index = [&](const RuleResult& r) {
+    return static_cast<size_t>(std::find(o.sizes.begin(), o.sizes.end(), GridSize{r.rows, r.cols}) - o.sizes.begin());
+  };
+  std::map<std::pair<size_t, uint16_t>, size_t> owner;  // (size, rule) -> part index
   std::vector<RuleResult> all;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (OptionsLine(parts[i].options) != options) {
@@ -169,26 +196,33 @@ std::vector<RuleResult> MergeParts(const std::vector<Part>& parts, const std::st
                                  parts[i].digest + " against " + parts[0].digest + ")"};
     }
     for (const RuleResult& r : parts[i].results) {
-      const auto [it, fresh] = owner.emplace(r.rule, i);
+      const auto [it, fresh] = owner.emplace(std::make_pair(size_index(r), r.rule), i);
       if (!fresh) {
-        throw platform::FatalError{names[i] + ": rule " + std::to_string(r.rule) + " is also in " + names[it->second] +
+        throw platform::FatalError{names[i] + ": rule " + std::to_string(r.rule) +
+                                   (o.sizes.size() > 1 ? SizeText(r) : "") + " is also in " + names[it->second] +
                                    " (the parts overlap)"};
+      }
+      if (!std::binary_search(o.rules.begin(), o.rules.end(), r.rule)) {
+        throw platform::FatalError{names[i] + ": rule " + std::to_string(r.rule) + " is outside the atlas's rules"};
       }
       all.push_back(r);
     }
   }
-  for (const RuleResult& r : all) {
-    if (!std::binary_search(parts[0].options.rules.begin(), parts[0].options.rules.end(), r.rule)) {
-      throw platform::FatalError{names[owner[r.rule]] + ": rule " + std::to_string(r.rule) +
-                                 " is outside the atlas's rules"};
+  for (size_t s = 0; s < o.sizes.size(); ++s) {
+    for (uint16_t rule : o.rules) {
+      if (owner.count({s, rule}) == 0) {
+        RuleResult missing;
+        missing.rows = o.sizes[s].rows;
+        missing.cols = o.sizes[s].cols;
+        throw platform::FatalError{"merge: rule " + std::to_string(rule) +
+                                   (o.sizes.size() > 1 ? SizeText(missing) : "") +
+                                   " is in no part (a part is missing)"};
+      }
     }
   }
-  for (uint16_t rule : parts[0].options.rules) {
-    if (owner.count(rule) == 0) {
-      throw platform::FatalError{"merge: rule " + std::to_string(rule) + " is in no part (a part is missing)"};
-    }
-  }
-  std::sort(all.begin(), all.end(), [](const RuleResult& a, const RuleResult& b) { return a.rule < b.rule; });
+  std::sort(all.begin(), all.end(), [&](const RuleResult& a, const RuleResult& b) {
+    return std::make_pair(size_index(a), a.rule) < std::make_pair(size_index(b), b.rule);
+  });
   return all;
 }
 

@@ -10,9 +10,10 @@
 namespace zelca::atlas {
 
 // A part file of a sharded atlas:
-//   # zelca-atlas part K/N <options line> digest=<StartDigest of the start>
+//   # zelca-atlas part K/N <options line> digest=<StartHash of the starts>
 //   # pattern <absolute path of the pattern file>     (a pattern start only)
-// then the CSV.
+// then the CSV's header and rows. Parts of the previous zelca-atlas (one
+// size, one seed, 13 columns) are read too.
 struct Part {
   AtlasOptions options;
   int k = 0;
@@ -24,6 +25,8 @@ struct Part {
 // Throws platform::FatalError when the pattern path cannot be recorded (a
 // line break in it).
 std::string PartText(const Part& p);
+// Its lines before the rows (up to the CSV's header).
+std::string PartHead(const Part& p);
 // Reads a part and checks every row against its options (the generations
 // within -g, the transient and period with the generations, the class with
 // them and with the live share); throws platform::FatalError naming the

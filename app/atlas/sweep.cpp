@@ -45,7 +45,7 @@ bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const Swee
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   const int n = std::max(1, so.threads);
-  const bool bands = n > 1 && setup.start.cells() >= kBandCells;
+  const bool bands = n > 1 && setup.start().cells() >= kBandCells;
   auto work = [&]() {
     // The runner sees the stop flag inside a rule's run too; a block it cut
     // short is never counted as done.

@@ -3,6 +3,7 @@
 // progress line, and on the ranks of an MPI job.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,21 @@ struct SweepOptions {
 bool Sweep(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so,
            std::vector<RuleResult>* results);
 
-// Under mpirun: rank 0 hands out blocks of rules to the ranks as they ask for
-// work and gathers the results; every rank runs its blocks on so.threads
-// threads. *is_root tells whether this is rank 0, which alone holds the
-// results, in rule order. job is the line of everything that decides the
-// results (the options and the start's digest): every rank must have rank
-// 0's, or every rank throws platform::FatalError naming the difference.
-// Returns false when stopped early. Throws platform::FatalError when not
-// built with MPI.
-bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const std::string& job, const SweepOptions& so,
-              std::vector<RuleResult>* results, bool* is_root);
+// The setup of the atlas's i-th size, made where it is needed; and what
+// takes the results of the i-th size, in rule order.
+using SetupOf = std::function<RunSetup(size_t)>;
+using SizeSink = std::function<void(size_t, std::vector<RuleResult>&&)>;
+
+// Under mpirun, the sizes one after the other: at each, rank 0 hands out
+// blocks of rules to the ranks as they ask for work and gathers the results;
+// every rank makes the size's setup itself and runs its blocks on so.threads
+// threads. *is_root tells whether this is rank 0, which alone gets the
+// results (sink). job is the line of everything that decides the results
+// (the options and the starts' digest): every rank must have rank 0's, or
+// every rank throws platform::FatalError naming the difference. Returns
+// false when stopped early (no size after the one stopped is run). Throws
+// platform::FatalError when not built with MPI.
+bool SweepMpi(size_t sizes, const SetupOf& setup_of, const std::vector<uint16_t>& rules, const std::string& job,
+              const SweepOptions& so, const SizeSink& sink, bool* is_root);
 
 }  // namespace zelca::atlas

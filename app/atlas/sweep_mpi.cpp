@@ -71,14 +71,11 @@ void AgreeOnJob(const std::string& job, int rank) {
 
 }  // namespace
 
-bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const std::string& job, const SweepOptions& so,
-              std::vector<RuleResult>* results, bool* is_root) {
-  int provided = 0;
-  MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
-  int rank = 0, size = 1;
-  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &size);
-  AgreeOnJob(job, rank);
+namespace {
+
+// One size's rules shared out over the ranks; on rank 0 *results gets them.
+bool SweepSize(const RunSetup& setup, const std::vector<uint16_t>& rules, const SweepOptions& so, int rank, int size,
+               std::vector<RuleResult>* results) {
   const size_t block = 64 * static_cast<size_t>(std::max(1, so.threads));
   bool complete = true;
   if (size == 1) {
@@ -142,6 +139,30 @@ bool SweepMpi(const RunSetup& setup, const std::vector<uint16_t>& rules, const s
       // its unfinished results for finished ones.
       if (!Sweep(setup, part, quiet, &mine)) mine.clear();
     }
+  }
+  return complete;
+}
+
+}  // namespace
+
+bool SweepMpi(size_t sizes, const SetupOf& setup_of, const std::vector<uint16_t>& rules, const std::string& job,
+              const SweepOptions& so, const SizeSink& sink, bool* is_root) {
+  int provided = 0;
+  MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
+  int rank = 0, size = 1;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &size);
+  AgreeOnJob(job, rank);
+  bool complete = true;
+  for (size_t i = 0; i < sizes && complete; ++i) {
+    const RunSetup setup = setup_of(i);
+    std::vector<RuleResult> results;
+    int go_on = SweepSize(setup, rules, so, rank, size, &results) ? 1 : 0;
+    // Rank 0 alone knows whether every block came back whole: the next size
+    // is begun by every rank or by none.
+    MPI_Bcast(&go_on, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    complete = go_on == 1;
+    if (complete && rank == 0) sink(i, std::move(results));
   }
   MPI_Finalize();
   *is_root = rank == 0;

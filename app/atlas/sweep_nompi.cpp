@@ -4,8 +4,8 @@
 
 namespace zelca::atlas {
 
-bool SweepMpi(const RunSetup&, const std::vector<uint16_t>&, const std::string&, const SweepOptions&,
-              std::vector<RuleResult>*, bool*) {
+bool SweepMpi(size_t, const SetupOf&, const std::vector<uint16_t>&, const std::string&, const SweepOptions&,
+              const SizeSink&, bool*) {
   throw platform::FatalError{"--mpi: this zelca-atlas was built without MPI (install libopenmpi-dev and rebuild)"};
 }
 

@@ -14,12 +14,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "measure_brute_force.h"
 #include "program_run.h"
 
 namespace {
@@ -94,6 +96,19 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return out;
 }
 
+// A CSV line's fields, the empty ones at its end too.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (char c : line) {
+    if (c == ',') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
 class AtlasCli : public zelca::test::TempDirTest {
  protected:
   ProgramResult Atlas(const std::vector<std::string>& args) const { return RunProgram(ZELCA_ATLAS_EXE, args); }
@@ -103,15 +118,17 @@ class AtlasCli : public zelca::test::TempDirTest {
   std::map<int, std::vector<std::string>> Rows(const std::string& csv_path) const {
     std::map<int, std::vector<std::string>> rows;
     const std::vector<std::string> lines = Split(ReadFile(csv_path), '\n');
-    for (size_t i = 1; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Split(lines[i], ',');
+    // After the options line and the header.
+    for (size_t i = 2; i < lines.size(); ++i) rows[std::stoi(lines[i])] = Fields(lines[i]);
     return rows;
   }
 
   // A folder of stand-ins for the explorer's files (the atlas copies them
-  // byte for byte, whatever they hold).
+  // byte for byte, whatever they hold, but for explorer.html's link to the
+  // program's page, which in the atlas's folder is the atlas).
   void MakeExplorerFiles(const std::string& dir, bool whole = true) const {
     ASSERT_EQ(RunProgram("/bin/mkdir", {"-p", Path(dir)}).code, 0);
-    WriteFile(Path(dir + "/explorer.html"), "<!doctype html><title>" + dir + "</title>\n");
+    WriteFile(Path(dir + "/explorer.html"), "<!doctype html><title>" + dir + "</title>\n" + kProgramsPage + "\n");
     WriteFile(Path(dir + "/explorer-page.js"), "// the page of " + dir + "\n");
     if (whole) WriteFile(Path(dir + "/zelca-explorer.js"), std::string(300000, 'm') + dir + "\n");
   }
@@ -129,10 +146,15 @@ class AtlasCli : public zelca::test::TempDirTest {
   bool Carries(const std::string& atlas_dir, const std::string& dir) const {
     for (const char* f : {"explorer.html", "explorer-page.js", "zelca-explorer.js"}) {
       const std::string copy = atlas_dir + "/" + f;
-      if (!Exists(copy) || ReadFile(copy) != ReadFile(Path(dir + "/") + f)) return false;
+      std::string want = ReadFile(Path(dir + "/") + f);
+      const size_t link = want.find(kProgramsPage);
+      if (link != std::string::npos)
+        want.replace(link, std::strlen(kProgramsPage), "<a href=\"index.html\">The atlas</a>");
+      if (!Exists(copy) || ReadFile(copy) != want) return false;
     }
     return true;
   }
+  static constexpr const char* kProgramsPage = "<a href=\"index.html\">The program's page</a>";
 };
 
 TEST_F(AtlasCli, EveryRowIsTheRunOfZelcaBatch) {
@@ -241,9 +263,10 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
   // A part whose first row claims more generations than the atlas runs, and
   // one with Windows line ends.
   std::vector<std::string> lines = Split(ReadFile(parts[1]), '\n');  // the options, the header, the rows
-  std::vector<std::string> f = Split(lines[2], ',');
-  ASSERT_EQ(f.size(), 13u) << lines[2];
+  std::vector<std::string> f = Fields(lines[2]);
+  ASSERT_EQ(f.size(), 23u) << lines[2];
   f[2] = "periodic";
+  f[14] = "periodic:1";
   f[3] = "999000";
   f[4] = "999";
   f[5] = "999999";
@@ -265,7 +288,7 @@ TEST_F(AtlasCli, ShardsMergedAreTheWholeAtlas) {
       // In memory near the part's size: within 256 MB of address space
       // (where no sanitizer reserves its own).
       {{"merge", Path("commas.csv"), parts[2], parts[3], "-o", Path("bad")},
-       "commas.csv:3: expected 13 fields, found 31457281",
+       "commas.csv:3: expected 23 fields, found 31457281",
        true},
       {{"merge", parts[1], parts[2], "-o", Path("bad")}, "is in no part"},
       {{"merge", parts[1], parts[2], parts[3], parts[2], "-o", Path("bad")}, "overlap"},
@@ -331,7 +354,7 @@ TEST_F(AtlasCli, AFailedWriteLeavesTheEarlierAtlasWhole) {
                                "explorer-page.js", "zelca-explorer.js", "index.html"};
   std::map<std::string, std::string> before;
   for (const char* f : files) before[f] = ReadFile(Path("a/") + f);
-  constexpr rlim_t kLimit = 200000;
+  constexpr rlim_t kLimit = 300000;
   ASSERT_GT(before["atlas.csv"].size(), kLimit + 50000);
   ASSERT_LT(before["atlas-data.js"].size(), kLimit);
   // The limit is inherited by the program run; this process writes nothing
@@ -376,6 +399,29 @@ TEST_F(AtlasCli, AnMpiJobOfFourRanksMakesTheSameAtlas) {
   }
 }
 
+TEST_F(AtlasCli, AnMpiJobOfSeveralSeedsSizesAndClassesMakesTheSameCsv) {
+  if (std::string(ZELCA_MPIEXEC).empty()) GTEST_SKIP() << "built without MPI";
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  const std::vector<std::vector<std::string>> runs = {
+      {"-q", "-r", "0-1999,31718", "-g", "200", "--seeds", "3,1,2", "--sizes", "21x17,12,30x8", "--csv-only"},
+      {"-q", "-r", "0-1999", "-g", "200", "--seeds", "1-3", "--sizes", "14,9", "--topology", "torus", "--csv-only",
+       "--by-symmetry-class"},
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::string n = std::to_string(i);
+    std::vector<std::string> one = runs[i];
+    one.insert(one.end(), {"-o", Path("one" + n)});
+    ASSERT_EQ(Atlas(one).code, 0);
+    std::vector<std::string> job = {"--oversubscribe", "-n", "3", ZELCA_ATLAS_EXE, "--mpi"};
+    job.insert(job.end(), runs[i].begin(), runs[i].end());
+    job.insert(job.end(), {"-o", Path("mpi" + n)});
+    const ProgramResult r = RunProgram(ZELCA_MPIEXEC, job);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("mpi" + n + "/atlas.csv")), ReadFile(Path("one" + n + "/atlas.csv"))) << n;
+  }
+}
+
 TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
   if (std::string(ZELCA_MPIEXEC).empty()) GTEST_SKIP() << "built without MPI";
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
@@ -411,6 +457,257 @@ TEST_F(AtlasCli, MpiRanksStartedWithOtherOptionsRefuseTheJob) {
   }
 }
 
+// The measures of a sample of rules, both topologies, against the brute
+// force from the start zelca-batch lays (its generation 0 as a PBM); the
+// same atlas from two shards merged; the page's data with the measures as
+// plotted columns, and without --measures four empty columns.
+TEST_F(AtlasCli, MeasuresAreThoseOfTheBruteForceAndSurviveShardsAndMerge) {
+  std::string rules = "0,255,3855,13107,21845,31718,65535";
+  for (int r = 211; r < 65536; r += 4099) rules += "," + std::to_string(r);
+  for (const char* topology : {"bounded", "torus"}) {
+    const std::vector<std::string> common = {"-s", "p=0.40", "--seed", "5", "--topology", topology};
+    std::vector<std::string> start = common;
+    start.insert(start.end(), {"-g", "0", "-f", "pbm", "-o", Path("start.pbm"), "13", "17"});
+    ASSERT_EQ(Batch(start).code, 0);
+    const std::vector<std::string> pbm = Split(ReadFile(Path("start.pbm")), '\n');
+    ASSERT_EQ(pbm.size(), 15u);
+    zelca::atlas::test::Cells cells;
+    for (size_t v = 2; v < pbm.size(); ++v)
+      for (char c : pbm[v])
+        if (c == '0' || c == '1') cells.push_back(static_cast<uint8_t>(c - '0'));
+    ASSERT_EQ(cells.size(), 13u * 17u);
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"-q", "-g", "90", "-r", rules, "--measures", "--damage-generations", "40"});
+    std::vector<std::string> whole = args;
+    whole.insert(whole.end(), {"-o", Path("whole"), "13", "17"});
+    ASSERT_EQ(Atlas(whole).code, 0);
+    const zelca::atlas::test::Grid grid{13, 17, std::string(topology) == "torus"};
+    char six[32];
+    auto fixed = [&](double v) {
+      std::snprintf(six, sizeof six, "%.6f", v);
+      return std::string(six);
+    };
+    for (const auto& [rule, f] : Rows(Path("whole/atlas.csv"))) {
+      ASSERT_EQ(f.size(), 23u);
+      const auto e = zelca::atlas::test::BruteForce(grid, cells, static_cast<uint16_t>(rule), std::stoul(f[5]), 40);
+      EXPECT_EQ(f[15] + "," + f[16] + "," + f[17] + "," + f[18], fixed(e.activity) + "," + fixed(e.damage) + "," +
+                                                                     std::to_string(e.radius) + "," +
+                                                                     fixed(std::max(0.0, e.entropy)))
+          << topology << " rule " << rule;
+    }
+    std::vector<std::string> merge = {"merge"};
+    for (int k = 1; k <= 2; ++k) {
+      std::vector<std::string> a = args;
+      a.insert(a.end(), {"--shard", std::to_string(k) + "/2", "-o", Path("parts"), "13", "17"});
+      ASSERT_EQ(Atlas(a).code, 0);
+      merge.push_back(Path("parts/part-" + std::to_string(k) + "-of-2.csv"));
+    }
+    EXPECT_NE(ReadFile(merge[1]).find(" measures=on damage_generations=40 "), std::string::npos);
+    merge.insert(merge.end(), {"-o", Path("merged")});
+    ASSERT_EQ(Atlas(merge).code, 0);
+    for (const char* file : {"atlas.csv", "atlas-data.js"}) {
+      EXPECT_EQ(ReadFile(Path("merged/") + file), ReadFile(Path("whole/") + file)) << file;
+    }
+    const std::string data = ReadFile(Path("whole/atlas-data.js"));
+    EXPECT_NE(data.find("{\"key\": \"activity\", \"label\": "), std::string::npos);
+    EXPECT_NE(data.find("\"damageRadius\": ["), std::string::npos);
+    EXPECT_NE(data.find("\"scatter\": [\"activity\", \"damage\"]"), std::string::npos);
+  }
+  ASSERT_EQ(Atlas({"-q", "-r", "0-3", "-g", "9", "-o", Path("plain"), "9", "9"}).code, 0);
+  for (const auto& [rule, f] : Rows(Path("plain/atlas.csv"))) {
+    EXPECT_EQ(f.size(), 23u);
+    EXPECT_EQ(f[15] + f[16] + f[17] + f[18], "") << rule;
+  }
+  const std::string data = ReadFile(Path("plain/atlas-data.js"));
+  EXPECT_NE(data.find("\"activity\": \"\",\n"), std::string::npos);
+  EXPECT_EQ(data.find("{\"key\": \"activity\""), std::string::npos);
+}
+
+TEST_F(AtlasCli, SeveralSeedsGiveTheMajorityClassAndTheFirstSeedsRowOfIt) {
+  // Rules whose class depends on the seed: a small universe, sparse starts.
+  const std::vector<std::string> base = {"-q", "-r", "30000-32047", "-g", "60", "-s", "p=0.20", "--csv-only", "9", "9"};
+  auto run = [&](const std::string& seeds, const std::string& out) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"--seeds", seeds, "-o", Path(out)});
+    EXPECT_EQ(Atlas(a).code, 0);
+    return Rows(Path(out + "/atlas.csv"));
+  };
+  const std::vector<std::string> seeds = {"4", "2", "9"};
+  const auto all = run("4,2,9", "all");
+  std::vector<std::map<int, std::vector<std::string>>> each;
+  for (const std::string& seed : seeds) each.push_back(run(seed, "s" + seed));
+  const char* const order[] = {"dies", "fixed", "full", "periodic", "travelling", "undecided"};
+  int split = 0;
+  for (const auto& [rule, f] : all) {
+    std::map<std::string, int> count;
+    for (const auto& one : each) ++count[one.at(rule)[2]];
+    // The majority, ties in the classes' order; its count over 3 seeds.
+    std::string majority;
+    for (const char* c : order)
+      if (count.count(c) != 0 && (majority.empty() || count[c] > count[majority])) majority = c;
+    ASSERT_EQ(f[2], majority) << rule;
+    char share[16];
+    std::snprintf(share, sizeof share, "%.6f", count[majority] / 3.0);
+    EXPECT_EQ(f[13], share) << rule;
+    split += count.size() > 1 ? 1 : 0;
+    // The row of the first seed (in the list's order) that gave it.
+    size_t first = 0;
+    while (each[first].at(rule)[2] != majority) ++first;
+    const std::vector<std::string>& own = each[first].at(rule);
+    for (size_t k = 0; k < 13; ++k) EXPECT_EQ(f[k], own[k]) << rule << " field " << k;
+    for (size_t k = 15; k < 23; ++k) EXPECT_EQ(f[k], own[k]) << rule << " field " << k;
+    // One seed: agreement 1 and a count of 1.
+    EXPECT_EQ(own[13], "1.000000");
+    EXPECT_EQ(own[14], own[2] + ":1");
+  }
+  EXPECT_GT(split, 10);
+  // The options line names the seeds in their order.
+  const std::string csv = ReadFile(Path("all/atlas.csv"));
+  EXPECT_NE(csv.substr(0, csv.find('\n')).find(" seeds=4,2,9 "), std::string::npos) << csv.substr(0, 200);
+}
+
+TEST_F(AtlasCli, BySymmetryClassesEveryRuleHasItsRepresentativesRun) {
+  const std::vector<std::string> base = {"-q",         "-r",         "0-4095,31718", "-g", "80",
+                                         "--csv-only", "--topology", "torus",        "12", "12"};
+  auto run = [&](const std::string& out, bool by_class) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"-o", Path(out)});
+    if (by_class) a.push_back("--by-symmetry-class");
+    EXPECT_EQ(Atlas(a).code, 0);
+    return Rows(Path(out + "/atlas.csv"));
+  };
+  const auto every = run("every", false);
+  const auto by_class = run("classes", true);
+  ASSERT_EQ(by_class.size(), every.size());
+  int differ = 0;
+  for (const auto& [rule, f] : by_class) {
+    const int rep = std::stoi(f[9]);
+    ASSERT_EQ(f[9], every.at(rule)[9]);
+    ASSERT_EQ(f[1], every.at(rule)[1]);
+    // A class's smallest rule has its own run; any other member the run of
+    // its class's smallest rule (moved by the symmetry between them).
+    if (rule == rep) {
+      EXPECT_EQ(f, every.at(rule)) << rule;
+    } else {
+      // The class's smallest rule is not always in the list.
+      if (every.count(rep) != 0) {
+        for (size_t k : {2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(f[k], every.at(rep)[k]) << rule << " field " << k;
+      }
+      differ += f[2] != every.at(rule)[2] ? 1 : 0;
+    }
+  }
+  // Members whose own run from the same start differs.
+  EXPECT_GT(differ, 0);
+  const std::string csv = ReadFile(Path("classes/atlas.csv"));
+  EXPECT_NE(csv.substr(0, csv.find('\n')).find(" by_symmetry_class=1 "), std::string::npos);
+}
+
+TEST_F(AtlasCli, RulesFromAFileOrStandardInput) {
+  WriteFile(Path("rules.txt"), "# the shift rules\n21845, 3855\n\n13107 # right\n255\n10-12,7\n");
+  auto atlas_of = [&](const std::vector<std::string>& rules_args, const std::string& out) {
+    std::vector<std::string> a = {"-q", "--csv-only", "-g", "30", "-o", Path(out), "15", "15"};
+    a.insert(a.end(), rules_args.begin(), rules_args.end());
+    EXPECT_EQ(Atlas(a).code, 0);
+    return ReadFile(Path(out + "/atlas.csv"));
+  };
+  const std::string listed = atlas_of({"-r", "7,10-12,255,3855,13107,21845"}, "listed");
+  EXPECT_EQ(atlas_of({"--rules-from", Path("rules.txt")}, "file"), listed);
+  const ProgramResult piped = RunProgram(
+      "/bin/sh",
+      {"-c", "printf '255\\n3855,13107\\n21845\\n7,10-12' | \"$0\" -q --csv-only -g 30 --rules-from - -o \"$1\" 15 15",
+       ZELCA_ATLAS_EXE, Path("piped")});
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(ReadFile(Path("piped/atlas.csv")), listed);
+  // Errors name the line.
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"1\n2\n70000\n", "bad.txt:3: '70000' is not a rule or a range of rules from 0 to 65535"},
+      {"1,\n", "bad.txt:1: an empty item (two commas, or one at an end)"},
+      {"\n\n9-3\n", "bad.txt:3: '9-3' is an empty range"},
+      {"# nothing\n\n", "bad.txt: no rules in it"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("bad.txt"), c.text);
+    const ProgramResult in_dir = RunProgram(
+        "/bin/sh", {"-c", "cd \"$1\" && exec \"$0\" --rules-from bad.txt -o bad", ZELCA_ATLAS_EXE, Path("")});
+    EXPECT_EQ(in_dir.code, 2) << c.text;
+    EXPECT_EQ(in_dir.err, "zelca-atlas: " + c.message + "\n") << c.text;
+    EXPECT_FALSE(Exists(Path("bad")));
+  }
+}
+
+TEST_F(AtlasCli, CsvOnlyAndSeveralSizes) {
+  // --csv-only: atlas.csv alone, no explorer looked for.
+  ASSERT_EQ(Atlas({"-q", "--csv-only", "-r", "0-99", "-g", "40", "-o", Path("one"), "11", "13"}).code, 0);
+  EXPECT_EQ(FolderEntries(Path("one")), std::vector<std::string>{"atlas.csv"});
+  ASSERT_EQ(
+      Atlas({"-q", "-r", "0-99", "-g", "40", "--explorer", "../explorer.html", "-o", Path("page"), "11", "13"}).code,
+      0);
+  EXPECT_EQ(ReadFile(Path("one/atlas.csv")), ReadFile(Path("page/atlas.csv")));
+  // Several sizes: the rows of each size in the sizes' order, each size's
+  // rows those of an atlas of that size alone.
+  ASSERT_EQ(Atlas({"-q", "--csv-only", "-r", "0-99", "-g", "40", "--seeds", "1-2", "--sizes", "11x13,9,6x20", "-o",
+                   Path("sizes")})
+                .code,
+            0);
+  const std::vector<std::string> lines = Split(ReadFile(Path("sizes/atlas.csv")), '\n');
+  ASSERT_EQ(lines.size(), 2u + 300u);
+  EXPECT_EQ(lines[0].rfind("# zelca-atlas rows=11,9,6 columns=13,9,20 ", 0), 0u) << lines[0];
+  size_t at = 2;
+  for (const auto& [rows, cols] :
+       std::vector<std::pair<std::string, std::string>>{{"11", "13"}, {"9", "9"}, {"6", "20"}}) {
+    ASSERT_EQ(
+        Atlas({"-q", "--csv-only", "-r", "0-99", "-g", "40", "--seeds", "1-2", "-o", Path("alone"), rows, cols}).code,
+        0);
+    const std::vector<std::string> alone = Split(ReadFile(Path("alone/atlas.csv")), '\n');
+    ASSERT_EQ(alone.size(), 102u);
+    for (size_t i = 2; i < alone.size(); ++i, ++at) EXPECT_EQ(lines[at], alone[i]) << rows << "x" << cols;
+  }
+  // Shards of several sizes merged into one CSV.
+  for (const char* k : {"1/2", "2/2"}) {
+    ASSERT_EQ(Atlas({"-q", "-r", "0-99", "-g", "40", "--seeds", "1-2", "--sizes", "11x13,9,6x20", "--shard", k, "-o",
+                     Path("parts")})
+                  .code,
+              0);
+  }
+  ASSERT_EQ(
+      Atlas({"merge", Path("parts/part-1-of-2.csv"), Path("parts/part-2-of-2.csv"), "--csv-only", "-o", Path("merged")})
+          .code,
+      0);
+  EXPECT_EQ(ReadFile(Path("merged/atlas.csv")), ReadFile(Path("sizes/atlas.csv")));
+  const ProgramResult page =
+      Atlas({"merge", Path("parts/part-1-of-2.csv"), Path("parts/part-2-of-2.csv"), "-o", Path("nopage")});
+  EXPECT_EQ(page.code, 2);
+  EXPECT_NE(page.err.find("several sizes make one CSV alone"), std::string::npos) << page.err;
+  // The summary counts every row.
+  const ProgramResult summary =
+      Atlas({"--csv-only", "-r", "0-99", "-g", "40", "--sizes", "11x13,9", "-o", Path("summary")});
+  EXPECT_EQ(summary.err.rfind("zelca-atlas: 100 rules at 2 sizes: ", 0), 0u) << summary.err;
+  int total = 0;
+  for (const std::string& part : Split(summary.err.substr(summary.err.find(": ", 13) + 2), ','))
+    total += std::stoi(part);
+  EXPECT_EQ(total, 200) << summary.err;
+}
+
+TEST_F(AtlasCli, HelpAndVersionRunNothing) {
+  // Answered whatever else is given; nothing is run or written.
+  const ProgramResult help = Atlas({"--help", "-o", Path("never")});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: zelca-atlas [options] [vert [horiz]]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version", "-o", Path("never")}, {"merge", "--version"}}) {
+    const ProgramResult v = Atlas(args);
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out, "zelca-atlas " ZELCA_VERSION "\n");
+    EXPECT_EQ(v.err, "");
+  }
+  EXPECT_FALSE(Exists(Path("never")));
+}
+
 TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -440,6 +737,31 @@ TEST_F(AtlasCli, BadInputIsOneLineAndExitCodeTwo) {
       {{"--explorer", "../explorer page.html"}, "'../explorer page.html' is not a relative path"},
       {{"--explorer", "javascript:alert(1)"}, "javascript:alert(1)"},
       {{"merge", "p.csv", "--explorer", "http://host/\"x"}, "--explorer"},
+      {{"--damage-generations", "10"}, "--damage-generations goes with --measures"},
+      {{"--measures", "--damage-generations", "-1"}, "'-1' is not a number of generations (0 to 4294967295)"},
+      {{"--measures", "--damage-generations", "4294967296"}, "'4294967296'"},
+      {{"--measures", "--damage-generations", "ten"}, "'ten'"},
+      {{"--measures", "--damage-generations"}, "--damage-generations"},
+      {{"merge", "p.csv", "--measures"}, "merge: option --measures does not apply"},
+      {{"--seed", "3", "--seeds", "1-5"}, "--seed and --seeds do not go together"},
+      {{"--seeds", "1-3,2"}, "--seeds: seed 2 is given twice"},
+      {{"--seeds", "5-1"}, "'5-1' is an empty range"},
+      {{"--seeds", "0-70000"}, "more than 65536 seeds"},
+      {{"--seeds", "x"}, "--seeds: 'x'"},
+      {{"-s", "a,b.rle"}, "a comma"},
+      {{"--by-symmetry-class", "10", "12"}, "--by-symmetry-class: the universe of 10 by 12 cells is not square"},
+      {{"--by-symmetry-class", "--csv-only", "--sizes", "8,8x9"}, "the universe of 8 by 9 cells is not square"},
+      {{"--sizes", "8,9"}, "--sizes: several sizes make one CSV alone: give --csv-only"},
+      {{"--sizes", "8,8x8"}, "--sizes: 8x8 is given twice"},
+      {{"--sizes", "8x"}, "--sizes: '8x' is not ROWSxCOLUMNS"},
+      {{"--sizes", "2000000x5"}, "--sizes: '2000000x5' is not ROWSxCOLUMNS or SIDE (1 to 1048576)"},
+      {{"--sizes", "60000x60000"}, "--sizes: universe of 60000 by 60000 cells: at most 2147483648 cells"},
+      {{"--sizes", "8", "--csv-only", "9"}, "--sizes and the sizes vert horiz do not go together"},
+      {{"--rules-from", "missing.txt"}, "--rules-from: cannot read 'missing.txt': No such file or directory"},
+      {{"--rules-from", "/dev/zero"}, "larger than 16 MB"},
+      {{"--rules-from", "/dev/null"}, "/dev/null: no rules in it"},
+      {{"-r", "5", "--rules-from", "x"}, "--rules and --rules-from do not go together"},
+      {{"--csv-only", "--explorer", "../explorer.html"}, "--csv-only writes no page"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> a = c.args;
@@ -496,9 +818,14 @@ TEST_F(AtlasCli, ProgressOnATerminalOnly) {
   const ProgramResult quiet = on_terminal(" -q");
   EXPECT_EQ(quiet.code, 0);
   EXPECT_EQ(quiet.out.find("rules"), std::string::npos) << quiet.out;
-  // Not a terminal: nothing.
-  const ProgramResult piped = Atlas({"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")});
-  EXPECT_EQ(piped.err, "");
+  // Not a terminal: the summary line alone (no progress), and with -q nothing.
+  const std::vector<std::string> args = {"-r", "0-499", "-g", "100", "--explorer", "../explorer.html", "-o", Path("p")};
+  const ProgramResult piped = Atlas(args);
+  EXPECT_EQ(piped.err.rfind("zelca-atlas: 500 rules: ", 0), 0u) << piped.err;
+  EXPECT_EQ(std::count(piped.err.begin(), piped.err.end(), '\n'), 1) << piped.err;
+  std::vector<std::string> quiet_args = args;
+  quiet_args.push_back("-q");
+  EXPECT_EQ(Atlas(quiet_args).err, "");
 }
 
 TEST_F(AtlasCli, AnOutputThatCannotBeWrittenIsExitCodeOne) {
@@ -579,13 +906,20 @@ TEST_F(AtlasCli, SizesAboveTheDesktopsLimitAndTheTorus) {
   ASSERT_EQ(neg.code, 0) << neg.err;
   EXPECT_EQ(neg.err, "Vertical # of cells out of range: -5, using 158!\n");
   EXPECT_NE(ReadFile(Path("neg/atlas-data.js")).find("\"rows\": 158,\n\"cols\": 12,"), std::string::npos);
-  // A pattern file is read onto at most 158 by 158 cells.
+  // A pattern file is read onto a universe of any size as zelca-batch reads
+  // it: the page's start is zelca-batch's generation 0, on both topologies.
   WriteFile(Path("p.rle"), "x = 3, y = 1\n3o!\n");
-  const ProgramResult pat = Atlas({"-q", "-s", Path("p.rle"), "-o", Path("pat"), "200", "9"});
-  EXPECT_EQ(pat.code, 2);
-  EXPECT_NE(pat.err.find("a pattern file is read onto at most 158 by 158 cells, not 200 by 9"), std::string::npos)
-      << pat.err;
-  EXPECT_EQ(std::count(pat.err.begin(), pat.err.end(), '\n'), 1) << pat.err;
+  for (const char* topology : {"bounded", "torus"}) {
+    const ProgramResult pat = Atlas({"-q", "-s", Path("p.rle"), "-r", "0,31718", "-g", "30", "--topology", topology,
+                                     "--explorer", "../explorer.html", "-o", Path("pat"), "200", "9"});
+    ASSERT_EQ(pat.code, 0) << pat.err;
+    const ProgramResult start = Batch({"-s", Path("p.rle"), "-r", "0", "--topology", topology, "-g", "0", "200", "9"});
+    ASSERT_EQ(start.code, 0) << start.err;
+    std::string escaped;
+    for (char c : start.out) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    EXPECT_NE(ReadFile(Path("pat/atlas-data.js")).find("\"startRle\": \"" + escaped + "\""), std::string::npos)
+        << topology;
+  }
 }
 
 TEST_F(AtlasCli, ALargeUniverseSteppedByBandsOfRowsGivesTheSameAtlas) {

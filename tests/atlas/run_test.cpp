@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "atlas/run.h"
+#include "atlas/symmetry_rows.h"
 #include "engine/engine.h"
+#include "engine/symmetry.h"
 #include "engine/translation.h"
 
 namespace zelca::atlas {
@@ -507,6 +510,112 @@ TEST(AtlasRun, TorusRulesWithKnownRuns) {
   const RuleResult r = runner.Run(copy_left);
   EXPECT_EQ(r.cls, RuleClass::kPeriodic);
   EXPECT_EQ(r.period, 6u);
+}
+
+TEST(AtlasRun, TheMajorityOfTheSeedsAndItsFirstRow) {
+  using C = RuleClass;
+  struct Case {
+    std::vector<C> seeds;
+    C majority;
+    double agreement;
+    size_t first;  // the seed whose row is given
+  };
+  const std::vector<Case> cases = {
+      {{C::kPeriodic}, C::kPeriodic, 1.0, 0},
+      {{C::kDies, C::kPeriodic, C::kPeriodic, C::kPeriodic, C::kPeriodic}, C::kPeriodic, 0.8, 1},
+      // Ties go to the class first in the order dies, fixed, full, periodic,
+      // travelling, undecided, whatever the seeds' order.
+      {{C::kUndecided, C::kFixed, C::kFixed, C::kUndecided}, C::kFixed, 0.5, 1},
+      {{C::kTravelling, C::kPeriodic}, C::kPeriodic, 0.5, 1},
+      {{C::kUndecided, C::kFull, C::kDies}, C::kDies, 0.333333, 2},
+      {{C::kFixed, C::kUndecided, C::kUndecided, C::kFixed, C::kUndecided}, C::kUndecided, 0.6, 1},
+  };
+  for (const Case& c : cases) {
+    SeedTally tally;
+    uint32_t counts[kClassCount] = {};
+    for (size_t i = 0; i < c.seeds.size(); ++i) {
+      RuleResult r;
+      r.rule = 77;
+      r.cls = c.seeds[i];
+      r.transient = static_cast<uint32_t>(i);  // tells the seeds apart
+      tally.Add(r);
+      ++counts[static_cast<int>(c.seeds[i])];
+    }
+    EXPECT_EQ(MajorityClass(counts), c.majority);
+    const RuleResult out = tally.Combined();
+    EXPECT_EQ(out.cls, c.majority);
+    EXPECT_DOUBLE_EQ(out.agreement, c.agreement);
+    EXPECT_EQ(out.transient, c.first);
+    EXPECT_TRUE(std::equal(std::begin(counts), std::end(counts), std::begin(out.class_counts)));
+  }
+}
+
+// The universe moved by a rotation or reflection: cell (v, h) goes where
+// MapCell puts it.
+core::Universe Transformed(Symmetry s, const core::Universe& u) {
+  const bool swap = SwapsSides(s);
+  core::Universe out(swap ? u.cols() : u.rows(), swap ? u.rows() : u.cols(), u.topology());
+  for (int v = 0; v < u.rows(); ++v)
+    for (int h = 0; h < u.cols(); ++h) {
+      int v2 = 0, h2 = 0;
+      MapCell(s, u.rows(), u.cols(), v, h, &v2, &h2);
+      out.Set(v2, h2, u.Get(v, h));
+    }
+  return out;
+}
+
+TEST(AtlasRun, ByClassesEveryMemberGetsItsOwnRunFromTheTransformedStart) {
+  // Random rules, and the four that copy a neighbour (they travel on a
+  // torus, each its own way); bounded and torus, two densities.
+  std::vector<uint16_t> rules = {21845, 3855, 13107, 255};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 60; ++i) rules.push_back(static_cast<uint16_t>(rng()));
+  int members = 0, moved = 0;
+  for (core::Topology t : {core::Topology::kBounded, core::Topology::kTorus}) {
+    for (int percent : {15, 50}) {
+      core::Universe start(9, 9, t);
+      for (int v = 0; v < 9; ++v)
+        for (int h = 0; h < 9; ++h) start.Set(v, h, static_cast<int>(rng() % 100) < percent);
+      RunSetup setup(start);
+      setup.generations = 300;
+      Runner runner(setup);
+      const std::vector<uint16_t> reps = ClassRepresentatives(rules);
+      std::vector<RuleResult> rep_rows;
+      for (uint16_t r : reps) rep_rows.push_back(runner.Run(r));
+      // Every member of each class, not only those listed.
+      std::vector<uint16_t> all;
+      for (unsigned r = 0; r < 65536; ++r)
+        if (std::binary_search(reps.begin(), reps.end(), SymmetryClass(static_cast<uint16_t>(r))))
+          all.push_back(static_cast<uint16_t>(r));
+      const std::vector<RuleResult> rows = MemberRows(all, reps, rep_rows);
+      for (size_t i = 0; i < all.size(); ++i) {
+        const uint16_t rep = SymmetryClass(all[i]);
+        Symmetry s{};
+        ASSERT_TRUE(SymmetryBetween(rep, all[i], &s));
+        RunSetup own(Transformed(s, start));
+        own.generations = 300;
+        Runner own_runner(own);
+        const RuleResult want = own_runner.Run(all[i]);
+        const RuleResult& got = rows[i];
+        EXPECT_EQ(got.rule, want.rule);
+        EXPECT_EQ(got.cls, want.cls) << all[i];
+        EXPECT_EQ(got.transient, want.transient) << all[i];
+        EXPECT_EQ(got.period, want.period) << all[i];
+        EXPECT_EQ(got.generations, want.generations) << all[i];
+        EXPECT_EQ(got.final_live, want.final_live) << all[i];
+        EXPECT_EQ(got.mean_live, want.mean_live) << all[i];
+        EXPECT_EQ(got.sd_live, want.sd_live) << all[i];
+        EXPECT_EQ(got.dx, want.dx) << all[i];
+        EXPECT_EQ(got.dy, want.dy) << all[i];
+        EXPECT_EQ(got.symmetry_class, want.symmetry_class) << all[i];
+        EXPECT_EQ(got.own_mirror, want.own_mirror) << all[i];
+        ++members;
+        moved += want.dx != 0 || want.dy != 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(members, 400);
+  EXPECT_GT(moved, 8);  // shifts among them, each moved by its symmetry
 }
 
 TEST(AtlasRun, LiveShareStatistics) {

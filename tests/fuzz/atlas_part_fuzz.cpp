@@ -32,13 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(r.cls != zelca::atlas::RuleClass::kTravelling || part.options.topology == zelca::core::Topology::kTorus);
   }
   const zelca::atlas::Part again = zelca::atlas::ReadPart(zelca::atlas::PartText(part), "again");
-  FUZZ_CHECK(zelca::atlas::CsvText(again.results) == zelca::atlas::CsvText(part.results));
+  FUZZ_CHECK(zelca::atlas::CsvText(again.results, again.options) == zelca::atlas::CsvText(part.results, part.options));
   FUZZ_CHECK(zelca::atlas::OptionsLine(again.options) == zelca::atlas::OptionsLine(part.options));
   const std::string names[] = {"part"};
   try {
     const std::vector<zelca::atlas::RuleResult> merged = zelca::atlas::MergeParts({part}, names);
-    FUZZ_CHECK(merged.size() == part.options.rules.size());
-    for (size_t i = 0; i < merged.size(); ++i) FUZZ_CHECK(merged[i].rule == part.options.rules[i]);
+    const size_t rules = part.options.rules.size();
+    FUZZ_CHECK(merged.size() == rules * part.options.sizes.size());
+    for (size_t i = 0; i < merged.size(); ++i) {
+      FUZZ_CHECK(merged[i].rule == part.options.rules[i % rules]);
+      FUZZ_CHECK(merged[i].rows == part.options.sizes[i / rules].rows);
+    }
   } catch (const zelca::platform::FatalError& e) { FUZZ_CHECK(!e.message.empty()); }
   return 0;
 }

@@ -221,6 +221,9 @@ TEST_F(WindowCloseTest, ExtendedKeysArriveAsTwoCodes) {
   Child demo;
   const unsigned long w = start_demo(demo, 1);
   ASSERT_NE(w, 0u);
+  // Without a window manager the keyboard follows the pointer: it is put on
+  // the window first, as the program itself may not have placed it yet.
+  move_to(w, 1, 320, 240);
   ASSERT_EQ(xdotool(server_->display(), {"key", "F1"}), 0);
   EXPECT_EQ(demo.wait_exit(10000), 0) << demo.err();
   EXPECT_NE(demo.out().find("key 0 59\n"), std::string::npos) << demo.out();

@@ -36,6 +36,13 @@
   };
   // The sources of atlas.csv's columns that the page makes itself.
   const MADE = ['digits', 'cls'];
+  // The per-rule values held as a string of one character a rule; any other
+  // string is one text for every rule (the topology, the start), whatever
+  // its length.
+  const CHARACTER_STRINGS = ['cls', 'mirror'];
+  function perRuleValues(key, v, n) {
+    return (Array.isArray(v) || (typeof v === 'string' && CHARACTER_STRINGS.includes(key))) && v.length === n;
+  }
 
   // Why the data cannot be the atlas's; null when it is whole.
   function damage(A) {
@@ -87,7 +94,7 @@
         return 'the list of the CSV columns is not whole';
       }
       const v = A[c[1]];
-      const perRule = (Array.isArray(v) || typeof v === 'string') && v.length === n;
+      const perRule = perRuleValues(c[1], v, n);
       const constant = typeof v === 'number' || (typeof v === 'string' && !perRule);
       if (!MADE.includes(c[1]) && !perRule && !constant) return `no values of the CSV column ${c[0]}`;
     }
@@ -152,7 +159,9 @@
 
     // --- The options line and the legend --------------------------------------
     $('options').textContent =
-      `${A.rows} x ${A.cols}, start ${A.start}, seed ${A.seed}, at most ${A.generations} generations, ${n} rules`;
+      `${A.rows} x ${A.cols}, start ${A.start}, ` +
+      (typeof A.seeds === 'string' && A.seeds !== String(A.seed) ? `seeds ${A.seeds} (majority class)` : `seed ${A.seed}`) +
+      `, at most ${A.generations} generations, ${n} rules`;
     A.classNames.forEach((name, c) => {
       const item = document.createElement('div');
       const swatch = document.createElement('span');
@@ -348,7 +357,7 @@
       const c = column(source);
       if (c) return fixed(c.values[i], c.decimals);
       const v = A[source];
-      if ((Array.isArray(v) || typeof v === 'string') && v.length === n) return String(v[i]);
+      if (perRuleValues(source, v, n)) return String(v[i]);
       return String(v);
     }
 
@@ -358,7 +367,7 @@
       'sdLive', 'symmetry', 'mirror']);
     const extra = A.csv.filter(([, source]) => {
       const v = A[source];
-      return !described.has(source) && (Array.isArray(v) || typeof v === 'string') && v.length === n;
+      return !described.has(source) && perRuleValues(source, v, n);
     });
     for (const c of A.columns) {
       if (!described.has(c.key) && !extra.some(([, source]) => source === c.key)) extra.push([c.key, c.key]);

@@ -25,11 +25,14 @@ function run(exe, args) {
   return r;
 }
 
-// atlas.csv as its header and its lines, each line also split into fields.
+// atlas.csv as its header and its lines (after its '#' line of the
+// options), each line also split into fields.
 function readCsv(dir) {
   const text = fs.readFileSync(path.join(dir, 'atlas.csv'), 'utf8');
-  const lines = text.trim().split('\n');
-  return { text, header: lines[0], lines: lines.slice(1), rows: lines.slice(1).map((l) => l.split(',')) };
+  const lines = text.trim().split('\n').filter((l) => !l.startsWith('#'));
+  // The export of every rule: the header and the lines (no options line).
+  const rowsText = [lines[0], ...lines.slice(1)].join('\n') + '\n';
+  return { text, rowsText, header: lines[0], lines: lines.slice(1), rows: lines.slice(1).map((l) => l.split(',')) };
 }
 
 // An atlas that carries the explorer's files of the web build, written in
@@ -151,7 +154,7 @@ async function checkPage(page, atlas, errors) {
   const same = atlas.rows.filter((x) => x[9] === r[9]).length;
   assert.equal(await shownText(page), `${same} of ${atlas.rows.length} rules shown`);
   await page.fill('#sym', '');
-  assert.equal(await exported(page), atlas.text);
+  assert.equal(await exported(page), atlas.rowsText);
 
   // The search box.
   await page.fill('#search', '7');
@@ -249,7 +252,8 @@ test('the plots count what atlas.csv counts; the scatter names and chooses a rul
 
     // The scatter's columns are the data's, with the number of 1 digits.
     const choices = await page.locator('#scatterX option').evaluateAll((o) => o.map((x) => x.value));
-    assert.deepEqual(choices, ['transient', 'period', 'run', 'finalLive', 'meanLive', 'sdLive', 'symmetry', 'dx', 'dy', 'ones']);
+    assert.deepEqual(choices, ['transient', 'period', 'run', 'finalLive', 'meanLive', 'sdLive', 'symmetry', 'dx', 'dy',
+      'agreement', 'ones']);
     await page.selectOption('#scatterX', 'ones');
     await page.selectOption('#scatterY', 'period');
     await page.check('#scatterLogY');
@@ -365,7 +369,7 @@ test('the whole rule space: plots and export equal atlas.csv, and the time from 
     const drawn = await page.evaluate(() => window.zelcaAtlas.drawnAt);
     t.diagnostic(`65536 rules: drawn ${drawn.toFixed(0)} ms after the navigation began`);
     await checkPlots(page, atlas.rows);
-    assert.equal(await exported(page), atlas.text);
+    assert.equal(await exported(page), atlas.rowsText);
     assert.deepEqual(errors, []);
     await page.close();
   } finally {
@@ -379,52 +383,53 @@ test('data with columns and classes the page does not name: details, scatter, ag
   const atlas = makeAtlas();
   const data = path.join(atlas.atlas, 'atlas-data.js');
   const n = atlas.rows.length;
-  // A sixth class on every seventh rule, an agreement share (millionths) and
-  // a signed column, in the data and in its CSV columns, as a later atlas
-  // may write them.
+  // A seventh class on every seventh rule, agreement shares (millionths) in
+  // place of the one seed's, and a signed column, in the data and in its
+  // CSV columns, as a later atlas may write them.
   const agreement = atlas.rows.map((_, i) => [1000000, 600000, 400000, 800000][i % 4]);
-  const dx = atlas.rows.map((_, i) => (i % 5) - 2);
+  const spin = atlas.rows.map((_, i) => (i % 5) - 2);
   const cls = (s) => [...s].map((c, i) => (i % 7 === 3 ? '6' : c)).join('');
   let text = fs.readFileSync(data, 'utf8');
-  text = text.replace(/"classNames": \[([^\]]*)\]/, '"classNames": [$1,"spreading"]')
+  text = text.replace(/"classNames": \[([^\]]*)\]/, '"classNames": [$1,"wandering"]')
     .replace(/"classColours": \[(.*)\],\n/, '"classColours": [$1,[[60,20,60],[230,80,230]]],\n')
-    .replace(/"cls": "([0-5]*)"/, (_, s) => `"cls": "${cls(s)}"`)
-    .replace(/"columns": \[/, '"columns": [{"key": "agreement", "label": "agreement", "decimals": 6},' +
-      '{"key": "drift", "label": "drift right", "decimals": 0},')
-    .replace(/"csv": \[(.*)\],\n/, '"csv": [$1,["agreement","agreement"],["drift","drift"],["rows","rows"]],\n')
-    .replace(/\n};\n$/, `,\n"agreement": ${JSON.stringify(agreement)},\n"drift": ${JSON.stringify(dx)}\n};\n`);
+    .replace(/"cls": "([0-9]*)"/, (_, s) => `"cls": "${cls(s)}"`)
+    .replace(/"columns": \[/, '"columns": [{"key": "spin", "label": "spin", "decimals": 0},')
+    .replace(/"csv": \[(.*)\],\n/, '"csv": [$1,["spin","spin"]],\n')
+    .replace(/"agreement": \[[0-9,]*\]/, `"agreement": ${JSON.stringify(agreement)}`)
+    .replace(/\n};\n$/, `,\n"spin": ${JSON.stringify(spin)}\n};\n`);
   fs.writeFileSync(data, text);
   const server = await h.serve([path.dirname(atlas.atlas)]);
   const browser = await h.launch();
   try {
     const { page, errors } = await openAtlas(browser, `${bases(server, atlas.atlas)[0]}index.html#rule=31718`);
     assert.equal(await page.locator('#problem').isVisible(), false);
-    assert.match(await page.locator('#legend').textContent(), /spreading \(\d+\)/);
+    assert.match(await page.locator('#legend').textContent(), /wandering \(\d+\)/);
     const i = atlas.rows.findIndex((r) => r[0] === '31718');
     const details = await page.locator('#details').textContent();
     assert.match(details, new RegExp(`\nagreement  ${(agreement[i] / 1e6).toFixed(6)}`));
-    assert.match(details, new RegExp(`\ndrift {6}${dx[i]}`));
+    assert.match(details, new RegExp(`\nspin {7}${spin[i]}`));
     const choices = await page.locator('#scatterY option').evaluateAll((o) => o.map((x) => x.textContent));
-    assert.ok(choices.includes('agreement') && choices.includes('drift right'), choices.join());
-    await page.selectOption('#scatterY', 'drift');
-    assert.equal(await page.evaluate(() => window.zelcaAtlas.plots.scatter.y), 'drift');
+    assert.ok(choices.includes('agreement (share of the seeds)') && choices.includes('spin'), choices.join());
+    await page.selectOption('#scatterY', 'spin');
+    assert.equal(await page.evaluate(() => window.zelcaAtlas.plots.scatter.y), 'spin');
     // At least 0.7 agreement: the rules with 1 and 0.8.
     assert.equal(await page.locator('#aminLabel').isVisible(), true);
     await page.fill('#amin', '0.7');
     const keep = atlas.rows.map((_, k) => agreement[k] >= 700000);
     assert.equal(await shownText(page), `${keep.filter(Boolean).length} of ${n} rules shown`);
-    // The export: the new columns after atlas.csv's, the new class by name.
+    // The export: the new column after atlas.csv's, the new class by name.
     const csv = (await exported(page)).trim().split('\n');
-    assert.equal(csv[0], `${atlas.header},agreement,drift,rows`);
+    assert.equal(csv[0], `${atlas.header},spin`);
     const want = atlas.lines.map((l, k) => {
       const f = l.split(',');
-      if (k % 7 === 3) f[2] = 'spreading';
-      return [...f, (agreement[k] / 1e6).toFixed(6), String(dx[k]), String(ROWS)].join(',');
+      if (k % 7 === 3) f[2] = 'wandering';
+      f[13] = (agreement[k] / 1e6).toFixed(6);
+      return [...f, String(spin[k])].join(',');
     }).filter((_, k) => keep[k]);
     assert.deepEqual(csv.slice(1), want);
     // A class the page did not know is filtered by name like the others.
     await page.fill('#amin', '');
-    await page.uncheck('#class-spreading');
+    await page.uncheck('#class-wandering');
     assert.equal(await shownText(page), `${n - atlas.rows.filter((_, k) => k % 7 === 3).length} of ${n} rules shown`);
     assert.deepEqual(errors, []);
     await page.close();

@@ -863,7 +863,9 @@ test('the cycle readout is the atlas\'s, and going to 10^12 jumps to zelca-batch
       const r = spawnSync(atlasExe, [String(R), String(C), '-r', rules.join(','), '-g', '20000', '-s', 'random',
         '--seed', '3', '--topology', topology, '-o', out, '-q', '-j', '2'], { encoding: 'utf8', timeout: 120000 });
       assert.equal(r.status, 0, r.stderr);
-      const [head, ...lines] = fs.readFileSync(path.join(out, 'atlas.csv'), 'utf8').trim().split('\n');
+      // After atlas.csv's options line: the header, then a row a rule.
+      const [head, ...lines] = fs.readFileSync(path.join(out, 'atlas.csv'), 'utf8').trim().split('\n')
+        .filter((l) => !l.startsWith('#'));
       const col = Object.fromEntries(head.split(',').map((name, k) => [name, k]));
       for (const line of lines) {
         const f = line.split(',');

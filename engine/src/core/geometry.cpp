@@ -56,6 +56,26 @@ Shape::Shape(int32_t rows, int32_t cols, Topology topology) {
   g_.k_keep_next = k + c;
   g_.k_wrap_left = k + 2 * c;
   g_.k_wrap_right = k + 3 * c;
+  // The torus tables of the two-row layout (for any width: unused unless the
+  // stride is 4).
+  narrow_.assign(32, 0);
+  uint64_t* shift = &narrow_[0];
+  uint64_t* prev = &narrow_[8];
+  uint64_t* next = &narrow_[16];
+  uint64_t* next_shift = &narrow_[24];
+  const int lw = g_.last_word < 4 ? g_.last_word : 3;
+  for (int lane = 0; lane < 8; ++lane) {
+    const int row = lane / 4 * 4;
+    const int w = lane % 4;
+    shift[lane] = w == lw ? static_cast<uint64_t>(63 - g_.last_bit) : 0;
+    prev[lane] = static_cast<uint64_t>(row + (w == 0 ? lw : w - 1));
+    next[lane] = static_cast<uint64_t>(row + (w < lw ? w + 1 : 0));
+    next_shift[lane] = w == lw ? static_cast<uint64_t>(g_.last_bit) : 63;
+  }
+  g_.narrow_shift = shift;
+  g_.narrow_prev = prev;
+  g_.narrow_next = next;
+  g_.narrow_next_shift = next_shift;
 }
 
 }  // namespace zelca::core::detail

@@ -27,6 +27,7 @@ class Shape {
   Geometry g_;
   std::vector<uint64_t> words_;
   std::vector<uint8_t> kmasks_;
+  std::vector<uint64_t> narrow_;
 };
 
 }  // namespace zelca::core::detail

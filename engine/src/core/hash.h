@@ -4,11 +4,13 @@
 //
 // The storage is read as 512-bit vectors of 8 words from row 0 on: word f
 // (f = v * stride + w) is lane f % 8 of vector f / 8. Lane L of the fold is
-// the sum, mod 2^64, of every word f with f % 8 == L rotated left by
-// Turn(f / 8). The fold is a sum, so bands of rows folded apart add up to the
-// whole; a one-cell change always changes it; the turns grow by one a vector
-// and by one more every 64 vectors, so a pattern moved by whole rows does not
-// fold the same. The hash mixes the eight lanes, the live count and the size.
+// the xor of every word f with f % 8 == L rotated left by Turn(f / 8) (fold.h).
+// The fold is an xor, so bands of rows folded apart combine into the whole; a
+// one-cell change always changes it (it flips one bit); the turns fall by one
+// a vector and rise by one from one block of 64 vectors to the next, so a
+// pattern moved by whole rows does not fold the same. The hash mixes the
+// eight lanes, the live count and the size. A hash only proposes that two
+// generations are equal: the cells confirm it.
 #include <cstdint>
 
 #include "engine/universe.h"
@@ -16,6 +18,9 @@
 
 namespace zelca::core::detail {
 
-uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, int32_t rows, int32_t cols, Topology t);
+// The part of the hash that only the size and topology give (a shape's steps
+// share it), and the hash of a fold and a live count with it.
+uint64_t HashSeed(int32_t rows, int32_t cols, Topology t);
+uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, uint64_t seed);
 
 }  // namespace zelca::core::detail

@@ -38,6 +38,17 @@ struct Geometry {
   const uint8_t* k_keep_next = nullptr;
   const uint8_t* k_wrap_left = nullptr;
   const uint8_t* k_wrap_right = nullptr;
+  // A torus of at most 256 columns (stride 4: a vector is two rows), per lane
+  // of a vector: `narrow_shift` turns the word of the last column so that the
+  // last column is its top bit (0 for the other words); `narrow_prev` gives
+  // each lane the lane whose word is before it in the row (the first word:
+  // the last column's, turned); `narrow_next` the lane whose word is after
+  // it (the last column's word: word 0), and `narrow_next_shift` how far that
+  // word moves in (63, or for the last column's word the last column's bit).
+  const uint64_t* narrow_shift = nullptr;
+  const uint64_t* narrow_prev = nullptr;
+  const uint64_t* narrow_next = nullptr;
+  const uint64_t* narrow_next_shift = nullptr;
 };
 
 // The rule's two halves as three-input truth tables over (left, right,

@@ -126,7 +126,7 @@ struct Generic {
         if (((lanes >> (q * W)) & 1u) == 0) y = K::Zero();
         K::Store(out + q * W, y);
         K::Count(&acc->live, y);
-        acc->fold[q] = K::Add64(acc->fold[q], K::Rotl(y, turn));
+        acc->fold[q] = K::Xor(acc->fold[q], K::Rotl(y, turn));
       }
     }
   }

@@ -2,7 +2,7 @@
 // pieces, one band a thread (each thread finds the rows it wrote in the last
 // generation in its own cache), a thread that is done taking the pieces left
 // in the other bands (so one held up by the system holds up at most the one
-// piece it is computing); and the pieces' counts and folds added into the result (sums: the same whatever
+// piece it is computing); and the pieces' counts added and folds xor-ed into the result (the same whatever
 // thread ran which piece).
 #include <algorithm>
 #include <atomic>
@@ -38,16 +38,20 @@ BandFn KernelFn(Kernel k) {
 
 // Below this many vectors of 512 cells a generation is not shared (the
 // threads' start and end cost more than they gain); a piece has at least
-// kMinVectorsPerPiece, and a thread gets about kPiecesPerThread of them.
+// kMinVectorsPerPiece, and a thread gets about PiecesPerThread of them.
 constexpr int64_t kMinVectorsToShare = 2048;
 constexpr int64_t kMinVectorsPerPiece = 256;
-constexpr int64_t kPiecesPerThread = 8;
+// Few pieces keep a thread on the rows it has in cache; more of them keep a
+// thread that the system holds up from holding up the generation for long.
+// The portable kernel takes several times as long a piece as the vector
+// kernels, so it gets twice as many.
+int64_t PiecesPerThread(Kernel k) { return k == Kernel::kPortable ? 8 : 4; }
 // At most this many threads (a generation's pieces are numbered in 16 bits).
 constexpr int kMaxThreads = 1024;
 
 void Add(detail::BandResult* total, const detail::BandResult& r) {
   total->live += r.live;
-  for (int k = 0; k < detail::kFoldLanes; ++k) total->fold[k] += r.fold[k];
+  for (int k = 0; k < detail::kFoldLanes; ++k) total->fold[k] ^= r.fold[k];
   total->compiled = r.compiled;
 }
 
@@ -63,7 +67,52 @@ struct Stepper::Impl {
   Kernel kernel;
   BandFn fn;
   int threads;
+  int64_t pieces_per_thread;
   std::optional<detail::Shape> shape;
+
+  // What every generation of the shape shares: the vectors computed (as one
+  // band), the border rows a bounded step clears itself, the hash's seed.
+  struct Generation {
+    detail::Band whole;
+    int64_t vectors = 0;  // 0: a bounded universe without interior
+    int64_t vectors_per_group = 1;
+    bool torus = false;
+    bool clear_first = false;
+    bool clear_last = false;
+    uint64_t seed = 0;
+  };
+  Generation plan;
+
+  void Plan(const Universe& u) {
+    shape.emplace(u.rows(), u.cols(), u.topology());
+    const detail::Geometry& g = shape->geometry();
+    Generation p;
+    p.torus = g.torus;
+    p.seed = detail::HashSeed(u.rows(), u.cols(), u.topology());
+    p.vectors_per_group = shape->vectors_per_group();
+    p.whole.geometry = &g;
+    if (!g.torus && (u.rows() < 3 || u.cols() < 3)) {
+      plan = p;
+      return;
+    }
+    // The rows computed and the vectors that hold them.
+    const int32_t row_lo = g.torus ? 0 : 1;
+    const int32_t row_hi = g.torus ? u.rows() : u.rows() - 1;
+    const int rpv = shape->rows_per_vector();
+    const int vpg = shape->vectors_per_group();
+    const int64_t i_lo = int64_t{row_lo / rpv} * vpg;
+    const int64_t i_hi = int64_t{(row_hi + rpv - 1) / rpv} * vpg;
+    p.whole.first = i_lo;
+    p.whole.count = i_hi - i_lo;
+    p.whole.first_lanes = rpv == 2 && row_lo % 2 != 0 ? 0xF0 : 0xFF;
+    p.whole.last_lanes = rpv == 2 && row_hi % 2 != 0 ? 0x0F : 0xFF;
+    p.vectors = i_hi - i_lo;
+    // A bounded step writes row 0 and the last row as 0 where its vectors
+    // hold them (two rows a vector); the others it clears.
+    p.clear_first = !g.torus && i_lo * 8 > 0;
+    p.clear_last = !g.torus && i_hi * 8 < int64_t{u.rows()} * g.stride;
+    plan = p;
+  }
 
   // The work of a generation shared by the threads; two of them in turn, so
   // that a thread still finishing a generation never reads the one being
@@ -91,7 +140,11 @@ struct Stepper::Impl {
   std::atomic<bool> stop{false};
 
   Impl(int n, Kernel k)
-      : kernel(k), fn(KernelFn(k)), threads(std::clamp(n, 1, kMaxThreads)), cursors(static_cast<size_t>(threads)) {
+      : kernel(k),
+        fn(KernelFn(k)),
+        threads(std::clamp(n, 1, kMaxThreads)),
+        pieces_per_thread(PiecesPerThread(k)),
+        cursors(static_cast<size_t>(threads)) {
     for (int t = 1; t < threads; ++t) workers.emplace_back([this, t] { Work(t); });
   }
 
@@ -154,6 +207,38 @@ struct Stepper::Impl {
     }
   }
 
+  // A generation cut into pieces for all threads.
+  detail::BandResult StepShared(const detail::Band& whole, const uint64_t* src, uint64_t* dst) {
+    const int64_t vpg = plan.vectors_per_group;
+    const int64_t groups = plan.vectors / vpg;
+    const int64_t i_lo = whole.first;
+    const int64_t i_hi = whole.first + whole.count;
+    const int64_t count = std::clamp<int64_t>(plan.vectors / kMinVectorsPerPiece, 1,
+                                              std::min<int64_t>(threads * pieces_per_thread, groups));
+    const uint64_t g = generation.load(std::memory_order_relaxed) + 1;
+    Round& round = rounds[g & 1];
+    round.pieces.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      const int64_t a = i_lo + groups * k / count * vpg;
+      const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
+      if (b <= a) continue;
+      detail::Band piece = whole;
+      piece.src = src + 8 * a;
+      piece.dst = dst + 8 * a;
+      piece.first = a;
+      piece.count = b - a;
+      piece.first_lanes = a == i_lo ? whole.first_lanes : 0xFF;
+      piece.last_lanes = b == i_hi ? whole.last_lanes : 0xFF;
+      round.pieces.push_back(piece);
+    }
+    const auto n = static_cast<int64_t>(round.pieces.size());
+    round.active.store(static_cast<int>(std::min<int64_t>(threads, n)), std::memory_order_relaxed);
+    RunAll(g);
+    detail::BandResult total;
+    for (const detail::BandResult& r : round.results) Add(&total, r);
+    return total;
+  }
+
   void Work(int t) {
     uint64_t seen = 0;
     for (;;) {
@@ -194,79 +279,40 @@ StepResult Stepper::Step(uint16_t rule, const Universe& from, Universe* to) {
     throw std::invalid_argument("Step: the two universes differ in size or topology");
   }
   Impl& im = *impl_;
-  if (!im.shape || !im.shape->Fits(from)) im.shape.emplace(from.rows(), from.cols(), from.topology());
-  const detail::Shape& shape = *im.shape;
-  const detail::Geometry& g = shape.geometry();
+  if (!im.shape || !im.shape->Fits(from)) im.Plan(from);
+  const Impl::Generation& gen = im.plan;
   const int32_t rows = from.rows();
-  const bool torus = g.torus;
+  const int64_t stride = from.stride();
 
   StepResult result;
   result.kernel = im.kernel;
-  if (!torus && (rows < 3 || from.cols() < 3)) {
+  if (gen.vectors == 0) {
     // No interior: every cell of the new generation is dead.
     to->Clear();
     result.hash = to->Hash();
     return result;
   }
 
-  // The rows computed and the vectors that hold them.
-  const int32_t row_lo = torus ? 0 : 1;
-  const int32_t row_hi = torus ? rows : rows - 1;
-  const int rpv = shape.rows_per_vector();
-  const int vpg = shape.vectors_per_group();
-  const int64_t i_lo = int64_t{row_lo / rpv} * vpg;
-  const int64_t i_hi = int64_t{(row_hi + rpv - 1) / rpv} * vpg;
-  const uint8_t first_lanes = rpv == 2 && row_lo % 2 != 0 ? 0xF0 : 0xFF;
-  const uint8_t last_lanes = rpv == 2 && row_hi % 2 != 0 ? 0x0F : 0xFF;
-  const detail::Halves halves = detail::HalvesOf(rule);
   const uint64_t* src = from.data();
   uint64_t* dst = to->mutable_data();
-  const int64_t stride = g.stride;
+  detail::Band whole = gen.whole;
+  whole.src = src + 8 * whole.first;
+  whole.dst = dst + 8 * whole.first;
+  whole.rule = detail::HalvesOf(rule);
+  // Made in place (a copy of the kernel's result would wait on its stores).
+  const detail::BandResult total =
+      im.threads == 1 || gen.vectors < kMinVectorsToShare ? im.fn(whole) : im.StepShared(whole, src, dst);
 
-  auto piece = [&](int64_t first, int64_t count, const uint64_t* piece_src) {
-    detail::Band b;
-    b.geometry = &g;
-    b.src = piece_src;
-    b.dst = dst + 8 * first;
-    b.first = first;
-    b.count = count;
-    b.first_lanes = first == i_lo ? first_lanes : 0xFF;
-    b.last_lanes = first + count == i_hi ? last_lanes : 0xFF;
-    b.rule = halves;
-    return b;
-  };
-  const int64_t groups = (i_hi - i_lo) / vpg;
-  const int64_t vectors = i_hi - i_lo;
-  detail::BandResult total;
-  if (im.threads == 1 || vectors < kMinVectorsToShare) {
-    // One band on this thread.
-    total = im.fn(piece(i_lo, vectors, src + 8 * i_lo));
-  } else {
-    const int64_t count =
-        std::clamp<int64_t>(vectors / kMinVectorsPerPiece, 1, std::min<int64_t>(im.threads * kPiecesPerThread, groups));
-    const uint64_t gen = im.generation.load(std::memory_order_relaxed) + 1;
-    Impl::Round& round = im.rounds[gen & 1];
-    round.pieces.clear();
-    for (int64_t k = 0; k < count; ++k) {
-      const int64_t a = i_lo + groups * k / count * vpg;
-      const int64_t b = k + 1 == count ? i_hi : i_lo + groups * (k + 1) / count * vpg;
-      if (b > a) round.pieces.push_back(piece(a, b - a, src + 8 * a));
-    }
-    const auto n = static_cast<int64_t>(round.pieces.size());
-    round.active.store(static_cast<int>(std::min<int64_t>(im.threads, n)), std::memory_order_relaxed);
-    im.RunAll(gen);
-    for (const detail::BandResult& r : round.results) Add(&total, r);
-  }
-
-  if (torus) {
+  if (gen.torus) {
     to->UpdateWrap();
   } else {
-    std::memset(dst, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
-    std::memset(dst + (rows - 1) * stride, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
+    // The border rows that no computed vector holds.
+    if (gen.clear_first) std::memset(dst, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
+    if (gen.clear_last) std::memset(dst + (rows - 1) * stride, 0, static_cast<size_t>(stride) * sizeof(uint64_t));
   }
   result.live = total.live;
   result.compiled = total.compiled;
-  result.hash = detail::FinishHash(total.fold, total.live, rows, from.cols(), from.topology());
+  result.hash = detail::FinishHash(total.fold, total.live, gen.seed);
   return result;
 }
 

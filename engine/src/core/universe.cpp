@@ -127,12 +127,18 @@ void Universe::WrapWord(int32_t v, int32_t k) {
 
 void Universe::UpdateWrap() {
   if (topology_ != Topology::kTorus) return;
-  const size_t bytes = static_cast<size_t>(stride_) * sizeof(uint64_t);
   uint64_t* row0 = mutable_data();
   const size_t s = static_cast<size_t>(stride_);
-  std::memcpy(row0 - s, row0 + (rows_ - 1) * s, bytes);
-  std::memcpy(row0 + rows_ * s, row0, bytes);
-  std::memcpy(row0 + (rows_ + 1) * s, row0 + (rows_ > 1 ? s : 0), bytes);
+  uint64_t* above = row0 - s;
+  uint64_t* below = row0 + rows_ * s;
+  const uint64_t* last = row0 + (rows_ - 1) * s;
+  const uint64_t* second = row0 + (rows_ > 1 ? s : 0);
+  // Plain loops: a step's wrap copies are a few words, less than a call.
+  for (size_t k = 0; k < s; ++k) {
+    above[k] = last[k];
+    below[k] = row0[k];
+    below[s + k] = second[k];
+  }
 }
 
 void Universe::Clear() { std::memset(mutable_data(), 0, static_cast<size_t>(rows_) * stride_ * sizeof(uint64_t)); }
@@ -204,11 +210,11 @@ uint64_t Universe::Hash() const {
     for (int32_t k = 0; k < words_per_row(); ++k) {
       if (row[k] == 0) continue;
       const int64_t f = int64_t{v} * stride_ + k;
-      fold[f % detail::kFoldLanes] += std::rotl(row[k], detail::Turn(f / detail::kFoldLanes));
+      fold[f % detail::kFoldLanes] ^= std::rotl(row[k], detail::Turn(f / detail::kFoldLanes));
       live += static_cast<uint64_t>(std::popcount(row[k]));
     }
   }
-  return detail::FinishHash(fold, live, rows_, cols_, topology_);
+  return detail::FinishHash(fold, live, detail::HashSeed(rows_, cols_, topology_));
 }
 
 bool Universe::operator==(const Universe& other) const {
@@ -218,18 +224,22 @@ bool Universe::operator==(const Universe& other) const {
 
 namespace detail {
 
-uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, int32_t rows, int32_t cols, Topology t) {
+uint64_t HashSeed(int32_t rows, int32_t cols, Topology t) {
+  return Mix((static_cast<uint64_t>(rows) << 32) ^ static_cast<uint64_t>(cols) ^
+             (t == Topology::kTorus ? 0x5555000000000000ULL : 0));
+}
+
+uint64_t FinishHash(const uint64_t fold[kFoldLanes], uint64_t live, uint64_t seed) {
   // Each lane times its own odd constant, summed: a change in one lane
   // always changes the sum (an odd factor is invertible mod 2^64); one mix
   // spreads it over all bits.
   constexpr uint64_t kOdd[kFoldLanes] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
                                          0xD6E8FEB86659FD93ULL, 0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
                                          0x94D049BB133111EBULL, 0xBF58476D1CE4E5B9ULL};
-  uint64_t h = (static_cast<uint64_t>(rows) << 32) ^ static_cast<uint64_t>(cols) ^
-               (t == Topology::kTorus ? 0x5555000000000000ULL : 0);
-  h = Mix(h) + live * 0x2545F4914F6CDD1DULL;
-  for (int k = 0; k < kFoldLanes; ++k) h += fold[k] * kOdd[k];
-  return Mix(h);
+  // Two sums of four, so that the products do not wait on one another.
+  const uint64_t a = fold[0] * kOdd[0] + fold[1] * kOdd[1] + fold[2] * kOdd[2] + fold[3] * kOdd[3];
+  const uint64_t b = fold[4] * kOdd[4] + fold[5] * kOdd[5] + fold[6] * kOdd[6] + fold[7] * kOdd[7];
+  return Mix(seed + live * 0x2545F4914F6CDD1DULL + (a + b));
 }
 
 }  // namespace detail
