@@ -129,7 +129,7 @@ void ClearLeftOut(const Band& b, int64_t i, unsigned lanes, BandResult* r) {
     if (((lanes >> lane) & 1u) != 0) continue;
     const uint64_t w = out[lane];
     r->live -= static_cast<uint64_t>(__builtin_popcountll(w));
-    r->fold[lane] -= turn == 0 ? w : (w << turn) | (w >> (64 - turn));
+    r->fold[lane] ^= turn == 0 ? w : (w << turn) | (w >> (64 - turn));
     out[lane] = 0;
   }
 }
@@ -180,8 +180,8 @@ void RowPairs(const Band& b, const Poly& rule_diff, Acc* acc) {
       Store(out + 2, y_b);
       live.Add(y_a);
       live.Add(y_b);
-      fold[2 * h] = wasm_i64x2_add(fold[2 * h], Rotl(y_a, turn));
-      fold[2 * h + 1] = wasm_i64x2_add(fold[2 * h + 1], Rotl(y_b, turn));
+      fold[2 * h] = wasm_v128_xor(fold[2 * h], Rotl(y_a, turn));
+      fold[2 * h + 1] = wasm_v128_xor(fold[2 * h + 1], Rotl(y_b, turn));
       up_a = a;
       up_b = bb;
       a = down_a;
@@ -231,7 +231,7 @@ void Vectors(const Band& b, const Poly& rule_diff, Acc* acc) {
       const V y = wasm_v128_and(Rule<I>(diff, left, right, Load(p - stride), Load(p + stride)), Load(cols_mask + at));
       Store(out, y);
       live.Add(y);
-      fold[q] = wasm_i64x2_add(fold[q], Rotl(y, turn));
+      fold[q] = wasm_v128_xor(fold[q], Rotl(y, turn));
     }
     live.Settle();
     if (++j == chunks) j = 0;
