@@ -3,24 +3,12 @@
 #include "atlas/measure.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "engine/measures.h"
 #include "engine/translation.h"
 
 namespace zelca::atlas {
-
-namespace {
-// A measure as the atlas's files give it (6 decimals), so that an atlas
-// merged from its parts' rows and one made at once are alike.
-double AsPrinted(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return std::strtod(buf, nullptr);
-}
-}  // namespace
 
 Measurer::Measurer(const core::Universe& start, const std::atomic<bool>* stop)
     : stop_(stop),

@@ -14,14 +14,6 @@
 namespace zelca::atlas {
 
 namespace {
-// A share as the atlas's files give it (6 decimals), so that an atlas merged
-// from its parts' rows and one made at once colour and shade alike.
-double AsPrinted(double share) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6f", share);
-  return std::strtod(buf, nullptr);
-}
-
 core::CycleOptions OptionsOf(const RunSetup& setup, const std::atomic<bool>* stop, const RunBounds& bounds) {
   core::CycleOptions o;
   o.motion = setup.motion;
@@ -30,6 +22,12 @@ core::CycleOptions OptionsOf(const RunSetup& setup, const std::atomic<bool>* sto
   return o;
 }
 }  // namespace
+
+double AsPrinted(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6f", value);
+  return std::strtod(buf, nullptr);
+}
 
 bool ClassFromName(const char* name, RuleClass* out) {
   for (int i = 0; i < kClassCount; ++i) {

@@ -120,6 +120,11 @@ class Runner {
   bool stopped_ = false;
 };
 
+// A share or a measure as the atlas's files give it (6 decimals), so that an
+// atlas merged from its parts' rows and one made at once colour, shade and
+// measure alike.
+double AsPrinted(double value);
+
 // The per-rule fields that depend on the rule alone.
 void SetSymmetry(RuleResult* r);
 

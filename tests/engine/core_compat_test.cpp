@@ -94,12 +94,7 @@ TEST_F(EngineTest, CoreStartsEqualTheBatchStarts) {
         DH = static_cast<int16_t>(cols);
         Gen g{};
         common::LayStart(st, seed, &g);
-        core::StartSpec spec;
-        spec.type = st.type;
-        spec.prob = st.prob;
-        spec.exact = st.exact;
-        spec.density = st.density;
-        spec.seed = seed;
+        const core::StartSpec spec = common::CoreStartSpec(st, seed);
         for (Topology t : {Topology::kBounded, Topology::kTorus}) {
           Universe u(rows, cols, t);
           u.Fill(true);  // every cell is written
