@@ -80,7 +80,8 @@ double Updates(int32_t side, Topology t) {
   return inner * inner;
 }
 
-void CoreStep(benchmark::State& state, Kernel k, int32_t side, Topology t, int threads) {
+// `generations` generations a call: 1 is Step, more StepMany.
+void CoreStepCalls(benchmark::State& state, Kernel k, int32_t side, Topology t, int threads, int generations) {
   if (!zelca::core::KernelAvailable(k)) {
     state.SkipWithError("kernel not available on this processor");
     return;
@@ -92,40 +93,27 @@ void CoreStep(benchmark::State& state, Kernel k, int32_t side, Topology t, int t
   const Clock::time_point start = Clock::now();
   // Rule 31718 keeps a random start irregular for many generations.
   for (auto _ : state) {
-    const zelca::core::StepResult r = stepper.Step(31718, u[cur], &u[1 - cur]);
+    const zelca::core::StepResult r = generations == 1 ? stepper.Step(31718, u[cur], &u[1 - cur])
+                                                       : stepper.StepMany(31718, u[cur], &u[1 - cur], generations);
     benchmark::DoNotOptimize(r);
     cur = 1 - cur;
   }
-  state.counters["cell_updates_per_second"] =
-      benchmark::Counter(Updates(side, t) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double gens = static_cast<double>(state.iterations()) * generations;
+  state.counters["cell_updates_per_second"] = benchmark::Counter(Updates(side, t) * gens, benchmark::Counter::kIsRate);
   // The vectors a step computes: every row's words (the padding words of a
   // row of at most 256 columns included).
   const double vectors = static_cast<double>(side) * u[0].stride() / 8.0;
-  state.counters["cycles_per_512_cells"] =
-      CyclesPerVector(NanosecondsSince(start), vectors, static_cast<double>(state.iterations()));
+  state.counters["cycles_per_512_cells"] = CyclesPerVector(NanosecondsSince(start), vectors, gens);
+}
+
+void CoreStep(benchmark::State& state, Kernel k, int32_t side, Topology t, int threads) {
+  CoreStepCalls(state, k, side, t, threads, 1);
 }
 
 // StepMany: `kMany` generations a call.
 constexpr int kMany = 64;
 void CoreStepMany(benchmark::State& state, Kernel k, int32_t side, Topology t, int threads) {
-  if (!zelca::core::KernelAvailable(k)) {
-    state.SkipWithError("kernel not available on this processor");
-    return;
-  }
-  zelca::core::Stepper stepper(threads, k);
-  Universe u[2] = {RandomUniverse(side, t), Universe(side, side, t)};
-  int cur = 0;
-  ClockGHz();
-  const Clock::time_point start = Clock::now();
-  for (auto _ : state) {
-    const zelca::core::StepResult r = stepper.StepMany(31718, u[cur], &u[1 - cur], kMany);
-    benchmark::DoNotOptimize(r);
-    cur = 1 - cur;
-  }
-  const double gens = static_cast<double>(state.iterations()) * kMany;
-  state.counters["cell_updates_per_second"] = benchmark::Counter(Updates(side, t) * gens, benchmark::Counter::kIsRate);
-  const double vectors = static_cast<double>(side) * u[0].stride() / 8.0;
-  state.counters["cycles_per_512_cells"] = CyclesPerVector(NanosecondsSince(start), vectors, gens);
+  CoreStepCalls(state, k, side, t, threads, kMany);
 }
 
 // One universe a thread, each stepped by its own one-thread stepper: rows
