@@ -31,17 +31,33 @@ void LayPattern(const common::StartType& st, const std::string& text, bool warn,
   }
 }
 
+// The start type of the options, its pattern file read from pattern_path
+// when that is given.
+common::StartType StartOf(const AtlasOptions& o, const std::string& pattern_path) {
+  common::StartType st = common::ResolveStart(o.start);
+  if (!st.path.empty() && !pattern_path.empty()) st.path = pattern_path;
+  return st;
+}
+
+// The start universe of one size and seed.
+core::Universe LayUniverse(const AtlasOptions& o, const common::StartType& st, const GridSize& size, uint32_t seed,
+                           bool warn) {
+  core::Universe u(size.rows, size.cols, o.topology);
+  if (st.path.empty()) {
+    common::LayStart(st, seed, &u);
+  } else {
+    LayPattern(st, common::ReadPatternFile(st.path, size.rows, size.cols), warn, &u);
+  }
+  return u;
+}
+
 }  // namespace
 
 AtlasStart LayAtlasStart(const AtlasOptions& o, const GridSize& size, uint32_t seed, const std::string& pattern_path,
                          bool warn) {
-  common::StartType st = common::ResolveStart(o.start);
-  if (!st.path.empty() && !pattern_path.empty()) st.path = pattern_path;
-  AtlasStart s(core::Universe(size.rows, size.cols, o.topology));
-  if (st.path.empty()) {
-    common::LayStart(st, seed, &s.universe);
-  } else {
-    LayPattern(st, common::ReadPatternFile(st.path, size.rows, size.cols), warn, &s.universe);
+  const common::StartType st = StartOf(o, pattern_path);
+  AtlasStart s(LayUniverse(o, st, size, seed, warn));
+  if (!st.path.empty()) {
     // Recorded absolute, so that a merge anywhere finds the same file.
     char* real = ::realpath(st.path.c_str(), nullptr);
     if (real == nullptr) {
@@ -60,11 +76,20 @@ AtlasStart LayAtlasStart(const AtlasOptions& o, const GridSize& size, uint32_t s
 AtlasStart LayAtlasStarts(const AtlasOptions& o, const std::string& pattern_path) {
   AtlasStart first = LayAtlasStart(o, o.sizes.front(), o.seeds.front(), pattern_path);
   if (o.sizes.size() == 1 && o.seeds.size() == 1) return first;
+  const common::StartType st = StartOf(o, pattern_path);
   StartHash hash;
   for (const GridSize& size : o.sizes) {
+    // A pattern is the same start for every seed: its RLE made once a size.
+    std::string pattern_rle = size == o.sizes.front() ? first.page.rle : std::string();
     for (uint32_t seed : o.seeds) {
-      const bool is_first = size == o.sizes.front() && seed == o.seeds.front();
-      hash.Add(is_first ? first.page.rle : LayAtlasStart(o, size, seed, pattern_path, false).page.rle);
+      if (size == o.sizes.front() && seed == o.seeds.front()) {
+        hash.Add(first.page.rle);
+      } else if (st.path.empty()) {
+        hash.Add(common::WriteRle(LayUniverse(o, st, size, seed, false), 0));
+      } else {
+        if (pattern_rle.empty()) pattern_rle = common::WriteRle(LayUniverse(o, st, size, seed, false), 0);
+        hash.Add(pattern_rle);
+      }
     }
   }
   first.digest = hash.Digest();
@@ -73,8 +98,12 @@ AtlasStart LayAtlasStarts(const AtlasOptions& o, const std::string& pattern_path
 
 std::vector<core::Universe> LaySizeStarts(const AtlasOptions& o, const GridSize& size,
                                           const std::string& pattern_path) {
+  const common::StartType st = StartOf(o, pattern_path);
   std::vector<core::Universe> starts;
-  for (uint32_t seed : o.seeds) starts.push_back(LayAtlasStart(o, size, seed, pattern_path, false).universe);
+  for (uint32_t seed : o.seeds) {
+    // A pattern is the same start for every seed: read once.
+    starts.push_back(!st.path.empty() && !starts.empty() ? starts.front() : LayUniverse(o, st, size, seed, false));
+  }
   return starts;
 }
 
