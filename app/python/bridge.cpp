@@ -166,9 +166,15 @@ bool RunAtlas(const AtlasRequest& request, const std::atomic<bool>* stop, std::s
       seeds = atlas::ParseSeeds(text);
     } catch (const platform::FatalError& e) { throw BadInput(Renamed(e.message, "--seeds", "seeds")); }
   }
+  // A pattern is the same start for every seed: read (and warned of) once.
+  common::StartType st;
+  std::string error;
+  const bool pattern = common::ParseStartType(request.start, &st, &error) && !st.path.empty();
   std::vector<core::Universe> starts;
   for (uint32_t seed : seeds) {
-    starts.push_back(MakeStart("start", request.start, request.rows, request.cols, seed, request.topology, warnings));
+    starts.push_back(pattern && !starts.empty() ? starts.front()
+                                                : MakeStart("start", request.start, request.rows, request.cols, seed,
+                                                            request.topology, warnings));
   }
   atlas::RunSetup setup(std::move(starts));
   setup.generations = request.generations;
